@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Jotwell needs to build, run and test.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    libxcb1-dev libxcb-keysyms1-dev
+    fonts-dejavu-core python3
+    xvfb xauth openbox trayer xdotool xclip x11-utils imagemagick
+)
+
+if [ "${JOTWELL_SKIP_SETUP:-0}" = 1 ]; then
+    exit 0
+fi
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q "${packages[@]}"

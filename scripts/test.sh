@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what Jotwell needs, builds it and runs every test through CTest. Unit and widget
+# tests run on the offscreen platform with HOME and the XDG folders in a fresh temporary
+# folder, so they never touch the real user's files.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh
+
+scratch="$(mktemp -d -t jotwell-test.XXXXXX)"
+trap 'rm -rf "$scratch"' EXIT
+chmod 700 "$scratch"
+mkdir -p "$scratch/home" "$scratch/data" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+export HOME="$scratch/home"
+export XDG_DATA_HOME="$scratch/data"
+export XDG_RUNTIME_DIR="$scratch/runtime"
+export QT_QPA_PLATFORM=offscreen
+
+ctest --test-dir "${JOTWELL_BUILD_DIR:-build}" --output-on-failure --parallel "$(nproc)"

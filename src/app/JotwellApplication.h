@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object. An exception that escapes an event handler is reported with the
+// standard error message box and the program carries on.
+class JotwellApplication : public QApplication {
+    Q_OBJECT
+public:
+    JotwellApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows the standard error report for a failure that escaped an event handler.
+    static void ShowException(const QString& message);
+};

@@ -1,0 +1,827 @@
+#include "storage/uBigIni.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <unordered_set>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
+
+// The UTF-8 bytes of a (usually short, usually ASCII) name or value without a heap
+// allocation in the common case.
+class Utf8 {
+public:
+    explicit Utf8(QStringView text) {
+        const qsizetype n = text.size();
+        m_small.resize(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= 0x80) {
+                m_large = text.toUtf8();
+                m_view = m_large;
+                return;
+            }
+            m_small[i] = char(c);
+        }
+        m_view = QByteArrayView(m_small.constData(), n);
+    }
+    operator QByteArrayView() const { return m_view; }
+    QByteArrayView View() const { return m_view; }
+
+private:
+    QVarLengthArray<char, 256> m_small;
+    QByteArray m_large;
+    QByteArrayView m_view;
+};
+
+bool hasLineBreak(QStringView text) {
+    return text.contains(u'\r') || text.contains(u'\n');
+}
+
+void refuseLineBreaks(QStringView section, QStringView key, QStringView value) {
+    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
+        throw ELineBreakError(
+            QStringLiteral("Cannot store \"%1\" in section \"%2\": a line break would split "
+                           "the line in the file.")
+                .arg(key.toString().simplified(), section.toString().simplified()));
+}
+
+// The value of a line "key=value" when its name equals the key; keys hold no "=".
+bool matchKey(QByteArrayView line, QByteArrayView key, QByteArrayView& value) {
+    const qsizetype k = key.size();
+    if (line.size() <= k || line[k] != '=' || !IniNameEquals(line.first(k), key))
+        return false;
+    value = line.sliced(k + 1);
+    return true;
+}
+
+// Decimal digits without sign or leading zero ("0" itself allowed): the names of the
+// numbered keys as the engine writes them.
+bool parseKeyNumber(QByteArrayView digits, qint64& number) {
+    const qsizetype n = digits.size();
+    if (n == 0 || n > 18 || (n > 1 && digits[0] == '0'))
+        return false;
+    qint64 v = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    number = v;
+    return true;
+}
+
+// For a line named prefix + number, the number; the name is the text before the first "=".
+bool numberedKey(QByteArrayView line, QByteArrayView prefix, qint64& number,
+                 QByteArrayView& value) {
+    const qsizetype p = prefix.size();
+    if (line.size() <= p || !IniNameEquals(line.first(p), prefix))
+        return false;
+    const char* start = line.data() + p;
+    const void* eq = std::memchr(start, '=', size_t(line.size() - p));
+    if (!eq)
+        return false;
+    const qsizetype digits = static_cast<const char*>(eq) - start;
+    if (!parseKeyNumber(QByteArrayView(start, digits), number))
+        return false;
+    value = line.sliced(p + digits + 1);
+    return true;
+}
+
+struct NamedColor {
+    const char* Name;
+    quint32 Value;
+};
+
+constexpr quint32 SystemColor = 0x80000000u;
+
+constexpr NamedColor ColorTable[] = {
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0},
+    {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF},
+    {"clMedGray", 0xA4A0A0},
+    {"clNone", 0x1FFFFFFF},
+    {"clDefault", 0x20000000},
+    {"clScrollBar", SystemColor + 0},
+    {"clBackground", SystemColor + 1},
+    {"clActiveCaption", SystemColor + 2},
+    {"clInactiveCaption", SystemColor + 3},
+    {"clMenu", SystemColor + 4},
+    {"clWindow", SystemColor + 5},
+    {"clWindowFrame", SystemColor + 6},
+    {"clMenuText", SystemColor + 7},
+    {"clWindowText", SystemColor + 8},
+    {"clCaptionText", SystemColor + 9},
+    {"clActiveBorder", SystemColor + 10},
+    {"clInactiveBorder", SystemColor + 11},
+    {"clAppWorkspace", SystemColor + 12},
+    {"clHighlight", SystemColor + 13},
+    {"clHighlightText", SystemColor + 14},
+    {"clBtnFace", SystemColor + 15},
+    {"clBtnShadow", SystemColor + 16},
+    {"clGrayText", SystemColor + 17},
+    {"clBtnText", SystemColor + 18},
+    {"clInactiveCaptionText", SystemColor + 19},
+    {"clBtnHighlight", SystemColor + 20},
+    {"cl3DDkShadow", SystemColor + 21},
+    {"cl3DLight", SystemColor + 22},
+    {"clInfoText", SystemColor + 23},
+    {"clInfoBk", SystemColor + 24},
+    {"clHotLight", SystemColor + 26},
+    {"clGradientActiveCaption", SystemColor + 27},
+    {"clGradientInactiveCaption", SystemColor + 28},
+    {"clMenuHighlight", SystemColor + 29},
+    {"clMenuBar", SystemColor + 30},
+    {"clForm", SystemColor + 31},
+};
+
+QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Names, integers, colours
+
+bool IniNameEquals(QByteArrayView a, QByteArrayView b) noexcept {
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    for (qsizetype i = 0; i < n; ++i)
+        if (p[i] != q[i] && lowerAscii(p[i]) != lowerAscii(q[i]))
+            return false;
+    return true;
+}
+
+size_t IniNameHash(QByteArrayView name, size_t seed) noexcept {
+    quint64 h = 14695981039346656037ull ^ quint64(seed);
+    for (char c : name) {
+        h ^= quint8(lowerAscii(c));
+        h *= 1099511628211ull;
+    }
+    return size_t(h ^ (h >> 29));
+}
+
+bool TryParseIniInteger(QByteArrayView text, qint32& value) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    bool negative = false;
+    bool hex = false;
+    if (n >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        hex = true; // "0x" stands for "$"
+        i = 2;
+    } else {
+        if (i < n && (text[i] == '-' || text[i] == '+'))
+            negative = text[i++] == '-';
+        if (i < n && text[i] == '$') {
+            hex = true;
+            ++i;
+        }
+    }
+    if (i == n)
+        return false;
+    quint64 v = 0;
+    const quint64 limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+    for (; i < n; ++i) {
+        const char c = text[i];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return false;
+        v = v * (hex ? 16 : 10) + quint64(digit);
+        if (v > limit)
+            return false;
+    }
+    // Hexadecimal texts cover the whole 32 bits ($80000005 is a system colour).
+    const quint32 bits = quint32(v);
+    value = negative ? qint32(0u - bits) : qint32(bits);
+    return true;
+}
+
+QString ColorToString(TColor color) {
+    const quint32 bits = quint32(color);
+    for (const NamedColor& c : ColorTable)
+        if (c.Value == bits)
+            return QString::fromLatin1(c.Name);
+    return QStringLiteral("$%1").arg(bits, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+TColor StringToColor(const QString& text) {
+    for (const NamedColor& c : ColorTable)
+        if (text.compare(QLatin1StringView(c.Name), Qt::CaseInsensitive) == 0)
+            return TColor(c.Value);
+    qint32 value = 0;
+    if (TryParseIniInteger(Utf8(text), value))
+        return value;
+    throw EColorConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+// ---------------------------------------------------------------------------------------
+// TSectionList
+
+TSectionList::TSectionList() = default;
+TSectionList::~TSectionList() = default;
+
+qsizetype TSectionList::Count() {
+    Compact();
+    return qsizetype(m_items.size());
+}
+
+TIniSection* TSectionList::At(qsizetype index) {
+    Compact();
+    return m_items.at(size_t(index)).get();
+}
+
+qsizetype TSectionList::IndexOf(QByteArrayView name) {
+    TIniSection* section = Find(name);
+    if (!section)
+        return -1;
+    Compact();
+    return section->Position;
+}
+
+TIniSection* TSectionList::Find(QByteArrayView name) {
+    if (m_last && IniNameEquals(m_last->Name, name))
+        return m_last;
+    const auto it = m_index.constFind(Key{name});
+    if (it == m_index.constEnd())
+        return nullptr;
+    m_last = it.value();
+    return m_last;
+}
+
+TIniSection* TSectionList::Add(QByteArrayView name) {
+    auto section = std::make_unique<TIniSection>();
+    section->Name = name.toByteArray();
+    section->Position = qsizetype(m_items.size());
+    TIniSection* added = section.get();
+    m_items.push_back(std::move(section));
+    m_index.insert(Key{added->Name}, added);
+    m_last = added;
+    return added;
+}
+
+void TSectionList::Erase(TIniSection* section) {
+    m_index.remove(Key{section->Name});
+    section->Erased = true;
+    section->Lines = {};
+    if (m_last == section)
+        m_last = nullptr;
+    ++m_erased;
+    // Erased entries are swept out in bulk, so erasing many sections stays linear.
+    if (m_erased > 64 && m_erased * 2 > qsizetype(m_items.size()))
+        Compact();
+}
+
+void TSectionList::Clear() {
+    m_index.clear();
+    m_items.clear();
+    m_last = nullptr;
+    m_erased = 0;
+}
+
+void TSectionList::Compact() {
+    if (m_erased == 0)
+        return;
+    std::erase_if(m_items, [](const auto& s) { return s->Erased; });
+    for (size_t i = 0; i < m_items.size(); ++i)
+        m_items[i]->Position = qsizetype(i);
+    m_erased = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// TBigIniFile: life cycle, loading, writing back
+
+TBigIniFile::TBigIniFile(const QString& path) { SetFileName(path); }
+
+TBigIniFile::~TBigIniFile() {
+    // Callers that must know about a failed write call UpdateFile themselves; a destructor
+    // cannot throw, so the last chance is to say so loudly.
+    try {
+        UpdateFile();
+    } catch (const EJotwellError& e) {
+        qCritical("%s", qUtf8Printable(e.Message()));
+    }
+}
+
+void TBigIniFile::SetFileName(const QString& path) {
+    UpdateFile();
+    ReleaseContent();
+    m_fileName = path;
+    if (!path.isEmpty())
+        LoadFromFile(path);
+    m_modified = false;
+}
+
+void TBigIniFile::ReleaseContent() {
+    m_sections.Clear();
+    m_current = nullptr;
+    m_loaded.clear();
+    m_arena.clear();
+    m_arenaNext = nullptr;
+    m_arenaFree = 0;
+    m_arenaBytes = 0;
+}
+
+void TBigIniFile::LoadFromFile(const QString& path) {
+    m_current = nullptr;
+    QFile file(path);
+    if (!QFileInfo::exists(path))
+        return;
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(
+            QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EInOutError(
+            QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+    file.close();
+
+    // A line ends at CR, LF or CR LF; since empty lines are dropped, every run of bytes
+    // between two line-break characters is a line.
+    const char* p = data.constData();
+    const char* const end = p + data.size();
+    TIniSection* current = nullptr;
+    while (p < end) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        const char* stop = lf ? lf : end;
+        while (p < stop) {
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(stop - p)));
+            const char* lineEnd = cr ? cr : stop;
+            const qsizetype n = lineEnd - p;
+            if (n == 1 && *p == '\x1A') {
+                // Ctrl-Z alone counts as an empty line.
+            } else if (n >= 2 && p[0] == '[' && p[n - 1] == ']') {
+                const QByteArrayView name(p + 1, n - 2);
+                // Of sections with the same name only the first keeps its place and its
+                // lines; the lines of a later one are dropped.
+                current = m_sections.Find(name) ? nullptr : m_sections.Add(name);
+            } else if (n > 0 && current) {
+                current->Lines.emplace_back(p, n);
+            }
+            p = lineEnd + 1;
+        }
+        p = stop + 1;
+    }
+    m_loaded.push_back(std::move(data));
+}
+
+void TBigIniFile::UpdateFile() {
+    if (!m_modified)
+        return;
+    if (m_fileName.isEmpty()) {
+        m_modified = false;
+        return;
+    }
+    // Write through a symbolic link to the file it names, so the link stays a link.
+    QString target = m_fileName;
+    const QFileInfo info(m_fileName);
+    if (info.isSymLink())
+        target = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
+    const bool existed = QFileInfo::exists(target);
+
+    QSaveFile file(target);
+    const auto fail = [&](const QString& reason) {
+        file.cancelWriting();
+        throw EInOutError(QStringLiteral("Cannot save \"%1\": %2").arg(m_fileName, reason));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        fail(file.errorString());
+    // A new file is the user's own; an existing one keeps its permissions (QSaveFile).
+    if (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        fail(file.errorString());
+    qsizetype written = 0;
+    try {
+        WriteContent(file, m_fileName, written);
+    } catch (const EInOutError&) {
+        file.cancelWriting();
+        throw;
+    }
+    if (!file.flush())
+        fail(file.errorString());
+    if (::fsync(file.handle()) != 0)
+        fail(systemReason());
+    if (!file.commit())
+        fail(file.errorString());
+    m_modified = false;
+    CompactStorage(written);
+}
+
+void TBigIniFile::WriteContent(QIODevice& device, const QString& target,
+                               qsizetype& written) const {
+    const qsizetype capacity = m_bufferSize;
+    std::unique_ptr<char[]> buffer(new char[size_t(capacity)]);
+    qsizetype used = 0;
+    const auto writeOut = [&](const char* data, qsizetype n) {
+        if (device.write(data, n) != n)
+            throw EInOutError(
+                QStringLiteral("Cannot save \"%1\": %2").arg(target, device.errorString()));
+        written += n;
+    };
+    const auto put = [&](const char* data, qsizetype n) {
+        if (used + n > capacity) {
+            writeOut(buffer.get(), used);
+            used = 0;
+            if (n > capacity) {
+                writeOut(data, n);
+                return;
+            }
+        }
+        std::memcpy(buffer.get() + used, data, size_t(n));
+        used += n;
+    };
+    m_sections.ForEach([&](const TIniSection& s) {
+        if (s.Lines.empty())
+            return;
+        put("[", 1);
+        put(s.Name.constData(), s.Name.size());
+        put("]\r\n", 3);
+        for (const QByteArrayView& line : s.Lines) {
+            put(line.data(), line.size());
+            put("\r\n", 2);
+        }
+        put("\r\n", 2);
+    });
+    if (used > 0)
+        writeOut(buffer.get(), used);
+}
+
+// Replaced lines leave dead bytes behind in the loaded buffer and the arena. When they
+// outweigh the live ones, the live lines move into one fresh buffer.
+void TBigIniFile::CompactStorage(qsizetype liveBytes) {
+    qsizetype held = m_arenaBytes;
+    for (const QByteArray& b : m_loaded)
+        held += b.size();
+    if (held <= 2 * liveBytes + (qsizetype(1) << 20))
+        return;
+    qsizetype total = 0;
+    m_sections.ForEach([&](const TIniSection& s) {
+        for (const QByteArrayView& line : s.Lines)
+            total += line.size();
+    });
+    QByteArray fresh(total, Qt::Uninitialized);
+    char* out = fresh.data();
+    for (qsizetype i = 0, n = m_sections.Count(); i < n; ++i) {
+        for (QByteArrayView& line : m_sections.At(i)->Lines) {
+            std::memcpy(out, line.data(), size_t(line.size()));
+            line = QByteArrayView(out, line.size());
+            out += line.size();
+        }
+    }
+    m_loaded.clear();
+    m_loaded.push_back(std::move(fresh));
+    m_arena.clear();
+    m_arenaNext = nullptr;
+    m_arenaFree = 0;
+    m_arenaBytes = 0;
+}
+
+QByteArrayView TBigIniFile::Store(QByteArrayView bytes) {
+    const qsizetype n = bytes.size();
+    if (n > m_arenaFree) {
+        const qsizetype chunk = std::max<qsizetype>(64 * 1024, n);
+        m_arena.emplace_back(new char[size_t(chunk)]);
+        m_arenaNext = m_arena.back().get();
+        m_arenaFree = chunk;
+        m_arenaBytes += chunk;
+    }
+    char* at = m_arenaNext;
+    if (n > 0)
+        std::memcpy(at, bytes.data(), size_t(n));
+    m_arenaNext += n;
+    m_arenaFree -= n;
+    return QByteArrayView(at, n);
+}
+
+QByteArrayView TBigIniFile::StoreLine(QByteArrayView key, QByteArrayView value) {
+    QVarLengthArray<char, 512> line;
+    line.append(key.data(), key.size());
+    line.append('=');
+    line.append(value.data(), value.size());
+    return Store(QByteArrayView(line.constData(), line.size()));
+}
+
+// ---------------------------------------------------------------------------------------
+// Sections and keys
+
+TIniSection* TBigIniFile::FindSection(QByteArrayView name, bool create) {
+    if (m_current && !m_current->Erased && IniNameEquals(m_current->Name, name))
+        return m_current;
+    TIniSection* section = m_sections.Find(name);
+    if (!section && create)
+        section = m_sections.Add(name);
+    if (section)
+        m_current = section;
+    return section;
+}
+
+qsizetype TBigIniFile::FindKey(QByteArrayView section, QByteArrayView key, bool create,
+                               TIniSection** lines) {
+    TIniSection* s = FindSection(section, create);
+    *lines = s;
+    // A key with "=" in it can never equal the name of a line, which ends at its first "=".
+    if (!s || key.contains('='))
+        return -1;
+    QByteArrayView value;
+    const auto& all = s->Lines;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (matchKey(all[i], key, value))
+            return qsizetype(i);
+    return -1;
+}
+
+bool TBigIniFile::LookUp(QByteArrayView section, QByteArrayView key, QByteArrayView& value) {
+    TIniSection* s = nullptr;
+    const qsizetype i = FindKey(section, key, false, &s);
+    if (i < 0)
+        return false;
+    value = s->Lines[size_t(i)].sliced(key.size() + 1);
+    return true;
+}
+
+void TBigIniFile::WriteLine(QByteArrayView section, QByteArrayView key, QByteArrayView value) {
+    TIniSection* s = nullptr;
+    const qsizetype i = FindKey(section, key, true, &s);
+    if (i < 0) {
+        s->Lines.push_back(StoreLine(key, value));
+        m_modified = true;
+        return;
+    }
+    QByteArrayView& stored = s->Lines[size_t(i)];
+    const qsizetype k = key.size();
+    const bool same = stored.size() == k + 1 + value.size() &&
+                      std::memcmp(stored.data(), key.data(), size_t(k)) == 0 &&
+                      stored.sliced(k + 1) == value;
+    if (same)
+        return;
+    stored = StoreLine(key, value);
+    m_modified = true;
+}
+
+QString TBigIniFile::ReadString(const QString& section, const QString& key,
+                                const QString& defaultValue) {
+    QByteArrayView value;
+    if (!LookUp(Utf8(section), Utf8(key), value))
+        return defaultValue;
+    return QString::fromUtf8(value);
+}
+
+void TBigIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    if (key.isEmpty()) {
+        if (section.isEmpty() && value.isEmpty())
+            UpdateFile();
+        else
+            EraseSection(section);
+        return;
+    }
+    refuseLineBreaks(section, key, value);
+    WriteLine(Utf8(section), Utf8(key), Utf8(value));
+}
+
+qint32 TBigIniFile::ReadInteger(const QString& section, const QString& key,
+                                qint32 defaultValue) {
+    QByteArrayView text;
+    qint32 value = 0;
+    if (LookUp(Utf8(section), Utf8(key), text) && TryParseIniInteger(text, value))
+        return value;
+    return defaultValue;
+}
+
+void TBigIniFile::WriteInteger(const QString& section, const QString& key, qint32 value) {
+    WriteString(section, key, QString::number(value));
+}
+
+bool TBigIniFile::ReadBool(const QString& section, const QString& key, bool defaultValue) {
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void TBigIniFile::WriteBool(const QString& section, const QString& key, bool value) {
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+TColor TBigIniFile::ReadColor(const QString& section, const QString& key, TColor defaultValue) {
+    return StringToColor(ReadString(section, key, ColorToString(defaultValue)));
+}
+
+void TBigIniFile::WriteColor(const QString& section, const QString& key, TColor value) {
+    WriteString(section, key, ColorToString(value));
+}
+
+void TBigIniFile::ReadSection(const QString& section, QStringList& keys) {
+    const TIniSection* s = m_sections.Find(Utf8(section));
+    if (!s)
+        return;
+    for (const QByteArrayView& line : s->Lines) {
+        const qsizetype eq = line.indexOf('=');
+        keys.append(eq < 0 ? QString() : QString::fromUtf8(line.first(eq)));
+    }
+}
+
+void TBigIniFile::ReadSections(QStringList& sections) {
+    sections.clear();
+    m_sections.ForEach([&](const TIniSection& s) { sections.append(QString::fromUtf8(s.Name)); });
+}
+
+void TBigIniFile::ReadSectionValues(const QString& section, QStringList& lines) {
+    const TIniSection* s = m_sections.Find(Utf8(section));
+    if (!s)
+        return;
+    for (const QByteArrayView& line : s->Lines)
+        lines.append(QString::fromUtf8(line));
+}
+
+void TBigIniFile::EraseSection(const QString& section) {
+    TIniSection* s = m_sections.Find(Utf8(section));
+    if (!s)
+        return;
+    if (m_current == s)
+        m_current = nullptr;
+    m_sections.Erase(s);
+    m_modified = true;
+}
+
+void TBigIniFile::DeleteKey(const QString& section, const QString& key) {
+    TIniSection* s = nullptr;
+    const qsizetype i = FindKey(Utf8(section), Utf8(key), true, &s);
+    if (i < 0)
+        return;
+    s->Lines.erase(s->Lines.begin() + i);
+    m_modified = true;
+}
+
+void TBigIniFile::ReadAllLines(QStringList& lines) {
+    m_sections.ForEach([&](const TIniSection& s) {
+        if (s.Lines.empty())
+            return;
+        lines.append(QLatin1Char('[') + QString::fromUtf8(s.Name) + QLatin1Char(']'));
+        for (const QByteArrayView& line : s.Lines)
+            lines.append(QString::fromUtf8(line));
+        lines.append(QString());
+    });
+}
+
+// ---------------------------------------------------------------------------------------
+// Numbered lists and multi-line values. Both read and write in one pass over the section
+// and give exactly the result of reading or writing their keys one by one.
+
+void TBigIniFile::ReadNumbered(QByteArrayView section, QByteArrayView prefix, qint64 first,
+                               qint64 count, const QString& defaultValue, QStringList& items) {
+    TIniSection* s = FindSection(section, false);
+    const qint64 cap = std::max<qint64>(s ? qint64(s->Lines.size()) : 0, MinItemCap);
+    count = std::min(count, cap);
+    if (count <= 0)
+        return;
+    std::vector<QByteArrayView> found(static_cast<size_t>(count));
+    if (s && !prefix.contains('=')) {
+        qint64 number = 0;
+        QByteArrayView value;
+        for (const QByteArrayView& line : s->Lines) {
+            if (numberedKey(line, prefix, number, value) && number >= first &&
+                number - first < count) {
+                QByteArrayView& slot = found[size_t(number - first)];
+                if (!slot.data()) // the first line of a name is the one a key lookup sees
+                    slot = value.data() ? value : QByteArrayView("", 0);
+            }
+        }
+    }
+    items.reserve(items.size() + count);
+    for (const QByteArrayView& value : found)
+        items.append(value.data() ? QString::fromUtf8(value) : defaultValue);
+}
+
+void TBigIniFile::WriteNumbered(TIniSection* s, QByteArrayView prefix, qint64 first,
+                                const QStringList& items) {
+    const qint64 count = items.size();
+    std::vector<qsizetype> at(static_cast<size_t>(count), -1);
+    qint64 number = 0;
+    QByteArrayView value;
+    for (size_t i = 0; i < s->Lines.size(); ++i)
+        if (numberedKey(s->Lines[i], prefix, number, value) && number >= first &&
+            number - first < count && at[size_t(number - first)] < 0)
+            at[size_t(number - first)] = qsizetype(i);
+    QVarLengthArray<char, 64> key;
+    for (qint64 j = 0; j < count; ++j) {
+        const QByteArray digits = QByteArray::number(first + j);
+        key.clear();
+        key.append(prefix.data(), prefix.size());
+        key.append(digits.constData(), digits.size());
+        const QByteArrayView keyView(key.constData(), key.size());
+        const Utf8 text(items[j]);
+        const qsizetype i = at[size_t(j)];
+        if (i < 0) {
+            s->Lines.push_back(StoreLine(keyView, text));
+            m_modified = true;
+            continue;
+        }
+        QByteArrayView& stored = s->Lines[size_t(i)];
+        const qsizetype k = keyView.size();
+        if (stored.size() == k + 1 + text.View().size() &&
+            std::memcmp(stored.data(), keyView.data(), size_t(k)) == 0 &&
+            stored.sliced(k + 1) == text.View())
+            continue;
+        stored = StoreLine(keyView, text);
+        m_modified = true;
+    }
+}
+
+void TBigIniFile::ReadList(const QString& section, QStringList& items,
+                           const QString& defaultValue) {
+    const qint32 count = ReadInteger(section, QStringLiteral("Count"), 0);
+    if (count > 0)
+        ReadNumbered(Utf8(section), QByteArrayView(), 1, count, defaultValue, items);
+}
+
+void TBigIniFile::WriteList(const QString& section, const QStringList& items) {
+    for (const QString& item : items)
+        refuseLineBreaks(section, QStringLiteral("Count"), item);
+    const Utf8 name(section);
+    TIniSection* s = FindSection(name, false);
+    const std::vector<QByteArrayView> snapshot = s ? s->Lines : std::vector<QByteArrayView>();
+    const qint32 oldCount = ReadInteger(section, QStringLiteral("Count"), 0);
+    WriteInteger(section, QStringLiteral("Count"), qint32(items.size()));
+    const bool modifiedBefore = m_modified;
+    s = FindSection(name, true);
+
+    // Delete the keys "1" to the old count: the first line of each such name goes.
+    if (oldCount > 0) {
+        std::vector<bool> seenSmall(s->Lines.size() + 1);
+        std::unordered_set<qint64> seenLarge;
+        qint64 number = 0;
+        QByteArrayView value;
+        const auto removed = std::erase_if(s->Lines, [&](const QByteArrayView& line) {
+            if (!numberedKey(line, QByteArrayView(), number, value) || number < 1 ||
+                number > oldCount)
+                return false;
+            if (size_t(number) < seenSmall.size()) {
+                if (seenSmall[size_t(number)])
+                    return false;
+                seenSmall[size_t(number)] = true;
+                return true;
+            }
+            return seenLarge.insert(number).second;
+        });
+        if (removed > 0)
+            m_modified = true;
+    }
+    WriteNumbered(s, QByteArrayView(), 1, items);
+
+    // Rewriting an unchanged list is no change.
+    if (!modifiedBefore)
+        m_modified = !std::equal(snapshot.begin(), snapshot.end(), s->Lines.begin(),
+                                 s->Lines.end());
+}
+
+void ReadMultiLine(TBigIniFile* file, const QString& section, const QString& name,
+                   QStringList* lines) {
+    if (!file || section.isEmpty() || name.isEmpty() || !lines)
+        return;
+    lines->clear();
+    const qint32 count = file->ReadInteger(section, name + QStringLiteral("Count"), -1);
+    if (count <= 0)
+        return;
+    file->ReadNumbered(Utf8(section), Utf8(name + QStringLiteral("Line")), 0, count, QString(),
+                       *lines);
+}
+
+void WriteMultiLine(TBigIniFile* file, const QString& section, const QString& name,
+                    const QStringList* lines) {
+    if (!file || section.isEmpty() || name.isEmpty() || !lines)
+        return;
+    for (const QString& line : *lines)
+        refuseLineBreaks(section, name, line);
+    file->WriteInteger(section, name + QStringLiteral("Count"), qint32(lines->size()));
+    TIniSection* s = file->FindSection(Utf8(section), true);
+    file->WriteNumbered(s, Utf8(name + QStringLiteral("Line")), 0, *lines);
+}

@@ -1,0 +1,166 @@
+#pragma once
+
+// The INI engine behind every file Jotwell keeps: documents, the settings file and
+// update-definition files. The whole file is loaded once; reads are answered from memory,
+// writes change memory, and the file is written back (atomically) by UpdateFile.
+//
+// Lines are kept as the bytes they were loaded with, so a line nobody touched is written
+// back exactly as it was read, whatever it holds. The loaded file stays in one buffer and
+// the lines refer into it; lines written later live in a small arena.
+
+#include "storage/Errors.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+// A colour in the stored 32-bit layout: 00BBGGRR for plain colours, plus the special values
+// of the colour table (clNone, clDefault and the system colours 80000000 hex + index).
+using TColor = qint32;
+
+// The colour text of a colour: its name from the colour table, else "$" and 8 hex digits.
+QString ColorToString(TColor color);
+// Reads a colour text back: a name from the table (any case) or an integer text.
+// Throws EColorConvertError when the text is neither.
+TColor StringToColor(const QString& text);
+// The integer rules of the engine: decimal, or hexadecimal after "$" or "0x" (any case).
+bool TryParseIniInteger(QByteArrayView text, qint32& value);
+
+// Section and key names compare ignoring ASCII case; every name Jotwell writes is ASCII.
+bool IniNameEquals(QByteArrayView a, QByteArrayView b) noexcept;
+size_t IniNameHash(QByteArrayView name, size_t seed) noexcept;
+
+// One section: its name as it stood in the header (or as first written) and its lines.
+struct TIniSection {
+    QByteArray Name;
+    std::vector<QByteArrayView> Lines;
+    qsizetype Position = 0; // index in the section list, valid while the list is compact
+    bool Erased = false;
+};
+
+// The sections of a file in file order. Names are unique (compared ignoring ASCII case), so
+// a name lookup goes through a hash; the last section found is remembered and tried first,
+// which makes the usual pattern (every key of one section, then the next) one comparison.
+class TSectionList {
+public:
+    TSectionList();
+    ~TSectionList();
+    TSectionList(const TSectionList&) = delete;
+    TSectionList& operator=(const TSectionList&) = delete;
+
+    qsizetype Count();
+    TIniSection* At(qsizetype index);
+    // Position of the named section, -1 when missing; remembers it in LastFoundIndex.
+    qsizetype IndexOf(QByteArrayView name);
+    // The named section or nullptr; the section found last is tried first.
+    TIniSection* Find(QByteArrayView name);
+    TIniSection* Add(QByteArrayView name);
+    void Erase(TIniSection* section);
+    void Clear();
+
+    template <typename F> void ForEach(F&& f) const {
+        for (const auto& s : m_items)
+            if (!s->Erased)
+                f(*s);
+    }
+
+private:
+    struct Key {
+        QByteArrayView Name;
+        friend bool operator==(const Key& a, const Key& b) noexcept {
+            return IniNameEquals(a.Name, b.Name);
+        }
+        friend size_t qHash(const Key& key, size_t seed) noexcept {
+            return IniNameHash(key.Name, seed);
+        }
+    };
+    void Compact();
+
+    std::vector<std::unique_ptr<TIniSection>> m_items;
+    QHash<Key, TIniSection*> m_index;
+    TIniSection* m_last = nullptr;
+    qsizetype m_erased = 0;
+};
+
+class TBigIniFile {
+public:
+    explicit TBigIniFile(const QString& path);
+    virtual ~TBigIniFile();
+    TBigIniFile(const TBigIniFile&) = delete;
+    TBigIniFile& operator=(const TBigIniFile&) = delete;
+
+    virtual QString ReadString(const QString& section, const QString& key,
+                               const QString& defaultValue);
+    virtual void WriteString(const QString& section, const QString& key, const QString& value);
+    virtual qint32 ReadInteger(const QString& section, const QString& key, qint32 defaultValue);
+    virtual void WriteInteger(const QString& section, const QString& key, qint32 value);
+    virtual bool ReadBool(const QString& section, const QString& key, bool defaultValue);
+    virtual void WriteBool(const QString& section, const QString& key, bool value);
+    virtual void ReadSection(const QString& section, QStringList& keys);
+    virtual void ReadSections(QStringList& sections);
+    virtual void ReadSectionValues(const QString& section, QStringList& lines);
+    virtual void EraseSection(const QString& section);
+    virtual void DeleteKey(const QString& section, const QString& key);
+    virtual void ReadAllLines(QStringList& lines);
+    virtual void UpdateFile();
+    virtual void LoadFromFile(const QString& path);
+    virtual TColor ReadColor(const QString& section, const QString& key, TColor defaultValue);
+    virtual void WriteColor(const QString& section, const QString& key, TColor value);
+
+    void SetFileName(const QString& path);
+    void ReadList(const QString& section, QStringList& items, const QString& defaultValue);
+    void WriteList(const QString& section, const QStringList& items);
+
+    const QString& FileName() const { return m_fileName; }
+    bool Modified() const { return m_modified; }
+    qint32 BufferSize() const { return m_bufferSize; }
+    TSectionList& Sections() { return m_sections; }
+
+    // A count key can claim any number of items; a damaged file must not make a reader
+    // produce billions of them. Readers stop after max(lines in the section, this).
+    static constexpr qsizetype MinItemCap = 65536;
+
+private:
+    friend void ReadMultiLine(TBigIniFile*, const QString&, const QString&, QStringList*);
+    friend void WriteMultiLine(TBigIniFile*, const QString&, const QString&, const QStringList*);
+
+    TIniSection* FindSection(QByteArrayView name, bool create);
+    qsizetype FindKey(QByteArrayView section, QByteArrayView key, bool create,
+                      TIniSection** lines);
+    bool LookUp(QByteArrayView section, QByteArrayView key, QByteArrayView& value);
+    void WriteLine(QByteArrayView section, QByteArrayView key, QByteArrayView value);
+    void ReadNumbered(QByteArrayView section, QByteArrayView prefix, qint64 first, qint64 count,
+                      const QString& defaultValue, QStringList& items);
+    void WriteNumbered(TIniSection* section, QByteArrayView prefix, qint64 first,
+                       const QStringList& items);
+    QByteArrayView Store(QByteArrayView bytes);
+    QByteArrayView StoreLine(QByteArrayView key, QByteArrayView value);
+    void WriteContent(QIODevice& device, const QString& target, qsizetype& written) const;
+    void ReleaseContent();
+    void CompactStorage(qsizetype liveBytes);
+
+    QString m_fileName;
+    bool m_modified = false;
+    TSectionList m_sections;
+    TIniSection* m_current = nullptr; // the section the last key access found or created
+    qint32 m_bufferSize = 524287;
+
+    std::vector<QByteArray> m_loaded;             // the bytes of the loaded file(s)
+    std::vector<std::unique_ptr<char[]>> m_arena; // lines written since
+    char* m_arenaNext = nullptr;
+    qsizetype m_arenaFree = 0;
+    qsizetype m_arenaBytes = 0;
+};
+
+// The multi-line encoding: N "Count" holds the number of lines, N "Line0" ... the lines.
+void ReadMultiLine(TBigIniFile* file, const QString& section, const QString& name,
+                   QStringList* lines);
+void WriteMultiLine(TBigIniFile* file, const QString& section, const QString& name,
+                    const QStringList* lines);

@@ -1,0 +1,132 @@
+#include "storage/uHelpers.h"
+
+#include "storage/uBigIni.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+
+QString GetTempFolder() {
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    return AddTrailingBackslash(path);
+}
+
+QString GetLoginName() {
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size_t(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd* result = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &result) != 0 || !result ||
+        !result->pw_name)
+        return QString();
+    return QString::fromLocal8Bit(result->pw_name);
+}
+
+QString GetMachineName() { return QSysInfo::machineHostName(); }
+
+QString GetShellFolder(const QString& name) {
+    QString path;
+    if (name.compare(QLatin1StringView("AppData"), Qt::CaseInsensitive) == 0)
+        path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    else if (name.compare(QLatin1StringView("Personal"), Qt::CaseInsensitive) == 0)
+        path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return AddTrailingBackslash(path);
+}
+
+QString AddTrailingBackslash(const QString& path) {
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
+        return path;
+    return path + QLatin1Char('/');
+}
+
+QString URLEncode(const QString& text, bool spacesAsPlus) {
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray bytes = text.toUtf8();
+    QByteArray out;
+    out.reserve(bytes.size() * 3);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')) {
+            out.append(c);
+        } else if (b == ' ' && spacesAsPlus) {
+            out.append('+');
+        } else {
+            out.append('%');
+            out.append(hex[b >> 4]);
+            out.append(hex[b & 15]);
+        }
+    }
+    return QString::fromLatin1(out);
+}
+
+QString ReplaceTextAll(const QString& text, const QString& find, const QString& replacement) {
+    if (find.isEmpty() || text.isEmpty())
+        return text;
+    QString result;
+    result.reserve(text.size());
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(find, from, Qt::CaseInsensitive);
+        if (at < 0)
+            break;
+        result += QStringView(text).sliced(from, at - from);
+        result += replacement;
+        from = at + find.size();
+    }
+    result += QStringView(text).sliced(from);
+    return result;
+}
+
+void SplitText(QStringList& list, const QString& text, QChar separator) {
+    if (text.isEmpty())
+        return;
+    list.clear();
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(separator, start);
+        if (at < 0)
+            break;
+        list.append(text.sliced(start, at - start));
+        start = at + 1;
+    }
+    if (start < text.size())
+        list.append(text.sliced(start));
+}
+
+QString FormatThousands(qint64 n) {
+    const QString digits = QString::number(n < 0 ? -n : n);
+    QString out;
+    const qsizetype len = digits.size();
+    for (qsizetype i = 0; i < len; ++i) {
+        if (i > 0 && (len - i) % 3 == 0)
+            out += QLatin1Char(',');
+        out += digits[i];
+    }
+    return n < 0 ? QLatin1Char('-') + out : out;
+}
+
+void AddToRecentList(const QString& settingsPath, const QString& section, const QString& path,
+                     int maximum) {
+    if (path.trimmed().isEmpty())
+        return;
+    TBigIniFile settings(settingsPath);
+    QStringList list;
+    settings.ReadList(section, list, QString());
+    // File names on this platform are case-sensitive: two names that differ in case are two
+    // different files.
+    list.removeAll(path);
+    list.prepend(path);
+    for (qsizetype i = list.size() - 1; i >= 0; --i)
+        if (!QFileInfo::exists(list[i]))
+            list.removeAt(i);
+    while (list.size() > maximum)
+        list.removeLast();
+    settings.WriteList(section, list);
+    settings.UpdateFile();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// Small routines shared across Jotwell: platform facts, path and text utilities and the
+// recent-files list. They keep no state between calls.
+
+#include <QString>
+#include <QStringList>
+
+// The user's temporary folder, ending in "/"; empty when there is none.
+QString GetTempFolder();
+// The login name of the user running Jotwell; empty when it cannot be found.
+QString GetLoginName();
+// This computer's host name; empty when it cannot be found.
+QString GetMachineName();
+// A per-user folder ending in "/": "AppData" (application data) or "Personal" (documents).
+// Empty for any other name or when the folder cannot be determined.
+QString GetShellFolder(const QString& name);
+// path followed by "/" unless it already ends in one; the empty text stays empty.
+QString AddTrailingBackslash(const QString& path);
+// Percent-encodes every byte of the UTF-8 text except ASCII letters and digits.
+QString URLEncode(const QString& text, bool spacesAsPlus);
+// Replaces every occurrence of find, ignoring case, scanning left to right.
+QString ReplaceTextAll(const QString& text, const QString& find, const QString& replacement);
+// Cuts text at every separator; see the definition for the exact rules.
+void SplitText(QStringList& list, const QString& text, QChar separator);
+// 1234567 gives "1,234,567".
+QString FormatThousands(qint64 n);
+// Moves or inserts path at the front of the numbered list in section of the settings file,
+// drops entries whose file is gone and keeps at most maximum entries.
+void AddToRecentList(const QString& settingsPath, const QString& section, const QString& path,
+                     int maximum);
