@@ -9,8 +9,7 @@
 // user; the application object reports whatever escapes an event handler.
 class EJotwellError : public std::exception {
 public:
-    explicit EJotwellError(const QString& message)
-        : m_message(message), m_what(message.toUtf8()) {}
+    explicit EJotwellError(const QString& message) : m_message(message), m_what(message.toUtf8()) {}
     const QString& Message() const noexcept { return m_message; }
     const char* what() const noexcept override { return m_what.constData(); }
 

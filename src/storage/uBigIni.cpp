@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
+constexpr char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+}
 
 // The UTF-8 bytes of a (usually short, usually ASCII) name or value without a heap
 // allocation in the common case.
@@ -23,23 +25,24 @@ class Utf8 {
 public:
     explicit Utf8(QStringView text) {
         const qsizetype n = text.size();
-        m_small.resize(n);
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = text[i].unicode();
-            if (c >= 0x80) {
-                m_large = text.toUtf8();
-                m_view = m_large;
+        if (n <= qsizetype(sizeof(m_small))) {
+            const char16_t* in = text.utf16();
+            qsizetype i = 0;
+            for (; i < n && in[i] < 0x80; ++i)
+                m_small[i] = char(in[i]);
+            if (i == n) {
+                m_view = QByteArrayView(m_small, n);
                 return;
             }
-            m_small[i] = char(c);
         }
-        m_view = QByteArrayView(m_small.constData(), n);
+        m_large = text.toUtf8();
+        m_view = m_large;
     }
     operator QByteArrayView() const { return m_view; }
     QByteArrayView View() const { return m_view; }
 
 private:
-    QVarLengthArray<char, 256> m_small;
+    char m_small[192];
     QByteArray m_large;
     QByteArrayView m_view;
 };
@@ -59,7 +62,9 @@ void refuseLineBreaks(QStringView section, QStringView key, QStringView value) {
 // The value of a line "key=value" when its name equals the key; keys hold no "=".
 bool matchKey(QByteArrayView line, QByteArrayView key, QByteArrayView& value) {
     const qsizetype k = key.size();
-    if (line.size() <= k || line[k] != '=' || !IniNameEquals(line.first(k), key))
+    if (line.size() <= k || line[k] != '=')
+        return false;
+    if (!IniNameEquals(line.first(k), key))
         return false;
     value = line.sliced(k + 1);
     return true;
@@ -161,7 +166,9 @@ constexpr NamedColor ColorTable[] = {
     {"clForm", SystemColor + 31},
 };
 
-QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString systemReason() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 } // namespace
 
@@ -174,6 +181,8 @@ bool IniNameEquals(QByteArrayView a, QByteArrayView b) noexcept {
         return false;
     const char* p = a.data();
     const char* q = b.data();
+    if (n == 0 || std::memcmp(p, q, size_t(n)) == 0)
+        return true;
     for (qsizetype i = 0; i < n; ++i)
         if (p[i] != q[i] && lowerAscii(p[i]) != lowerAscii(q[i]))
             return false;
@@ -324,7 +333,9 @@ void TSectionList::Compact() {
 // ---------------------------------------------------------------------------------------
 // TBigIniFile: life cycle, loading, writing back
 
-TBigIniFile::TBigIniFile(const QString& path) { SetFileName(path); }
+TBigIniFile::TBigIniFile(const QString& path) {
+    SetFileName(path);
+}
 
 TBigIniFile::~TBigIniFile() {
     // Callers that must know about a failed write call UpdateFile themselves; a destructor
@@ -361,12 +372,10 @@ void TBigIniFile::LoadFromFile(const QString& path) {
     if (!QFileInfo::exists(path))
         return;
     if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(
-            QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));
+        throw EInOutError(QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EInOutError(
-            QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+        throw EInOutError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
     file.close();
 
     // A line ends at CR, LF or CR LF; since empty lines are dropped, every run of bytes
@@ -439,9 +448,17 @@ void TBigIniFile::UpdateFile() {
     CompactStorage(written);
 }
 
-void TBigIniFile::WriteContent(QIODevice& device, const QString& target,
-                               qsizetype& written) const {
-    const qsizetype capacity = m_bufferSize;
+void TBigIniFile::WriteContent(QIODevice& device, const QString& target, qsizetype& written) const {
+    // A small file needs no buffer of the full size.
+    qsizetype total = 0;
+    m_sections.ForEach([&](const TIniSection& s) {
+        if (s.Lines.empty())
+            return;
+        total += s.Name.size() + 6;
+        for (const QByteArrayView& line : s.Lines)
+            total += line.size() + 2;
+    });
+    const qsizetype capacity = std::max<qsizetype>(1, std::min<qsizetype>(m_bufferSize, total));
     std::unique_ptr<char[]> buffer(new char[size_t(capacity)]);
     qsizetype used = 0;
     const auto writeOut = [&](const char* data, qsizetype n) {
@@ -610,8 +627,7 @@ void TBigIniFile::WriteString(const QString& section, const QString& key, const 
     WriteLine(Utf8(section), Utf8(key), Utf8(value));
 }
 
-qint32 TBigIniFile::ReadInteger(const QString& section, const QString& key,
-                                qint32 defaultValue) {
+qint32 TBigIniFile::ReadInteger(const QString& section, const QString& key, qint32 defaultValue) {
     QByteArrayView text;
     qint32 value = 0;
     if (LookUp(Utf8(section), Utf8(key), text) && TryParseIniInteger(text, value))
@@ -799,8 +815,8 @@ void TBigIniFile::WriteList(const QString& section, const QStringList& items) {
 
     // Rewriting an unchanged list is no change.
     if (!modifiedBefore)
-        m_modified = !std::equal(snapshot.begin(), snapshot.end(), s->Lines.begin(),
-                                 s->Lines.end());
+        m_modified =
+            !std::equal(snapshot.begin(), snapshot.end(), s->Lines.begin(), s->Lines.end());
 }
 
 void ReadMultiLine(TBigIniFile* file, const QString& section, const QString& name,

@@ -132,8 +132,7 @@ private:
     friend void WriteMultiLine(TBigIniFile*, const QString&, const QString&, const QStringList*);
 
     TIniSection* FindSection(QByteArrayView name, bool create);
-    qsizetype FindKey(QByteArrayView section, QByteArrayView key, bool create,
-                      TIniSection** lines);
+    qsizetype FindKey(QByteArrayView section, QByteArrayView key, bool create, TIniSection** lines);
     bool LookUp(QByteArrayView section, QByteArrayView key, QByteArrayView& value);
     void WriteLine(QByteArrayView section, QByteArrayView key, QByteArrayView value);
     void ReadNumbered(QByteArrayView section, QByteArrayView prefix, qint64 first, qint64 count,

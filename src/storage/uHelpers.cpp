@@ -28,7 +28,9 @@ QString GetLoginName() {
     return QString::fromLocal8Bit(result->pw_name);
 }
 
-QString GetMachineName() { return QSysInfo::machineHostName(); }
+QString GetMachineName() {
+    return QSysInfo::machineHostName();
+}
 
 QString GetShellFolder(const QString& name) {
     QString path;

@@ -33,9 +33,8 @@ private slots:
         QTRY_VERIFY(form.isActiveWindow());
         const QSize screen = QGuiApplication::primaryScreen()->size();
         const QSize outer = form.frameGeometry().size();
-        QCOMPARE(form.frameGeometry().topLeft(),
-                 QPoint((screen.width() - outer.width()) / 2,
-                        (screen.height() - outer.height()) / 2));
+        QCOMPARE(form.frameGeometry().topLeft(), QPoint((screen.width() - outer.width()) / 2,
+                                                        (screen.height() - outer.height()) / 2));
         QTRY_COMPARE(QApplication::focusWidget(), edit);
     }
 };

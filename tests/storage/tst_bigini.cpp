@@ -59,28 +59,27 @@ private slots:
 
     // Every line rule of loading, and the written form after one change.
     void loadRulesAndWrittenForm() {
-        const QByteArray input =
-            "dropped before any header\n"
-            "[Options]\r\n"
-            "Colour=clRed\r"              // a lone CR ends a line
-            "Name=Kept\n"                 // so does LF
-            "\x1A\r\n"                    // Ctrl-Z alone is an empty line
-            "\r\n\r\n"                    // empty lines vanish
-            "no equals sign here\r\n"
-            "; not a comment\r\n"
-            " [NotAHeader]\r\n"           // a blank before "[" makes it an ordinary line
-            "\xEF\xBB\xBF[Bom]\r\n"       // so does a byte-order mark
-            "bad=\xFF\xFE utf8\r\n"
-            "[options]\r\n"               // a later duplicate: dropped with its lines
-            "Lost=1\r\n"
-            "[]\r\n"
-            "empty name=yes\r\n"
-            "[Last]\r\n"
-            "x=1";                        // no line end at the end of the file
+        const QByteArray input = "dropped before any header\n"
+                                 "[Options]\r\n"
+                                 "Colour=clRed\r" // a lone CR ends a line
+                                 "Name=Kept\n"    // so does LF
+                                 "\x1A\r\n"       // Ctrl-Z alone is an empty line
+                                 "\r\n\r\n"       // empty lines vanish
+                                 "no equals sign here\r\n"
+                                 "; not a comment\r\n"
+                                 " [NotAHeader]\r\n" // a blank before "[" makes it an ordinary line
+                                 "\xEF\xBB\xBF[Bom]\r\n" // so does a byte-order mark
+                                 "bad=\xFF\xFE utf8\r\n"
+                                 "[options]\r\n" // a later duplicate: dropped with its lines
+                                 "Lost=1\r\n"
+                                 "[]\r\n"
+                                 "empty name=yes\r\n"
+                                 "[Last]\r\n"
+                                 "x=1"; // no line end at the end of the file
         writeBytes(path(), input);
         TBigIniFile ini(path());
-        QCOMPARE(sections(ini), (QStringList{QStringLiteral("Options"), QString(),
-                                             QStringLiteral("Last")}));
+        QCOMPARE(sections(ini),
+                 (QStringList{QStringLiteral("Options"), QString(), QStringLiteral("Last")}));
         QCOMPARE(ini.ReadString(QStringLiteral("OPTIONS"), QStringLiteral("name"), {}),
                  QStringLiteral("Kept"));
         QCOMPARE(ini.ReadString(QStringLiteral("Options"), QStringLiteral("Lost"),
@@ -118,22 +117,41 @@ private slots:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty value is not the default") << "S" << "empty" << "";
-        QTest::newRow("missing key gives the default") << "S" << "missing" << "<default>";
-        QTest::newRow("missing section gives the default") << "T" << "a" << "<default>";
-        QTest::newRow("value after the first equals sign") << "S" << "a" << "b=c";
-        QTest::newRow("names ignore case") << "s" << "A" << "b=c";
-        QTest::newRow("a blank before = belongs to the name") << "S" << "spaced " << " v ";
-        QTest::newRow("the first of two equal keys wins") << "S" << "dup" << "first";
-        QTest::newRow("a key with = never matches") << "S" << "a=b" << "<default>";
-        QTest::newRow("non-ASCII values") << "S" << "word" << "Straße café";
+        QTest::newRow("empty value is not the default") << "S"
+                                                        << "empty"
+                                                        << "";
+        QTest::newRow("missing key gives the default") << "S"
+                                                       << "missing"
+                                                       << "<default>";
+        QTest::newRow("missing section gives the default") << "T"
+                                                           << "a"
+                                                           << "<default>";
+        QTest::newRow("value after the first equals sign") << "S"
+                                                           << "a"
+                                                           << "b=c";
+        QTest::newRow("names ignore case") << "s"
+                                           << "A"
+                                           << "b=c";
+        QTest::newRow("a blank before = belongs to the name") << "S"
+                                                              << "spaced "
+                                                              << " v ";
+        QTest::newRow("the first of two equal keys wins") << "S"
+                                                          << "dup"
+                                                          << "first";
+        QTest::newRow("a key with = never matches") << "S"
+                                                    << "a=b"
+                                                    << "<default>";
+        QTest::newRow("non-ASCII values") << "S"
+                                          << "word"
+                                          << "Straße café";
     }
     void readString() {
         QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(QString, expected);
         writeBytes(path(), "[S]\r\nempty=\r\na=b=c\r\nspaced = v \r\ndup=first\r\ndup=second\r\n"
-                           "word=Stra\xC3\x9F" "e caf\xC3\xA9\r\n");
+                           "word=Stra\xC3\x9F"
+                           "e caf\xC3\xA9\r\n");
         TBigIniFile ini(path());
         QCOMPARE(ini.ReadString(section, key, QStringLiteral("<default>")), expected);
     }
@@ -283,8 +301,8 @@ private slots:
 
         // DeleteKey in a missing section makes an empty one that is never written.
         ini.DeleteKey(QStringLiteral("Ghost"), QStringLiteral("x"));
-        QCOMPARE(sections(ini), (QStringList{QStringLiteral("A"), QStringLiteral("B"),
-                                             QStringLiteral("Ghost")}));
+        QCOMPARE(sections(ini),
+                 (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Ghost")}));
         // Deleting the last key empties B: listed still, but no longer written.
         ini.DeleteKey(QStringLiteral("B"), QStringLiteral("ONLY"));
         QVERIFY(ini.Modified());
@@ -305,8 +323,7 @@ private slots:
         ini.WriteString(s, QStringLiteral("Foreign"), QStringLiteral("stays"));
         ini.WriteList(s, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         ini.UpdateFile();
-        QCOMPARE(readBytes(path()),
-                 crlf("[MRU]\nForeign=stays\nCount=3\n1=a\n2=b\n3=c\n\n"));
+        QCOMPARE(readBytes(path()), crlf("[MRU]\nForeign=stays\nCount=3\n1=a\n2=b\n3=c\n\n"));
 
         // Rewriting the same list is no change.
         ini.WriteList(s, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
@@ -411,10 +428,18 @@ private slots:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("LF in value") << "S" << "k" << "two\nlines";
-        QTest::newRow("CR in value") << "S" << "k" << "two\rlines";
-        QTest::newRow("LF in key") << "S" << "k\n[Evil]" << "v";
-        QTest::newRow("CR LF in section") << "S\r\n[X]" << "k" << "v";
+        QTest::newRow("LF in value") << "S"
+                                     << "k"
+                                     << "two\nlines";
+        QTest::newRow("CR in value") << "S"
+                                     << "k"
+                                     << "two\rlines";
+        QTest::newRow("LF in key") << "S"
+                                   << "k\n[Evil]"
+                                   << "v";
+        QTest::newRow("CR LF in section") << "S\r\n[X]"
+                                          << "k"
+                                          << "v";
     }
     void lineBreaksRefused() {
         QFETCH(QString, section);
@@ -450,7 +475,7 @@ private slots:
             ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
             ini.UpdateFile();
         }
-        struct stat st{};
+        struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(path()).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0600));
 
@@ -487,8 +512,7 @@ private slots:
             QVERIFY2(e.Message().contains(inMissingFolder), qPrintable(e.Message()));
         }
         QVERIFY(ini.Modified());
-        QCOMPARE(ini.ReadString(QStringLiteral("S"), QStringLiteral("k"), {}),
-                 QStringLiteral("v"));
+        QCOMPARE(ini.ReadString(QStringLiteral("S"), QStringLiteral("k"), {}), QStringLiteral("v"));
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("no/such/folder")));
         ini.UpdateFile(); // the next try writes what was kept
         QCOMPARE(readBytes(inMissingFolder), QByteArray("[S]\r\nk=v\r\n\r\n"));
@@ -554,12 +578,10 @@ private slots:
         writeBytes(second, "[b]\r\ny=2\r\n[C]\r\nz=3\r\n");
         TBigIniFile ini(path());
         ini.LoadFromFile(second);
-        QCOMPARE(sections(ini), (QStringList{QStringLiteral("A"), QStringLiteral("B"),
-                                             QStringLiteral("C")}));
-        QCOMPARE(ini.ReadString(QStringLiteral("B"), QStringLiteral("y"), {}),
-                 QStringLiteral("1"));
-        QCOMPARE(ini.ReadString(QStringLiteral("C"), QStringLiteral("z"), {}),
-                 QStringLiteral("3"));
+        QCOMPARE(sections(ini),
+                 (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+        QCOMPARE(ini.ReadString(QStringLiteral("B"), QStringLiteral("y"), {}), QStringLiteral("1"));
+        QCOMPARE(ini.ReadString(QStringLiteral("C"), QStringLiteral("z"), {}), QStringLiteral("3"));
     }
 
     // Erasing many sections one after another keeps order, lookups and the written form.
@@ -574,8 +596,7 @@ private slots:
         QByteArray file;
         for (int i = 0; i < 300; i += 3) {
             expected << QStringLiteral("S%1").arg(i);
-            file += "[S" + QByteArray::number(i) + "]\r\nn=" + QByteArray::number(i) +
-                    "\r\n\r\n";
+            file += "[S" + QByteArray::number(i) + "]\r\nn=" + QByteArray::number(i) + "\r\n\r\n";
             QCOMPARE(ini.ReadInteger(QStringLiteral("S%1").arg(i), QStringLiteral("n"), -1), i);
             QCOMPARE(ini.ReadInteger(QStringLiteral("S%1").arg(i + 1), QStringLiteral("n"), -1),
                      -1);
@@ -607,8 +628,9 @@ private slots:
                  QString(4000, QChar(u'a' + (599 % 26))));
         ini.WriteString(QStringLiteral("Loaded"), QStringLiteral("more"), QStringLiteral("1"));
         ini.UpdateFile();
-        const QByteArray expected = "[Loaded]\r\nkeep=from the file\r\nmore=1\r\n\r\n[Churn]\r\nv=" +
-                                    QByteArray(4000, char('a' + (599 % 26))) + "\r\n\r\n";
+        const QByteArray expected =
+            "[Loaded]\r\nkeep=from the file\r\nmore=1\r\n\r\n[Churn]\r\nv=" +
+            QByteArray(4000, char('a' + (599 % 26))) + "\r\n\r\n";
         QCOMPARE(readBytes(path()), expected);
     }
 

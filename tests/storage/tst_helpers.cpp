@@ -13,10 +13,14 @@ private slots:
     void addTrailingBackslash_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("added") << "/home/data" << "/home/data/";
-        QTest::newRow("kept") << "/home/data/" << "/home/data/";
-        QTest::newRow("empty stays empty") << "" << "";
-        QTest::newRow("root") << "/" << "/";
+        QTest::newRow("added") << "/home/data"
+                               << "/home/data/";
+        QTest::newRow("kept") << "/home/data/"
+                              << "/home/data/";
+        QTest::newRow("empty stays empty") << ""
+                                           << "";
+        QTest::newRow("root") << "/"
+                              << "/";
     }
     void addTrailingBackslash() {
         QFETCH(QString, path);
@@ -46,13 +50,33 @@ private slots:
         QTest::addColumn<QString>("find");
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("any case") << "Tab, TAB and tab" << "tab" << "x" << "x, x and x";
-        QTest::newRow("no rescan") << "aaaa" << "aa" << "b" << "bb";
-        QTest::newRow("replacement not rescanned") << "aa" << "a" << "aa" << "aaaa";
-        QTest::newRow("empty find") << "text" << "" << "x" << "text";
-        QTest::newRow("empty text") << "" << "a" << "x" << "";
-        QTest::newRow("not found") << "text" << "zz" << "x" << "text";
-        QTest::newRow("placeholder") << "<p>%TITLE%</p>" << "%title%" << "Notes"
+        QTest::newRow("any case") << "Tab, TAB and tab"
+                                  << "tab"
+                                  << "x"
+                                  << "x, x and x";
+        QTest::newRow("no rescan") << "aaaa"
+                                   << "aa"
+                                   << "b"
+                                   << "bb";
+        QTest::newRow("replacement not rescanned") << "aa"
+                                                   << "a"
+                                                   << "aa"
+                                                   << "aaaa";
+        QTest::newRow("empty find") << "text"
+                                    << ""
+                                    << "x"
+                                    << "text";
+        QTest::newRow("empty text") << ""
+                                    << "a"
+                                    << "x"
+                                    << "";
+        QTest::newRow("not found") << "text"
+                                   << "zz"
+                                   << "x"
+                                   << "text";
+        QTest::newRow("placeholder") << "<p>%TITLE%</p>"
+                                     << "%title%"
+                                     << "Notes"
                                      << "<p>Notes</p>";
     }
     void replaceTextAll() {

@@ -1,0 +1,38 @@
+#pragma once
+
+// Small helpers shared by the benchmark programs: wall-clock timing of the best of a few
+// runs, and the process's peak resident memory.
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include <sys/resource.h>
+
+// The fastest of `runs` runs of f, in milliseconds.
+template <typename F> double BestOf(int runs, F&& f) {
+    double best = std::numeric_limits<double>::max();
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        f();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+inline long PeakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss * 1024L;
+}
+
+inline void PrintFigure(const char* name, double ms) {
+    std::printf("%-34s %10.1f ms\n", name, ms);
+}
+
+inline void PrintRatio(const char* name, double value) {
+    std::printf("ratio %s %.3f\n", name, value);
+}

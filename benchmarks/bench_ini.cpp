@@ -1,0 +1,128 @@
+// Measures the INI engine on one document against the floors of plain file I/O, in one run:
+//   bench_ini FILE
+// It prints each figure and ends with four "ratio NAME X" lines for scripts.
+
+#include "BenchSupport.h"
+
+#include "storage/uBigIni.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// Floor (a): read the whole file and split it into lines.
+qsizetype readAndSplit(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    const QByteArray data = file.readAll();
+    std::vector<QByteArrayView> lines;
+    const char* p = data.constData();
+    const char* end = p + data.size();
+    while (p < end) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        const char* stop = nl ? nl : end;
+        const char* last = stop > p && stop[-1] == '\r' ? stop - 1 : stop;
+        if (last > p)
+            lines.emplace_back(p, last - p);
+        p = stop + 1;
+    }
+    return qsizetype(lines.size());
+}
+
+// Floor (d): write the same bytes and flush them to disk.
+void writeAndSync(const QString& path, const QByteArray& bytes) {
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() ||
+        !out.flush() || ::fsync(out.handle()) != 0)
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+const QStringList FieldKeys = {
+    QStringLiteral("Title"),        QStringLiteral("Subject"),     QStringLiteral("Category"),
+    QStringLiteral("SubCategory"),  QStringLiteral("Tags"),        QStringLiteral("URL"),
+    QStringLiteral("CreatedDate"),  QStringLiteral("CreatedTime"), QStringLiteral("ModifiedDate"),
+    QStringLiteral("ModifiedTime"), QStringLiteral("Fore"),        QStringLiteral("Back"),
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_ini FILE\n");
+        return 2;
+    }
+    const QString source = QString::fromLocal8Bit(argv[1]);
+    const qint64 fileSize = QFileInfo(source).size();
+    QTemporaryDir scratch(QFileInfo(source).absolutePath() + QStringLiteral("/bench-XXXXXX"));
+    const QString work = scratch.filePath(QStringLiteral("work.Jotwell"));
+    const QString floorCopy = scratch.filePath(QStringLiteral("floor.Jotwell"));
+    const int runs = 3;
+
+    // Floors first, so their buffers are gone before the engine is measured.
+    qsizetype lineCount = 0;
+    const double floorLoad = BestOf(runs, [&] { lineCount = readAndSplit(source); });
+    double floorSave = 0;
+    {
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(source));
+        const QByteArray bytes = in.readAll();
+        writeAndSync(work, bytes);
+        floorSave = BestOf(runs, [&] { writeAndSync(floorCopy, bytes); });
+    }
+    QFile::remove(floorCopy);
+
+    // (a) Load.
+    const double load = BestOf(runs, [&] { TBigIniFile probe(work); });
+    TBigIniFile ini(work);
+
+    // (b) Start-up access: the Content list, then the fields of every note in list order.
+    QStringList content;
+    qsizetype touched = 0;
+    const double access = BestOf(runs, [&] {
+        content.clear();
+        ini.ReadList(QStringLiteral("Content"), content, QString());
+        for (const QString& id : content)
+            for (const QString& key : FieldKeys)
+                touched += ini.ReadString(id, key, QString()).size();
+    });
+
+    // (c) + (d) The list written back in another order, then the file.
+    std::mt19937 random(7);
+    double save = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        std::shuffle(content.begin(), content.end(), random);
+        save = std::min(save, BestOf(1, [&] {
+                            ini.WriteList(QStringLiteral("Content"), content);
+                            ini.UpdateFile();
+                        }));
+    }
+    const long peak = PeakResidentBytes();
+
+    std::printf("file %s: %lld bytes, %lld lines, %lld notes (%lld characters read)\n",
+                qPrintable(source), qint64(fileSize), qint64(lineCount), qint64(content.size()),
+                qint64(touched));
+    PrintFigure("floor: read + split", floorLoad);
+    PrintFigure("engine: load", load);
+    PrintFigure("engine: ReadList + 12 fields/note", access);
+    PrintFigure("floor: write + fsync", floorSave);
+    PrintFigure("engine: WriteList + UpdateFile", save);
+    std::printf("%-34s %10.1f MB\n", "peak resident", double(peak) / 1e6);
+    PrintRatio("load", load / floorLoad);
+    PrintRatio("access", access / load);
+    PrintRatio("save", save / floorSave);
+    PrintRatio("memory", double(peak) / double(fileSize));
+    return 0;
+}

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the fuzzers with clang and runs one: run-fuzz.sh [SECONDS] [FUZZER]
+# New inputs go to a scratch corpus; the seeds in fuzz/corpus_ini stay as committed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-600}"
+fuzzer="${2:-fuzz_ini_load}"
+if [ "${JOTWELL_SKIP_SETUP:-0}" != 1 ]; then
+    bash scripts/setup.sh
+    sudo=(); [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q clang libclang-rt-14-dev
+fi
+CC=clang CXX=clang++ JOTWELL_BUILD_DIR=build-fuzz bash scripts/build.sh \
+    -DJOTWELL_FUZZ=ON -DJOTWELL_TESTS=OFF -DJOTWELL_BENCHMARKS=OFF
+work="$(mktemp -d -t jotwell-fuzz.XXXXXX)"
+cp fuzz/corpus_ini/* "$work/"
+build-fuzz/fuzz/"$fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$work"
+echo "corpus kept in $work"
