@@ -665,6 +665,11 @@ void TBigIniFile::ReadSection(const QString& section, QStringList& keys) {
     }
 }
 
+qsizetype TBigIniFile::LineCount(const QString& section) {
+    const TIniSection* s = m_sections.Find(Utf8(section));
+    return s ? qsizetype(s->Lines.size()) : 0;
+}
+
 void TBigIniFile::ReadSections(QStringList& sections) {
     sections.clear();
     m_sections.ForEach([&](const TIniSection& s) { sections.append(QString::fromUtf8(s.Name)); });

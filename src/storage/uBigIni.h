@@ -118,6 +118,9 @@ public:
     void ReadList(const QString& section, QStringList& items, const QString& defaultValue);
     void WriteList(const QString& section, const QStringList& items);
 
+    // The number of lines of a section (0 when missing): a bound for counts read from it.
+    qsizetype LineCount(const QString& section);
+
     const QString& FileName() const { return m_fileName; }
     bool Modified() const { return m_modified; }
     qint32 BufferSize() const { return m_bufferSize; }

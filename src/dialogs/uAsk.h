@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class QTextEdit;
+class QTimer;
+
+// The yes/no question dialog: Yes (Enter) gives mrYes, No (Escape) mrNo, the close box
+// mrCancel.
+class TfrmAsk : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmAsk(QWidget* owner = nullptr);
+
+    QTextEdit* Memo1;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QTimer* tmrBringtoFront;
+
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void tmrBringtoFrontTimer();
+};
+
+int AskYesNo(const QString& question);

@@ -1,0 +1,174 @@
+#include "document/NoteRecord.h"
+
+#include "document/RegionalFormats.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Title");
+const QString kNote = QStringLiteral("Note");
+const QString kSubject = QStringLiteral("Subject");
+const QString kCategory = QStringLiteral("Category");
+const QString kSubCategory = QStringLiteral("SubCategory");
+const QString kTags = QStringLiteral("Tags");
+const QString kFore = QStringLiteral("Fore");
+const QString kBack = QStringLiteral("Back");
+const QString kFontName = QStringLiteral("FontName");
+const QString kURL = QStringLiteral("URL");
+const QString kAssociatedFile = QStringLiteral("AssociatedFile");
+const QString kCreatedDate = QStringLiteral("CreatedDate");
+const QString kModifiedDate = QStringLiteral("ModifiedDate");
+const QString kCreatedTime = QStringLiteral("CreatedTime");
+const QString kModifiedTime = QStringLiteral("ModifiedTime");
+const QString kComment = QStringLiteral("Comment");
+const QString kRemarks = QStringLiteral("Remarks");
+const QString kKeywords = QStringLiteral("Keywords");
+const QString kMetaCount = QStringLiteral("MetaCount");
+const QString kContent = QStringLiteral("Content");
+
+QString varName(qsizetype i) {
+    return QStringLiteral("VarName") + QString::number(i);
+}
+QString varContents(qsizetype i) {
+    return QStringLiteral("VarContents") + QString::number(i);
+}
+
+// A stored moment: its date and time keys, each falling back on its own.
+QDateTime readMoment(TBigIniFile& ini, const QString& id, const QString& dateKey,
+                     const QString& timeKey, const QDateTime& now) {
+    QDate date = TextToDate(ini.ReadString(id, dateKey, QString()));
+    QTime time = TextToTime(ini.ReadString(id, timeKey, QString()));
+    if (!date.isValid())
+        date = now.date();
+    if (!time.isValid())
+        time = now.time();
+    return QDateTime(date, time);
+}
+
+} // namespace
+
+QString NewNoteId() {
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+void StoreNote(TBigIniFile& doc, const NoteRecord& note, TStoreMode mode) {
+    const QString& id = note.NoteId;
+    if (mode == TStoreMode::Edit) {
+        doc.EraseSection(id);
+        doc.UpdateFile();
+    }
+    doc.WriteString(id, kTitle, note.Title);
+    WriteMultiLine(&doc, id, kNote, &note.Note);
+    doc.WriteString(id, kSubject, note.Subject);
+    doc.WriteString(id, kCategory, note.Category);
+    doc.WriteString(id, kSubCategory, note.SubCategory);
+    doc.WriteString(id, kTags, note.Tags);
+    doc.WriteColor(id, kFore, note.Fore);
+    doc.WriteColor(id, kBack, note.Back);
+    doc.WriteString(id, kFontName, note.FontName);
+    doc.WriteString(id, kURL, note.URL);
+    doc.WriteString(id, kAssociatedFile, note.AssociatedFile);
+    doc.WriteString(id, kCreatedDate, DateToText(note.Created.date()));
+    doc.WriteString(id, kModifiedDate, DateToText(note.Modified.date()));
+    doc.WriteString(id, kCreatedTime, TimeToText(note.Created.time()));
+    doc.WriteString(id, kModifiedTime, TimeToText(note.Modified.time()));
+    doc.WriteString(id, kComment, note.Comment);
+    doc.WriteString(id, kRemarks, note.Remarks);
+    doc.WriteString(id, kKeywords, note.Keywords);
+    doc.UpdateFile();
+
+    if (mode == TStoreMode::Add) {
+        QStringList content;
+        doc.ReadList(kContent, content, QString());
+        content.append(id);
+        doc.WriteList(kContent, content);
+        doc.UpdateFile();
+    }
+
+    doc.WriteInteger(id, kMetaCount, qint32(note.Meta.size()));
+    for (qsizetype i = 0; i < note.Meta.size(); ++i) {
+        doc.WriteString(id, varName(i), note.Meta[i].Name);
+        doc.WriteString(id, varContents(i), note.Meta[i].Contents);
+    }
+    doc.UpdateFile();
+}
+
+TNoteDefaults ViewerNoteDefaults() {
+    TNoteDefaults d;
+    d.Fore = clWhite;
+    d.Back = clGray;
+    d.FontName = QStringLiteral("Times New Roman");
+    d.Now = CurrentDateTime();
+    return d;
+}
+
+TNoteDefaults NoteFormNoteDefaults() {
+    TNoteDefaults d;
+    d.Title = QStringLiteral("Untitled");
+    d.Fore = clBlack;
+    d.Back = clWhite;
+    d.FontName = QStringLiteral("Times New Roman");
+    d.Now = CurrentDateTime();
+    return d;
+}
+
+TNoteDefaults EditorNoteDefaults(TColor appFore, TColor appBack, const QString& appFont,
+                                 const QString& documentSubject, const QDateTime& now) {
+    TNoteDefaults d;
+    d.Title = NoteTitlePreset(now);
+    d.Subject = documentSubject;
+    d.Fore = appFore;
+    d.Back = appBack;
+    d.FontName = appFont;
+    d.URL = QStringLiteral("http://");
+    d.Now = now;
+    return d;
+}
+
+TColor ReadColorOr(TBigIniFile& ini, const QString& section, const QString& key, TColor fallback) {
+    try {
+        return ini.ReadColor(section, key, fallback);
+    } catch (const EColorConvertError&) {
+        return fallback;
+    }
+}
+
+NoteRecord ReadNote(TBigIniFile& doc, const QString& id, const TNoteDefaults& d) {
+    NoteRecord note;
+    note.NoteId = id;
+    note.Title = doc.ReadString(id, kTitle, d.Title);
+    ReadMultiLine(&doc, id, kNote, &note.Note);
+    note.Subject = doc.ReadString(id, kSubject, d.Subject);
+    note.Category = doc.ReadString(id, kCategory, QString());
+    note.SubCategory = doc.ReadString(id, kSubCategory, QString());
+    note.Tags = doc.ReadString(id, kTags, QString());
+    note.Fore = ReadColorOr(doc, id, kFore, d.Fore);
+    note.Back = ReadColorOr(doc, id, kBack, d.Back);
+    note.FontName = doc.ReadString(id, kFontName, d.FontName);
+    note.URL = doc.ReadString(id, kURL, d.URL);
+    note.AssociatedFile = doc.ReadString(id, kAssociatedFile, QString());
+    note.Created = readMoment(doc, id, kCreatedDate, kCreatedTime, d.Now);
+    note.Modified = readMoment(doc, id, kModifiedDate, kModifiedTime, d.Now);
+    note.Comment = doc.ReadString(id, kComment, QString());
+    note.Remarks = doc.ReadString(id, kRemarks, QString());
+    note.Keywords = doc.ReadString(id, kKeywords, QString());
+    // A damaged count must not produce billions of variables (the engine's list bound).
+    const qint64 bound = std::max<qint64>(doc.LineCount(id), TBigIniFile::MinItemCap);
+    const qint64 count = std::min<qint64>(doc.ReadInteger(id, kMetaCount, 0), bound);
+    for (qint64 i = 0; i < count; ++i)
+        note.Meta.append(
+            {doc.ReadString(id, varName(i), QStringLiteral("Variable") + QString::number(i)),
+             doc.ReadString(id, varContents(i), QString())});
+    return note;
+}
+
+QString UpperAscii(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - ('a' - 'A'));
+    return out;
+}

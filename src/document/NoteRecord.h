@@ -1,0 +1,81 @@
+#pragma once
+
+// A note as the rest of Jotwell handles it, and the two flows that store one in a document
+// and read it back. The keys and their order in the note's section are fixed: stored files
+// depend on them.
+
+#include "storage/uBigIni.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct NoteMeta {
+    QString Name;
+    QString Contents;
+    friend bool operator==(const NoteMeta&, const NoteMeta&) = default;
+};
+
+struct NoteRecord {
+    QString NoteId;
+    QString Title;
+    QStringList Note;
+    QString Subject;
+    QString Category;
+    QString SubCategory;
+    QString Tags;
+    TColor Fore = 0;
+    TColor Back = 0;
+    QString FontName;
+    QString URL;
+    QString AssociatedFile;
+    QDateTime Created;
+    QDateTime Modified;
+    QString Comment;
+    QString Remarks;
+    QString Keywords;
+    QList<NoteMeta> Meta;
+};
+
+// The colours of the colour table that the note readers fall back to.
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clGray = 0x808080;
+
+// A new identifier: "{", 8-4-4-4-12 upper-case hex digits, "}" (38 characters).
+QString NewNoteId();
+
+enum class TStoreMode { Add, Edit };
+
+// Add: writes the note's keys into its new section, appends its id to "Content", writes its
+// meta data; each stage ends with UpdateFile. Edit: erases the section first, writes the
+// file, then the same keys without touching "Content".
+void StoreNote(TBigIniFile& document, const NoteRecord& note, TStoreMode mode);
+
+// What a reader puts in place of a missing key, and of a colour, date or time that does not
+// read: every reader of notes has its own set.
+struct TNoteDefaults {
+    QString Title;
+    QString Subject;
+    TColor Fore = clWhite;
+    TColor Back = clGray;
+    QString FontName;
+    QString URL;
+    QDateTime Now; // missing or unreadable dates and times
+};
+
+TNoteDefaults ViewerNoteDefaults();
+TNoteDefaults NoteFormNoteDefaults();
+// The editor's: "Note - " and the moment as title, the application's colours and font, the
+// document's subject, "http://" as URL.
+TNoteDefaults EditorNoteDefaults(TColor appFore, TColor appBack, const QString& appFont,
+                                 const QString& documentSubject, const QDateTime& now);
+
+NoteRecord ReadNote(TBigIniFile& document, const QString& noteId, const TNoteDefaults& defaults);
+
+// Reads a colour text, falling back to the given colour when the text is no colour.
+TColor ReadColorOr(TBigIniFile& ini, const QString& section, const QString& key, TColor fallback);
+
+// Raises the ASCII letters only (tags are stored that way).
+QString UpperAscii(const QString& text);

@@ -1,0 +1,168 @@
+#include "document/NoteRecord.h"
+#include "document/RegionalFormats.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString Id = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QString fixture(const char* name) {
+    return QStringLiteral(JOTWELL_TEST_DATA "/") + QString::fromLatin1(name);
+}
+
+NoteRecord shopping() {
+    NoteRecord n;
+    n.NoteId = Id;
+    n.Title = QStringLiteral("Shopping");
+    n.Note = {QStringLiteral("milk"), QStringLiteral("eggs = 12"), QStringLiteral("bread"),
+              QStringLiteral("butter"), QStringLiteral("jam")};
+    n.Subject = QStringLiteral("Home");
+    n.Category = QStringLiteral("Errands");
+    n.Tags = QStringLiteral("FOOD,WEEK");
+    n.Fore = clWhite;
+    n.Back = 0x464646;
+    n.FontName = QStringLiteral("DejaVu Sans");
+    n.URL = QStringLiteral("http://");
+    n.AssociatedFile = QStringLiteral("/home/user/list.txt");
+    n.Created = QDateTime(QDate(2026, 3, 5), QTime(21, 5, 7));
+    n.Modified = QDateTime(QDate(2026, 3, 6), QTime(8, 0, 0));
+    n.Remarks = QStringLiteral("r");
+    n.Keywords = QStringLiteral("shop,food");
+    n.Meta = {{QStringLiteral("Shop"), QStringLiteral("Corner")},
+              {QStringLiteral("Budget"), QStringLiteral("20")}};
+    return n;
+}
+
+} // namespace
+
+class TestNoteRecord : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString copyOf(const char* name) {
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        QFile::remove(path);
+        QFile::copy(fixture(name), path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+
+private slots:
+    void init() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void noteIds() {
+        static const QRegularExpression form(
+            QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+        QSet<QString> seen;
+        for (int i = 0; i < 1000; ++i) {
+            const QString id = NewNoteId();
+            QCOMPARE(id.size(), 38);
+            QVERIFY2(form.match(id).hasMatch(), qPrintable(id));
+            seen.insert(id);
+        }
+        QCOMPARE(seen.size(), 1000);
+    }
+
+    // Adding writes the keys in their fixed order, then appends to Content, then the meta
+    // data; editing erases the section first, so a shorter body leaves no stale lines.
+    void addThenEdit() {
+        const QString path = copyOf("new_document.Jotwell");
+        TBigIniFile doc(path);
+        NoteRecord note = shopping();
+        StoreNote(doc, note, TStoreMode::Add);
+        QVERIFY(!doc.Modified());
+        QCOMPARE(readBytes(path), readBytes(fixture("added_note.Jotwell")));
+
+        note.Title = QStringLiteral("Shopping list");
+        note.Note = note.Note.mid(0, 2);
+        note.Meta.clear();
+        StoreNote(doc, note, TStoreMode::Edit);
+        QCOMPARE(readBytes(path), readBytes(fixture("edited_note.Jotwell")));
+    }
+
+    void readBack() {
+        TBigIniFile doc(fixture("added_note.Jotwell"));
+        const NoteRecord read = ReadNote(doc, Id, ViewerNoteDefaults());
+        const NoteRecord stored = shopping();
+        QCOMPARE(read.Title, stored.Title);
+        QCOMPARE(read.Note, stored.Note);
+        QCOMPARE(read.Subject, stored.Subject);
+        QCOMPARE(read.Tags, stored.Tags);
+        QCOMPARE(read.Fore, stored.Fore);
+        QCOMPARE(read.Back, stored.Back);
+        QCOMPARE(read.FontName, stored.FontName);
+        QCOMPARE(read.AssociatedFile, stored.AssociatedFile);
+        QCOMPARE(read.Created, stored.Created);
+        QCOMPARE(read.Modified, stored.Modified);
+        QCOMPARE(read.Keywords, stored.Keywords);
+        QCOMPARE(read.Meta, stored.Meta);
+    }
+
+    // Each reader has its own defaults for missing keys; a colour or date that does not
+    // read falls back the same way instead of failing.
+    void readerDefaults() {
+        TBigIniFile doc(QString{});
+        const QString bare = QStringLiteral("{BARE}");
+        const QString bad = QStringLiteral("{BAD}");
+        doc.WriteString(bare, QStringLiteral("MetaCount"), QStringLiteral("2"));
+        doc.WriteString(bad, QStringLiteral("Fore"), QStringLiteral("clMauve"));
+        doc.WriteString(bad, QStringLiteral("Back"), QStringLiteral("12abc"));
+        doc.WriteString(bad, QStringLiteral("CreatedDate"), QStringLiteral("31/31/31"));
+        doc.WriteString(bad, QStringLiteral("CreatedTime"), QStringLiteral("noon"));
+        doc.WriteString(bad, QStringLiteral("MetaCount"), QStringLiteral("2000000000"));
+        const QDateTime now(QDate(2026, 12, 15), QTime(10, 11, 12));
+
+        const NoteRecord viewer = ReadNote(doc, bare, ViewerNoteDefaults());
+        QCOMPARE(viewer.Title, QString());
+        QCOMPARE(viewer.Fore, clWhite);
+        QCOMPARE(viewer.Back, clGray);
+        QCOMPARE(viewer.FontName, QStringLiteral("Times New Roman"));
+        QVERIFY(viewer.Note.isEmpty());
+        QCOMPARE(viewer.Meta, (QList<NoteMeta>{{QStringLiteral("Variable0"), QString()},
+                                               {QStringLiteral("Variable1"), QString()}}));
+
+        const NoteRecord form = ReadNote(doc, bare, NoteFormNoteDefaults());
+        QCOMPARE(form.Title, QStringLiteral("Untitled"));
+        QCOMPARE(form.Fore, clBlack);
+        QCOMPARE(form.Back, clWhite);
+
+        const TNoteDefaults editing = EditorNoteDefaults(
+            0x0000FF, 0x00FFFF, QStringLiteral("DejaVu Serif"), QStringLiteral("Doc subject"), now);
+        const NoteRecord editor = ReadNote(doc, bare, editing);
+        QCOMPARE(editor.Title, QStringLiteral("Note - 12/15/2026 10:11:12 AM"));
+        QCOMPARE(editor.Subject, QStringLiteral("Doc subject"));
+        QCOMPARE(editor.Fore, TColor(0x0000FF));
+        QCOMPARE(editor.Back, TColor(0x00FFFF));
+        QCOMPARE(editor.FontName, QStringLiteral("DejaVu Serif"));
+        QCOMPARE(editor.URL, QStringLiteral("http://"));
+        QCOMPARE(editor.Created, now);
+
+        const NoteRecord damaged = ReadNote(doc, bad, editing);
+        QCOMPARE(damaged.Fore, TColor(0x0000FF));
+        QCOMPARE(damaged.Back, TColor(0x00FFFF));
+        QCOMPARE(damaged.Created, now);
+        QCOMPARE(damaged.Meta.size(), TBigIniFile::MinItemCap);
+        const NoteRecord damagedInForm = ReadNote(doc, bad, NoteFormNoteDefaults());
+        QCOMPARE(damagedInForm.Fore, clBlack);
+    }
+
+    void upperAscii() {
+        QCOMPARE(UpperAscii(QStringLiteral("work, straße é")), QStringLiteral("WORK, STRAßE é"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNoteRecord)
+#include "tst_noterecord.moc"

@@ -1,0 +1,78 @@
+// Shows one of Jotwell's windows with the real look, for screenshots under Xvfb:
+//   jotwell_gallery NAME     (warning, ask, input, tags, keywords, selector, tageditor)
+
+#include "dialogs/uAsk.h"
+#include "dialogs/uDLGInputTXT.h"
+#include "dialogs/uDLGTagEditor.h"
+#include "dialogs/uDLGTagSelector.h"
+#include "dialogs/uDLGTags.h"
+#include "dialogs/uWarning.h"
+#include "platform/Look.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Jotwell"));
+    ApplyJotwellLook(app);
+    const QString name = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    QDialog* dialog = nullptr;
+    if (name == QLatin1String("warning")) {
+        auto* d = new TfrmDLGWarning;
+        d->setWindowTitle(QStringLiteral("Jotwell"));
+        d->stTitle->setText(QStringLiteral("Jotwell"));
+        d->memMSG->setPlainText(QStringLiteral(
+            "/home/user/Notes.Jotwell - That file doesn't exist!\nA second line that is long "
+            "enough to wrap inside the message memo of the warning dialog."));
+        dialog = d;
+    } else if (name == QLatin1String("ask")) {
+        auto* d = new TfrmAsk;
+        d->Memo1->setPlainText(QStringLiteral("Are you sure?"));
+        dialog = d;
+    } else if (name == QLatin1String("input")) {
+        auto* d = new TfrmDLGInput;
+        d->setWindowTitle(QStringLiteral("Jotwell"));
+        d->StaticText1->setText(QStringLiteral(" Edit Tag:   "));
+        d->txtInput->setText(QStringLiteral("WORK"));
+        dialog = d;
+    } else if (name == QLatin1String("tags") || name == QLatin1String("keywords")) {
+        auto* d = new TfrmDLGTags;
+        d->lbTags->addItems(
+            {QStringLiteral("WORK"), QStringLiteral("HOME"), QStringLiteral("IDEAS")});
+        if (name == QLatin1String("keywords")) {
+            d->setWindowTitle(QStringLiteral("Keywords Editor"));
+            for (QAction* a : d->tbTags->actions())
+                if (d->tbTags->widgetForAction(a) == d->btnSelectFromCloud)
+                    a->setVisible(false);
+        }
+        dialog = d;
+    } else if (name == QLatin1String("selector")) {
+        auto* d = new TfrmDLGTagSelector;
+        for (const char* t : {"ART", "CODE", "FAMILY", "LINUX", "WORK"}) {
+            auto* item = new QListWidgetItem(QString::fromLatin1(t), d->lbTags);
+            item->setCheckState(t[0] == 'L' ? Qt::Checked : Qt::Unchecked);
+        }
+        dialog = d;
+    } else if (name == QLatin1String("tageditor")) {
+        auto* d = new TfrmDLGTagEditor;
+        d->lbTags->addItems(
+            {QStringLiteral("ART"), QStringLiteral("CODE"), QStringLiteral("LINUX")});
+        dialog = d;
+    } else {
+        std::fprintf(stderr,
+                     "usage: jotwell_gallery warning|ask|input|tags|keywords|selector|tageditor\n");
+        return 2;
+    }
+    dialog->show();
+    return app.exec();
+}

@@ -1,0 +1,169 @@
+#pragma once
+
+// Answers the modal dialogs a test's code opens: each expected dialog is found by class and
+// objectName once it is the active modal widget, and its answer runs on it (type into a named
+// edit, tick a named box, press a named button, close it with the close box). Answers are
+// taken in the order they were given, so nested dialogs work. A dialog that does not come in
+// time is a failure that names the modal widgets there were; the driver then closes whatever
+// modal widget is up so the test does not hang.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <QElapsedTimer>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class ModalDriver {
+public:
+    using Action = std::function<void(QWidget*)>;
+
+    ModalDriver() = default;
+    ModalDriver(const ModalDriver&) = delete;
+    ModalDriver& operator=(const ModalDriver&) = delete;
+    ~ModalDriver() { *m_alive = false; }
+
+    // Expect the next modal widget to be of this class (and objectName, when not empty).
+    void Answer(const char* className, const QString& objectName, Action action,
+                int timeoutMs = 5000) {
+        m_expected.push_back({className, objectName, std::move(action), timeoutMs, {}});
+        if (!m_polling)
+            Poll();
+    }
+
+    // True when every answer was given; waits for outstanding ones first.
+    bool Finish(int timeoutMs = 5000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_expected.empty() && timer.elapsed() < timeoutMs)
+            QTest::qWait(10);
+        if (!m_expected.empty())
+            Fail(QStringLiteral("never answered"));
+        return m_failure.isEmpty();
+    }
+    const QString& Failure() const { return m_failure; }
+
+    // --- things an answer does -------------------------------------------------------------
+    template <typename T = QWidget> static T* Find(QWidget* dialog, const char* name) {
+        T* w = dialog->findChild<T*>(QString::fromLatin1(name));
+        if (!w)
+            qWarning("no %s named %s in %s", T::staticMetaObject.className(), name,
+                     dialog->metaObject()->className());
+        return w;
+    }
+    static void Type(QWidget* dialog, const char* name, const QString& text) {
+        if (auto* w = Find(dialog, name)) {
+            w->setFocus();
+            QTest::keyClicks(w, text);
+        }
+    }
+    static void Key(QWidget* dialog, const char* name, Qt::Key key) {
+        if (auto* w = Find(dialog, name)) {
+            w->setFocus();
+            QTest::keyClick(w, key);
+        }
+    }
+    static void Click(QWidget* dialog, const char* name) {
+        if (auto* w = Find(dialog, name))
+            QTest::mouseClick(w, Qt::LeftButton);
+    }
+    static void Tick(QWidget* dialog, const char* name, bool on = true) {
+        if (auto* box = Find<QCheckBox>(dialog, name))
+            if (box->isChecked() != on)
+                QTest::mouseClick(box, Qt::LeftButton);
+    }
+    // What the window manager's close box does.
+    static void CloseBox(QWidget* dialog) { dialog->close(); }
+    // The dialog's button box button with this text (mnemonic ampersands ignored).
+    static void ClickButton(QWidget* dialog, const QString& text);
+
+private:
+    struct Expectation {
+        const char* ClassName;
+        QString ObjectName;
+        Action Act;
+        int TimeoutMs;
+        QElapsedTimer Waited;
+    };
+
+    static QString ModalWidgets() {
+        QStringList names;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isModal())
+                names << QStringLiteral("%1 \"%2\"")
+                             .arg(QString::fromLatin1(w->metaObject()->className()),
+                                  w->objectName());
+        return names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", "));
+    }
+
+    void Fail(const QString& what) {
+        const Expectation& e = m_expected.front();
+        const QString message =
+            QStringLiteral("expected modal %1 \"%2\" %3; modal widgets: %4")
+                .arg(QString::fromLatin1(e.ClassName), e.ObjectName, what, ModalWidgets());
+        if (m_failure.isEmpty())
+            m_failure = message;
+        m_expected.clear();
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    }
+
+    void Poll() {
+        m_polling = !m_expected.empty();
+        if (!m_polling)
+            return;
+        Expectation& e = m_expected.front();
+        if (!e.Waited.isValid())
+            e.Waited.start();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->inherits(e.ClassName) &&
+            (e.ObjectName.isEmpty() || modal->objectName() == e.ObjectName) && modal->isVisible()) {
+            Action act = std::move(e.Act);
+            m_expected.pop_front();
+            Schedule(); // keep answering while this answer runs a nested dialog
+            act(modal);
+            return;
+        }
+        if (e.Waited.elapsed() > e.TimeoutMs) {
+            Fail(QStringLiteral("did not come"));
+            m_polling = false;
+            return;
+        }
+        Schedule();
+    }
+
+    void Schedule() {
+        m_polling = true;
+        QTimer::singleShot(10, [this, alive = m_alive] {
+            if (*alive)
+                Poll();
+        });
+    }
+
+    std::deque<Expectation> m_expected;
+    QString m_failure;
+    bool m_polling = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+
+inline void ModalDriver::ClickButton(QWidget* dialog, const QString& text) {
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+        QString caption = b->text();
+        caption.remove(QLatin1Char('&'));
+        if (caption == text && b->isVisible()) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    }
+    qWarning("no button \"%s\" in %s", qPrintable(text), dialog->metaObject()->className());
+}
