@@ -8,7 +8,7 @@ names=("$@")
 [ ${#names[@]} -gt 0 ] || names=(warning ask input tags keywords selector tageditor)
 mkdir -p "$out"
 display=":$((90 + RANDOM % 9))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 ${JOTWELL_SCREEN:-1280x1024}x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $wm $xvfb 2>/dev/null || true' EXIT
 export DISPLAY="$display"

@@ -284,6 +284,17 @@ private slots:
         QCOMPARE(storedTags(), afterClose); // Cancel stores too
     }
 
+    void masterTagEditorSorts() {
+        storeTags({QStringLiteral("b"), QStringLiteral("C"), QStringLiteral("a")});
+        TfrmDLGTagEditor editor;
+        QCOMPARE(entries(editor.lbTags),
+                 (QStringList{QStringLiteral("b"), QStringLiteral("C"), QStringLiteral("a")}));
+        QTest::mouseClick(editor.btnSort, Qt::LeftButton);
+        QCOMPARE(entries(editor.lbTags),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("C")}));
+        QVERIFY(storedTags().first() == QStringLiteral("b")); // stored only on close
+    }
+
     void masterTagEditorCloseBoxStores() {
         ModalDriver driver;
         driver.Answer("TfrmDLGTagEditor", QString(), [](QWidget* w) {

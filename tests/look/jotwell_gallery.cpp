@@ -7,6 +7,9 @@
 #include "dialogs/uDLGTagSelector.h"
 #include "dialogs/uDLGTags.h"
 #include "dialogs/uWarning.h"
+#include "document/RegionalFormats.h"
+#include "editing/uDLGEditor.h"
+#include "editing/uDLGMeta.h"
 #include "platform/Look.h"
 
 #include <QApplication>
@@ -18,6 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -67,6 +71,31 @@ int main(int argc, char** argv) {
         auto* d = new TfrmDLGTagEditor;
         d->lbTags->addItems(
             {QStringLiteral("ART"), QStringLiteral("CODE"), QStringLiteral("LINUX")});
+        dialog = d;
+    } else if (name.startsWith(QLatin1String("editor"))) {
+        auto* d = new TfrmDLGEditor;
+        NoteRecord note;
+        note.Title = QStringLiteral("Note - ") + DateToText(QDate::currentDate());
+        note.Note = {QStringLiteral("Buy milk and bread."),
+                     QStringLiteral("Call the garage about the car.")};
+        note.Subject = QStringLiteral("Errands");
+        note.Category = QStringLiteral("Home");
+        note.Tags = QStringLiteral("TODO,HOME");
+        note.Fore = 0xFFFFFF;
+        note.Back = 0x808080;
+        note.FontName = QStringLiteral("DejaVu Sans");
+        note.URL = QStringLiteral("http://");
+        note.Created = note.Modified = QDateTime::currentDateTime();
+        note.Meta = {{QStringLiteral("Shop"), QStringLiteral("Corner store")},
+                     {QStringLiteral("Budget"), QStringLiteral("20")}};
+        d->PresetNote(note);
+        const int node = name.mid(6).toInt();
+        d->tvSelector->setCurrentItem(d->tvSelector->topLevelItem(node));
+        dialog = d;
+    } else if (name == QLatin1String("meta")) {
+        auto* d = new TfrmDLGMeta;
+        d->txtVariable->setText(QStringLiteral("Budget"));
+        d->memContents->setPlainText(QStringLiteral("20"));
         dialog = d;
     } else {
         std::fprintf(stderr,

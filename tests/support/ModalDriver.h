@@ -17,6 +17,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -79,6 +80,12 @@ public:
             if (box->isChecked() != on)
                 QTest::mouseClick(box, Qt::LeftButton);
     }
+    // Shortcuts go to the active window; after a nested dialog closes, activation comes back
+    // asynchronously.
+    static bool Activate(QWidget* window) {
+        window->activateWindow();
+        return QTest::qWaitFor([window] { return window->isActiveWindow(); }, 2000);
+    }
     // What the window manager's close box does.
     static void CloseBox(QWidget* dialog) { dialog->close(); }
     // The dialog's button box button with this text (mnemonic ampersands ignored).
@@ -123,10 +130,16 @@ private:
         if (!e.Waited.isValid())
             e.Waited.start();
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->inherits(e.ClassName) &&
+        // A dialog gets one answer: while that answer runs (and waits), the dialog is still
+        // the active modal widget, but the next answer is for the next dialog.
+        const bool answered =
+            std::any_of(m_answered.begin(), m_answered.end(),
+                        [modal](const QPointer<QWidget>& w) { return w == modal; });
+        if (modal && !answered && modal->inherits(e.ClassName) &&
             (e.ObjectName.isEmpty() || modal->objectName() == e.ObjectName) && modal->isVisible()) {
             Action act = std::move(e.Act);
             m_expected.pop_front();
+            m_answered.append(modal);
             Schedule(); // keep answering while this answer runs a nested dialog
             act(modal);
             return;
@@ -148,6 +161,7 @@ private:
     }
 
     std::deque<Expectation> m_expected;
+    QList<QPointer<QWidget>> m_answered;
     QString m_failure;
     bool m_polling = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
@@ -165,5 +179,10 @@ inline void ModalDriver::ClickButton(QWidget* dialog, const QString& text) {
             return;
         }
     }
-    qWarning("no button \"%s\" in %s", qPrintable(text), dialog->metaObject()->className());
+    QStringList seen;
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+        seen << QStringLiteral("%1%2").arg(b->text(), b->isVisible() ? QString()
+                                                                     : QStringLiteral(" (hidden)"));
+    qWarning("no button \"%s\" in %s; buttons: %s", qPrintable(text),
+             dialog->metaObject()->className(), qPrintable(seen.join(QStringLiteral(", "))));
 }

@@ -1,0 +1,598 @@
+#include "editing/uDLGEditor.h"
+
+#include "dialogs/ModalResults.h"
+#include "document/AppFolders.h"
+#include "platform/ColorButton.h"
+#include "platform/FileNameEdit.h"
+#include "platform/Look.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Each font name drawn in its own face, 16 pixels high.
+class FontNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), 16);
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->fillRect(option.rect,
+                          option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
+        const QString name = index.data(Qt::DisplayRole).toString();
+        const int measured = QFontMetrics(option.font).height();
+        QFont face(name);
+        face.setPixelSize(13);
+        painter->setFont(face);
+        painter->setPen(
+            option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect text(option.rect.left() + 2,
+                         option.rect.top() + option.rect.height() / 2 - measured / 2,
+                         option.rect.width() - 2, measured);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, name);
+    }
+};
+
+QLabel* fieldLabel(const QString& text, QWidget* parent, bool required = false) {
+    auto* label = new QLabel(text, parent);
+    label->setFixedWidth(128);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setFrameShape(QFrame::Box);
+    MakeHeadingLabel(label);
+    if (required) {
+        QFont font = label->font();
+        font.setItalic(true);
+        font.setUnderline(true);
+        label->setFont(font);
+    }
+    return label;
+}
+
+// The strip at the top of every page: a 32-pixel picture and the page's title.
+QWidget* headerStrip(const QIcon& icon, const QString& title, QWidget* parent) {
+    auto* strip = new QWidget(parent);
+    strip->setAutoFillBackground(true);
+    QPalette p = strip->palette();
+    p.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    strip->setPalette(p);
+    auto* picture = new QLabel(strip);
+    picture->setPixmap(icon.pixmap(32, 32));
+    auto* caption = new QLabel(title, strip);
+    caption->setFixedHeight(21);
+    MakeHeadingLabel(caption);
+    auto* layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->addWidget(picture);
+    layout->addWidget(caption, 1);
+    return strip;
+}
+
+QLineEdit* lineEdit(const char* name, const QString& hint, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setToolTip(hint);
+    return edit;
+}
+
+QToolButton* smallButton(const char* name, const QIcon& icon, const QString& hint,
+                         QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(icon);
+    button->setToolTip(hint);
+    button->setFixedSize(28, 28);
+    return button;
+}
+
+struct PageInfo {
+    const char* Node;
+    int Page;
+    const char* Icon;
+    const char* Glyph;
+};
+
+// Tree order and the page each node shows.
+constexpr PageInfo Pages[] = {
+    {"Note", 0, "accessories-text-editor", "N"},      {"Properties", 1, "document-properties", "P"},
+    {"Style", 2, "preferences-desktop-color", "S"},   {"Dates/Times", 4, "x-office-calendar", "D"},
+    {"Meta Data", 5, "text-x-generic-template", "M"}, {"Options", 3, "preferences-system", "O"},
+};
+
+QIcon pageIcon(int page) {
+    for (const PageInfo& info : Pages)
+        if (info.Page == page)
+            return ThemeIcon(QString::fromLatin1(info.Icon), QString::fromLatin1(info.Glyph));
+    return QIcon();
+}
+
+QWidget* newPage(const char* name, const QString& title, int index, QStackedWidget* book,
+                 QVBoxLayout** content) {
+    auto* page = new QWidget(book);
+    page->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(headerStrip(pageIcon(index), title, page));
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(8, 8, 8, 8);
+    layout->addLayout(body, 1);
+    *content = body;
+    return page;
+}
+
+void addRow(QVBoxLayout* layout, QLabel* label, QWidget* field) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(field, 1);
+    layout->addLayout(row);
+}
+
+} // namespace
+
+QString TrimControls(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start].unicode() <= 0x20)
+        ++start;
+    while (end > start && text[end - 1].unicode() <= 0x20)
+        --end;
+    return text.sliced(start, end - start);
+}
+
+QStringList OfferedCategories(const QStringList& stored) {
+    QStringList offered;
+    for (const QString& entry : stored) {
+        if (entry.trimmed().isEmpty())
+            continue;
+        if (!offered.contains(entry, Qt::CaseInsensitive))
+            offered << entry;
+    }
+    return offered;
+}
+
+QStringList CategoriesToStore(QStringList list, const QString& category,
+                              const QString& subCategory) {
+    for (const QString& text : {category, subCategory})
+        if (!list.contains(text, Qt::CaseInsensitive) && !text.trimmed().isEmpty())
+            list << text;
+    for (qsizetype i = list.size() - 1; i >= 0; --i)
+        if (list[i].trimmed().isEmpty())
+            list.removeAt(i);
+    std::stable_sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return list;
+}
+
+TfrmDLGEditor::TfrmDLGEditor(QWidget* owner, const QString& configFile)
+    : QDialog(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      m_configFile(configFile.isEmpty() ? ConfigFileName() : configFile) {
+    setObjectName(QStringLiteral("frmDLGEditor"));
+    setWindowTitle(QStringLiteral("Jotwell Note Editor"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(JotwellBackground));
+    setPalette(p);
+
+    tvSelector = new QTreeWidget(this);
+    tvSelector->setObjectName(QStringLiteral("tvSelector"));
+    tvSelector->setFixedWidth(224);
+    tvSelector->setHeaderHidden(true);
+    tvSelector->setRootIsDecorated(false);
+    tvSelector->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvSelector->setIconSize(QSize(32, 32));
+    tvSelector->setMouseTracking(true); // hot tracking
+    tvSelector->setToolTip(QStringLiteral("Click to select properties page"));
+    tvSelector->setStyleSheet(
+        QStringLiteral("QTreeWidget { background: #464646; color: white; border: none; }"
+                       "QTreeWidget::item { height: 40px; }"
+                       "QTreeWidget::item:hover { background: #5A5A5A; }"
+                       "QTreeWidget::item:selected { background: #2A82DA; }"));
+    QFont treeFont = tvSelector->font();
+    treeFont.setPixelSize(27);
+    tvSelector->setFont(treeFont);
+    for (const PageInfo& info : Pages) {
+        auto* node = new QTreeWidgetItem(tvSelector, {QString::fromLatin1(info.Node)});
+        node->setIcon(0, pageIcon(info.Page));
+        node->setData(0, Qt::UserRole, info.Page);
+    }
+
+    nbSelector = new QStackedWidget(this);
+    nbSelector->setObjectName(QStringLiteral("nbSelector"));
+    BuildNotePage();
+    BuildPropertiesPage();
+    BuildStylePage();
+    BuildOptionsPage();
+    BuildDateTimePage();
+    BuildMetaPage();
+    for (QWidget* page : {pgNote, pgProperties, pgStyle, Page4, pgDateTime, pgMeta})
+        nbSelector->addWidget(page);
+
+    ButtonPanel1 = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    ButtonPanel1->setObjectName(QStringLiteral("ButtonPanel1"));
+    connect(ButtonPanel1, &QDialogButtonBox::accepted, this, [this] {
+        if (CanAccept())
+            done(mrOK);
+    });
+    connect(ButtonPanel1, &QDialogButtonBox::rejected, this, [this] { done(mrCancel); });
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(tvSelector);
+    top->addWidget(nbSelector, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addLayout(top, 1);
+    layout->addWidget(ButtonPanel1);
+    // 1024 x 768, or what the screen has room for.
+    QSize size(1024, 768);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize() - QSize(16, 48));
+    resize(size);
+
+    BuildActions();
+    connect(tvSelector, &QTreeWidget::currentItemChanged, this, &TfrmDLGEditor::tvSelectorClick);
+
+    tmrUpdate = new QTimer(this);
+    tmrUpdate->setObjectName(QStringLiteral("tmrUpdate"));
+    tmrUpdate->setInterval(150);
+    connect(tmrUpdate, &QTimer::timeout, this, &TfrmDLGEditor::tmrUpdateTimer);
+    tmrUpdate->start();
+
+    FormCreate();
+    tmrUpdateTimer();
+}
+
+void TfrmDLGEditor::BuildNotePage() {
+    QVBoxLayout* body = nullptr;
+    pgNote = newPage("pgNote", QStringLiteral("Note"), 0, nbSelector, &body);
+    txtTitle = lineEdit("txtTitle", QStringLiteral("Enter a Title (Required Field)"), pgNote);
+    addRow(body, fieldLabel(QStringLiteral("Title (Required) : "), pgNote, true), txtTitle);
+
+    tbNote = new QToolBar(pgNote);
+    tbNote->setObjectName(QStringLiteral("tbNote"));
+    tbNote->setIconSize(QSize(22, 22));
+    tbNote->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    memNote = new QPlainTextEdit(pgNote);
+    memNote->setObjectName(QStringLiteral("memNote"));
+    memNote->setTabChangesFocus(false);
+    memNote->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    memNote->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    memNote->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; color: black; }"));
+    QFont bodyFont = memNote->font();
+    bodyFont.setPixelSize(16);
+    memNote->setFont(bodyFont);
+    auto* noteLabel = fieldLabel(QStringLiteral("Note (Required) : "), pgNote, true);
+    noteLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    auto* noteColumn = new QVBoxLayout;
+    noteColumn->addWidget(tbNote);
+    noteColumn->addWidget(memNote, 1);
+    auto* noteRow = new QHBoxLayout;
+    noteRow->addWidget(noteLabel, 0, Qt::AlignTop);
+    noteRow->addLayout(noteColumn, 1);
+    body->addLayout(noteRow, 1);
+
+    txtRemarks = lineEdit("txtRemarks", QStringLiteral("Enter any remarks if applicable"), pgNote);
+    addRow(body, fieldLabel(QStringLiteral("Remarks : "), pgNote), txtRemarks);
+    txtTags = lineEdit("txtTags", QStringLiteral("Comma Seperated Tags"), pgNote);
+    connect(txtTags, &QLineEdit::textEdited, txtTags, [this](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int cursor = txtTags->cursorPosition();
+        txtTags->setText(upper);
+        txtTags->setCursorPosition(cursor);
+    });
+    addRow(body, fieldLabel(QStringLiteral("Tags : "), pgNote), txtTags);
+}
+
+void TfrmDLGEditor::BuildPropertiesPage() {
+    QVBoxLayout* body = nullptr;
+    pgProperties = newPage("pgProperties", QStringLiteral("Properties"), 1, nbSelector, &body);
+    txtSubject =
+        lineEdit("txtSubject", QStringLiteral("Enter a subject/topic for the note"), pgProperties);
+    addRow(body, fieldLabel(QStringLiteral("Subject / Topic : "), pgProperties), txtSubject);
+
+    cboCategory = new QComboBox(pgProperties);
+    cboCategory->setObjectName(QStringLiteral("cboCategory"));
+    cboCategory->setEditable(true);
+    cboCategory->setInsertPolicy(QComboBox::NoInsert);
+    cboCategory->setToolTip(QStringLiteral("The Notes Major Category"));
+    addRow(body, fieldLabel(QStringLiteral("Category : "), pgProperties), cboCategory);
+    cboSubCategory = new QComboBox(pgProperties);
+    cboSubCategory->setObjectName(QStringLiteral("cboSubCategory"));
+    cboSubCategory->setEditable(true);
+    cboSubCategory->setInsertPolicy(QComboBox::NoInsert);
+    cboSubCategory->setToolTip(QStringLiteral("The Notes Sub-Category"));
+    addRow(body, fieldLabel(QStringLiteral("Sub-Category : "), pgProperties), cboSubCategory);
+
+    txtURL = lineEdit("txtURL", QStringLiteral("Enter Associated URL for Note"), pgProperties);
+    btnClipToNotes = smallButton("btnClipToNotes",
+                                 ThemeIcon(QStringLiteral("edit-paste"), QStringLiteral("\u2702")),
+                                 QStringLiteral("Clip Page to Notes"), pgProperties);
+    // Clipping a web page into the note is not available in this version.
+    btnClipToNotes->setEnabled(false);
+    auto* urlRow = new QWidget(pgProperties);
+    auto* urlLayout = new QHBoxLayout(urlRow);
+    urlLayout->setContentsMargins(0, 0, 0, 0);
+    urlLayout->addWidget(txtURL, 1);
+    urlLayout->addWidget(btnClipToNotes);
+    addRow(body, fieldLabel(QStringLiteral("Associated URL : "), pgProperties), urlRow);
+
+    feFile = new TFileNameEdit(pgProperties);
+    feFile->setObjectName(QStringLiteral("feFile"));
+    feFile->setToolTip(QStringLiteral("Select, or enter, associated file for note"));
+    feFile->BrowseButton->setToolTip(
+        QStringLiteral("Click to select file with Standard Windows Open Dialog"));
+    feFile->DialogTitle = QStringLiteral("Select Associated File");
+    feFile->Filter = QStringLiteral("Any File (*)");
+    btnLaunchFileDir = smallButton(
+        "btnLaunchFileDir", ThemeIcon(QStringLiteral("folder-open"), QStringLiteral("\u25A4")),
+        QStringLiteral("Open file's directory in Explorer"), pgProperties);
+    btnLaunchFile = smallButton("btnLaunchFile",
+                                ThemeIcon(QStringLiteral("system-run"), QStringLiteral("\u25B6")),
+                                QStringLiteral("Launch File with Associated Viewer"), pgProperties);
+    auto* fileRow = new QWidget(pgProperties);
+    auto* fileLayout = new QHBoxLayout(fileRow);
+    fileLayout->setContentsMargins(0, 0, 0, 0);
+    fileLayout->addWidget(feFile, 1);
+    fileLayout->addWidget(btnLaunchFileDir);
+    fileLayout->addWidget(btnLaunchFile);
+    addRow(body, fieldLabel(QStringLiteral("Associated File : "), pgProperties), fileRow);
+
+    txtComment =
+        lineEdit("txtComment", QStringLiteral("Enter a comment if applicable"), pgProperties);
+    addRow(body, fieldLabel(QStringLiteral("Comment : "), pgProperties), txtComment);
+    txtKeywords = lineEdit(
+        "txtKeywords", QStringLiteral("Comma seperated list of associated keywords or use button"),
+        pgProperties);
+    addRow(body, fieldLabel(QStringLiteral("Keywords : "), pgProperties), txtKeywords);
+    body->addStretch(1);
+}
+
+void TfrmDLGEditor::BuildStylePage() {
+    QVBoxLayout* body = nullptr;
+    pgStyle = newPage("pgStyle", QStringLiteral("Style"), 2, nbSelector, &body);
+    cbFore = new TColorButton(pgStyle);
+    cbFore->setObjectName(QStringLiteral("cbFore"));
+    cbFore->SetButtonColor(0x000000);
+    cbBack = new TColorButton(pgStyle);
+    cbBack->setObjectName(QStringLiteral("cbBack"));
+    cbBack->SetButtonColor(0xFFFFFF);
+    auto* foreRow = new QWidget(pgStyle);
+    auto* foreLayout = new QHBoxLayout(foreRow);
+    foreLayout->setContentsMargins(0, 0, 0, 0);
+    foreLayout->addWidget(cbFore);
+    foreLayout->addStretch(1);
+    addRow(body, fieldLabel(QStringLiteral("Foreground : "), pgStyle), foreRow);
+    auto* backRow = new QWidget(pgStyle);
+    auto* backLayout = new QHBoxLayout(backRow);
+    backLayout->setContentsMargins(0, 0, 0, 0);
+    backLayout->addWidget(cbBack);
+    backLayout->addStretch(1);
+    addRow(body, fieldLabel(QStringLiteral("Background : "), pgStyle), backRow);
+
+    cboFont = new QComboBox(pgStyle);
+    cboFont->setObjectName(QStringLiteral("cboFont"));
+    cboFont->setEditable(true);
+    cboFont->setInsertPolicy(QComboBox::NoInsert);
+    cboFont->setToolTip(QStringLiteral("Select a Font Style"));
+    cboFont->setItemDelegate(new FontNameDelegate(cboFont));
+    addRow(body, fieldLabel(QStringLiteral("Font Name : "), pgStyle), cboFont);
+    body->addStretch(1);
+}
+
+void TfrmDLGEditor::BuildOptionsPage() {
+    QVBoxLayout* body = nullptr;
+    Page4 = newPage("Page4", QStringLiteral(" Options"), 3, nbSelector, &body);
+    chkShowNoteForm = new QCheckBox(QStringLiteral("Show Note Form for this Note ? "), Page4);
+    chkShowNoteForm->setObjectName(QStringLiteral("chkShowNoteForm"));
+    addRow(body, fieldLabel(QStringLiteral("Show Note Form : "), Page4), chkShowNoteForm);
+    body->addStretch(1);
+}
+
+void TfrmDLGEditor::BuildDateTimePage() {
+    QVBoxLayout* body = nullptr;
+    pgDateTime = newPage("pgDateTime", QStringLiteral("Dates/Times"), 4, nbSelector, &body);
+    const auto dateEdit = [this](const char* name) {
+        auto* edit = new QDateEdit(QDate::currentDate(), pgDateTime);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        edit->setReadOnly(true);
+        edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        return edit;
+    };
+    const auto timeEdit = [this](const char* name) {
+        auto* edit = new QTimeEdit(QTime::currentTime(), pgDateTime);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        edit->setReadOnly(true);
+        edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        return edit;
+    };
+    deCreated = dateEdit("deCreated");
+    teCreated = timeEdit("teCreated");
+    deModified = dateEdit("deModified");
+    teModified = timeEdit("teModified");
+    addRow(body, fieldLabel(QStringLiteral("Created Date : "), pgDateTime), deCreated);
+    addRow(body, fieldLabel(QStringLiteral("Created Time : "), pgDateTime), teCreated);
+    addRow(body, fieldLabel(QStringLiteral("Modified Date : "), pgDateTime), deModified);
+    addRow(body, fieldLabel(QStringLiteral("Modified Time : "), pgDateTime), teModified);
+    body->addStretch(1);
+}
+
+void TfrmDLGEditor::BuildMetaPage() {
+    QVBoxLayout* body = nullptr;
+    pgMeta = newPage("pgMeta", QStringLiteral("Meta Data"), 5, nbSelector, &body);
+    lblAdvanced = new QLabel(QStringLiteral("For Advanced Use!"), pgMeta);
+    lblAdvanced->setObjectName(QStringLiteral("lblAdvanced"));
+    QFont italic = lblAdvanced->font();
+    italic.setItalic(true);
+    italic.setBold(true);
+    lblAdvanced->setFont(italic);
+    lblAdvanced->setStyleSheet(QStringLiteral("color: #40E040;"));
+    ToolBar1 = new QToolBar(pgMeta);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setIconSize(QSize(22, 22));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    lvMeta = new QTreeWidget(pgMeta);
+    lvMeta->setObjectName(QStringLiteral("lvMeta"));
+    lvMeta->setColumnCount(2);
+    lvMeta->setHeaderLabels({QStringLiteral("Variable"), QStringLiteral("Content")});
+    lvMeta->setColumnWidth(0, 150);
+    lvMeta->setColumnWidth(1, 650);
+    lvMeta->setRootIsDecorated(false);
+    lvMeta->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvMeta->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvMeta->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvMeta->setUniformRowHeights(true);
+    lvMeta->setSortingEnabled(true);
+    lvMeta->sortByColumn(0, Qt::AscendingOrder);
+    lvMeta->setStyleSheet(
+        QStringLiteral("QTreeWidget { background: #464646; color: white; gridline-color: #707070; }"
+                       "QTreeWidget::item { border-bottom: 1px solid #707070; border-right: 1px "
+                       "solid #707070; }"));
+    QFont metaFont(QStringLiteral("Calibri"));
+    metaFont.setPixelSize(13);
+    lvMeta->setFont(metaFont);
+    body->addWidget(lblAdvanced);
+    body->addWidget(ToolBar1);
+    body->addWidget(lvMeta, 1);
+}
+
+void TfrmDLGEditor::BuildActions() {
+    const auto action = [this](const char* name, const QString& caption, const QKeySequence& key,
+                               const char* icon, const char* glyph, void (TfrmDLGEditor::*slot)()) {
+        auto* a = new QAction(ThemeIcon(QString::fromLatin1(icon), QString::fromUtf8(glyph)),
+                              caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, slot);
+        addAction(a);
+        return a;
+    };
+    actNoteNew = action("actNoteNew", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                        "document-new", "+", &TfrmDLGEditor::btnNewClick);
+    actNoteOpen = action("actNoteOpen", QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                         "document-open", "\u2026", &TfrmDLGEditor::btnOpenClick);
+    actNoteSaveAs =
+        action("actNoteSaveAs", QStringLiteral("Save &As..."), QKeySequence(Qt::Key_F12),
+               "document-save-as", "S", &TfrmDLGEditor::btnSaveAsClick);
+    actEditCut = action("actEditCut", QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
+                        "edit-cut", "\u2702", &TfrmDLGEditor::btnCutClick);
+    actEditCopy = action("actEditCopy", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                         "edit-copy", "C", &TfrmDLGEditor::btnCopyClick);
+    actEditPaste =
+        action("actEditPaste", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
+               "edit-paste", "P", &TfrmDLGEditor::btnPasteClick);
+    actMetaAdd =
+        action("actMetaAdd", QStringLiteral("&Add"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
+               "list-add", "+", &TfrmDLGEditor::btnAddVarClick);
+    actMetaEdit = action("actMetaEdit", QStringLiteral("&Edit"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                         "document-edit", "\u270E", &TfrmDLGEditor::btnEditVarClick);
+    actMetaDelete =
+        action("actMetaDelete", QStringLiteral("&Delete"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+               "list-remove", "\u2212", &TfrmDLGEditor::btnDeleteVarClick);
+    for (QAction* a :
+         {actNoteNew, actNoteOpen, actEditCut, actEditCopy, actEditPaste, actNoteSaveAs})
+        tbNote->addAction(a);
+    for (QAction* a : {actMetaAdd, actMetaEdit, actMetaDelete})
+        ToolBar1->addAction(a);
+    for (QToolBar* bar : {tbNote, ToolBar1})
+        for (QAction* a : bar->actions())
+            if (QWidget* button = bar->widgetForAction(a))
+                button->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
+
+    // The buttons inside the edits.
+    actTagsButton = txtTags->addAction(ThemeIcon(QStringLiteral("tag"), QStringLiteral("#")),
+                                       QLineEdit::TrailingPosition);
+    actTagsButton->setObjectName(QStringLiteral("txtTagsButton"));
+    actTagsButton->setToolTip(QStringLiteral("Edit the tags as a list"));
+    connect(actTagsButton, &QAction::triggered, this, &TfrmDLGEditor::txtTagsClick);
+    actURLButton = txtURL->addAction(
+        ThemeIcon(QStringLiteral("internet-web-browser"), QStringLiteral("\u21D7")),
+        QLineEdit::TrailingPosition);
+    actURLButton->setObjectName(QStringLiteral("txtURLButton"));
+    actURLButton->setToolTip(QStringLiteral("Open the URL in the web browser"));
+    connect(actURLButton, &QAction::triggered, this, &TfrmDLGEditor::txtURLButtonClick);
+    actKeywordsButton = txtKeywords->addAction(
+        ThemeIcon(QStringLiteral("format-justify-fill"), QStringLiteral("K")),
+        QLineEdit::TrailingPosition);
+    actKeywordsButton->setObjectName(QStringLiteral("txtKeywordsButton"));
+    actKeywordsButton->setToolTip(QStringLiteral("Edit the keywords as a list"));
+    connect(actKeywordsButton, &QAction::triggered, this, &TfrmDLGEditor::txtKeywordsButtonClick);
+
+    connect(btnLaunchFile, &QToolButton::clicked, this, &TfrmDLGEditor::btnLaunchFileClick);
+    connect(btnLaunchFileDir, &QToolButton::clicked, this, &TfrmDLGEditor::btnLaunchFileDirClick);
+}
+
+void TfrmDLGEditor::FormCreate() {
+    tvSelector->setCurrentItem(tvSelector->topLevelItem(0));
+    nbSelector->setCurrentIndex(0);
+
+    cboFont->addItems(QFontDatabase::families());
+
+    TBigIniFile settings(m_configFile);
+    QStringList stored;
+    settings.ReadList(QStringLiteral("Categories"), stored, QString());
+    const QStringList offered = OfferedCategories(stored);
+    cboCategory->clear();
+    cboSubCategory->clear();
+    cboCategory->addItems(offered);
+    cboSubCategory->addItems(offered);
+    cboCategory->setCurrentIndex(-1);
+    cboSubCategory->setCurrentIndex(-1);
+}
+
+void TfrmDLGEditor::tvSelectorClick() {
+    if (QTreeWidgetItem* node = tvSelector->currentItem())
+        nbSelector->setCurrentIndex(node->data(0, Qt::UserRole).toInt());
+}
+
+bool TfrmDLGEditor::CanAccept() const {
+    return !TrimControls(txtTitle->text()).isEmpty() &&
+           !TrimControls(memNote->toPlainText()).isEmpty();
+}
+
+void TfrmDLGEditor::tmrUpdateTimer() {
+    ButtonPanel1->button(QDialogButtonBox::Ok)->setEnabled(CanAccept());
+}
+
+// FormClose: whichever way the dialog closes, the categories typed into it are kept.
+void TfrmDLGEditor::done(int result) {
+    QStringList items;
+    for (int i = 0; i < cboCategory->count(); ++i)
+        items << cboCategory->itemText(i);
+    const QStringList categories =
+        CategoriesToStore(items, cboCategory->currentText(), cboSubCategory->currentText());
+    TBigIniFile settings(m_configFile);
+    settings.WriteList(QStringLiteral("Categories"), categories);
+    settings.UpdateFile();
+    QDialog::done(result);
+}

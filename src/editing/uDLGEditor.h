@@ -1,0 +1,142 @@
+#pragma once
+
+// The note editor: the one dialog in which a note is typed or changed. The dialog never reads
+// or writes the document: its caller presets it from a NoteRecord, shows it, and reads the
+// record back after OK. Its own state is the category list it offers, which lives in the
+// settings file.
+
+#include "document/NoteRecord.h"
+
+#include <QDialog>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QStackedWidget;
+class QTimeEdit;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class TColorButton;
+class TFileNameEdit;
+
+class TfrmDLGEditor : public QDialog {
+    Q_OBJECT
+public:
+    // configFile: the settings file holding the category list; by default Jotwell's own.
+    explicit TfrmDLGEditor(QWidget* owner = nullptr, const QString& configFile = QString());
+
+    // --- the caller's interface ---------------------------------------------------------
+    // Puts a note's fields into the controls (all four callers go through this).
+    void PresetNote(const NoteRecord& note);
+    // Reads the controls back into a record: word wrap off first, colours as stored values,
+    // meta rows in list order. The NoteId is the caller's.
+    NoteRecord ReadNote();
+    // "Show Note Form" ticked and disabled when the note's form is open already.
+    void SetNoteFormOpen(bool open);
+    bool ShowNoteFormRequested() const;
+    // The body's font: the name when it is installed, else "Courier New"; 11 points.
+    void SetBodyFont(const QString& name);
+    // Whether OK is allowed now: a title and a body that are not blank.
+    bool CanAccept() const;
+
+    // --- components -----------------------------------------------------------------------
+    QTreeWidget* tvSelector;
+    QStackedWidget* nbSelector;
+    QWidget* pgNote;
+    QWidget* pgProperties;
+    QWidget* pgStyle;
+    QWidget* Page4;
+    QWidget* pgDateTime;
+    QWidget* pgMeta;
+
+    QLineEdit* txtTitle;
+    QToolBar* tbNote;
+    QPlainTextEdit* memNote;
+    QLineEdit* txtRemarks;
+    QLineEdit* txtTags;
+    QLineEdit* txtSubject;
+    QComboBox* cboCategory;
+    QComboBox* cboSubCategory;
+    QLineEdit* txtURL;
+    QToolButton* btnClipToNotes;
+    TFileNameEdit* feFile;
+    QToolButton* btnLaunchFileDir;
+    QToolButton* btnLaunchFile;
+    QLineEdit* txtComment;
+    QLineEdit* txtKeywords;
+    TColorButton* cbFore;
+    TColorButton* cbBack;
+    QComboBox* cboFont;
+    QCheckBox* chkShowNoteForm;
+    QDateEdit* deCreated;
+    QTimeEdit* teCreated;
+    QDateEdit* deModified;
+    QTimeEdit* teModified;
+    QLabel* lblAdvanced;
+    QToolBar* ToolBar1;
+    QTreeWidget* lvMeta;
+    QDialogButtonBox* ButtonPanel1;
+    QTimer* tmrUpdate;
+
+    QAction* actNoteNew;
+    QAction* actNoteOpen;
+    QAction* actNoteSaveAs;
+    QAction* actEditCut;
+    QAction* actEditCopy;
+    QAction* actEditPaste;
+    QAction* actMetaAdd;
+    QAction* actMetaEdit;
+    QAction* actMetaDelete;
+    QAction* actTagsButton;
+    QAction* actURLButton;
+    QAction* actKeywordsButton;
+
+    void done(int result) override;
+
+private:
+    void BuildNotePage();
+    void BuildPropertiesPage();
+    void BuildStylePage();
+    void BuildOptionsPage();
+    void BuildDateTimePage();
+    void BuildMetaPage();
+    void BuildActions();
+    void FormCreate();
+
+    void tvSelectorClick();
+    void tmrUpdateTimer();
+    void btnNewClick();
+    void btnOpenClick();
+    void btnSaveAsClick();
+    void btnCutClick();
+    void btnCopyClick();
+    void btnPasteClick();
+    void btnAddVarClick();
+    void btnEditVarClick();
+    void btnDeleteVarClick();
+    void btnLaunchFileClick();
+    void btnLaunchFileDirClick();
+    void txtURLButtonClick();
+    void txtTagsClick();
+    void txtKeywordsButtonClick();
+    void AddMetaRow(const QString& name, const QString& contents);
+
+    QString m_configFile;
+};
+
+// The categories an editor offers: the stored entries that are not blank, each once
+// (ignoring case), untrimmed, in stored order.
+QStringList OfferedCategories(const QStringList& stored);
+// The list stored when an editor closes: the offered entries plus the two boxes' texts when
+// new, without blank entries, sorted ignoring case.
+QStringList CategoriesToStore(QStringList offered, const QString& category,
+                              const QString& subCategory);
+// The text with blanks and control characters trimmed from both ends.
+QString TrimControls(const QString& text);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTimer;
+
+// Edits one meta-data variable of a note: a name (required) and its contents.
+class TfrmDLGMeta : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmDLGMeta(QWidget* owner = nullptr);
+
+    QLabel* lblVariable;
+    QLineEdit* txtVariable;
+    QLabel* lblContents;
+    QPlainTextEdit* memContents;
+    QDialogButtonBox* ButtonPanel1;
+    QTimer* tmrUpdate;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void tmrUpdateTimer();
+};

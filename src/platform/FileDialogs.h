@@ -1,0 +1,27 @@
+#pragma once
+
+// The standard open and save dialogs. Tests answer them through one narrow override instead
+// of driving the platform's file dialog.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+struct FileDialogRequest {
+    bool Save = false;
+    QString Title;
+    QString Filter;
+    QString DefaultSuffix;
+    QString Directory;
+};
+
+// The chosen file, or an empty text when cancelled.
+QString AskOpenFileName(QWidget* parent, const QString& title, const QString& filter,
+                        const QString& directory = QString());
+QString AskSaveFileName(QWidget* parent, const QString& title, const QString& filter,
+                        const QString& defaultSuffix, const QString& directory = QString());
+
+using FileDialogAnswer = std::function<QString(const FileDialogRequest&)>;
+void SetFileDialogAnswerForTesting(FileDialogAnswer answer);

@@ -1,0 +1,513 @@
+#include "dialogs/ModalResults.h"
+#include "dialogs/uAsk.h"
+#include "dialogs/uDLGTags.h"
+#include "document/AppFolders.h"
+#include "editing/uDLGEditor.h"
+#include "editing/uDLGMeta.h"
+#include "platform/ColorButton.h"
+#include "platform/ColorConvert.h"
+#include "platform/DesktopOpen.h"
+#include "platform/FileDialogs.h"
+#include "platform/FileNameEdit.h"
+#include "storage/Errors.h"
+#include "support/ModalDriver.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+QStringList comboItems(QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+QStringList storedCategories() {
+    TBigIniFile settings(ConfigFileName());
+    QStringList list;
+    settings.ReadList(QStringLiteral("Categories"), list, QString());
+    return list;
+}
+
+void storeCategories(const QStringList& list) {
+    TBigIniFile settings(ConfigFileName());
+    settings.WriteList(QStringLiteral("Categories"), list);
+    settings.UpdateFile();
+}
+
+NoteRecord sampleNote() {
+    NoteRecord n;
+    n.Title = QStringLiteral("Groceries");
+    n.Note = {QStringLiteral("a long first line that the editor would wrap on a narrow screen "
+                             "because it goes on and on and on without stopping"),
+              QString(), QStringLiteral("third")};
+    n.Subject = QStringLiteral("Home");
+    n.Category = QStringLiteral("Errands");
+    n.SubCategory = QStringLiteral("Weekly");
+    n.Tags = QStringLiteral("FOOD");
+    n.Fore = TColor(0x80000008); // clWindowText: a system colour stays as it was
+    n.Back = 0x00A0FFFF;
+    n.FontName = QStringLiteral("Some Font");
+    n.URL = QStringLiteral("http://");
+    n.AssociatedFile = QStringLiteral("/tmp/list.txt");
+    n.Created = QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5));
+    n.Modified = QDateTime(QDate(2026, 6, 7), QTime(8, 9, 10));
+    n.Comment = QStringLiteral("c");
+    n.Remarks = QStringLiteral("r");
+    n.Keywords = QStringLiteral("k1,k2");
+    n.Meta = {{QStringLiteral("beta"), QStringLiteral("2")},
+              {QStringLiteral("Alpha"), QStringLiteral("1")}};
+    return n;
+}
+
+} // namespace
+
+class TestEditor : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    QList<QUrl> m_opened;
+
+private slots:
+    void initTestCase() {
+        SilencePlatformNoise();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+        QVERIFY(QDir().mkpath(AppDataDir()));
+        SetDesktopOpenerForTesting([this](const QUrl& url) {
+            m_opened << url;
+            return true;
+        });
+    }
+    void init() {
+        QFile::remove(ConfigFileName());
+        m_opened.clear();
+        SetFileDialogAnswerForTesting({});
+    }
+
+    void pagesAndControls() {
+        TfrmDLGEditor editor;
+        QCOMPARE(editor.windowTitle(), QStringLiteral("Jotwell Note Editor"));
+        QCOMPARE(editor.nbSelector->currentWidget(), editor.pgNote);
+        const QList<QPair<QString, QWidget*>> order = {
+            {QStringLiteral("Note"), editor.pgNote},
+            {QStringLiteral("Properties"), editor.pgProperties},
+            {QStringLiteral("Style"), editor.pgStyle},
+            {QStringLiteral("Dates/Times"), editor.pgDateTime},
+            {QStringLiteral("Meta Data"), editor.pgMeta},
+            {QStringLiteral("Options"), editor.Page4},
+        };
+        QCOMPARE(editor.tvSelector->topLevelItemCount(), 6);
+        for (int i = 0; i < 6; ++i) {
+            QTreeWidgetItem* node = editor.tvSelector->topLevelItem(i);
+            QCOMPARE(node->text(0), order[i].first);
+            editor.tvSelector->setCurrentItem(node);
+            QCOMPARE(editor.nbSelector->currentWidget(), order[i].second);
+        }
+        QCOMPARE(editor.nbSelector->indexOf(editor.Page4), 3);
+        QCOMPARE(editor.nbSelector->indexOf(editor.pgDateTime), 4);
+        for (const char* name :
+             {"txtTitle",      "memNote",        "tbNote",          "txtRemarks",
+              "txtTags",       "txtSubject",     "cboCategory",     "cboSubCategory",
+              "txtURL",        "btnClipToNotes", "feFile",          "btnLaunchFileDir",
+              "btnLaunchFile", "txtComment",     "txtKeywords",     "cbFore",
+              "cbBack",        "cboFont",        "chkShowNoteForm", "deCreated",
+              "teCreated",     "deModified",     "teModified",      "lvMeta",
+              "ToolBar1",      "ButtonPanel1",   "tmrUpdate"})
+            QVERIFY2(editor.findChild<QObject*>(QString::fromLatin1(name)), name);
+        QCOMPARE(editor.txtTitle->toolTip(), QStringLiteral("Enter a Title (Required Field)"));
+        QCOMPARE(editor.btnClipToNotes->toolTip(), QStringLiteral("Clip Page to Notes"));
+        QCOMPARE(editor.chkShowNoteForm->text(), QStringLiteral("Show Note Form for this Note ? "));
+        QVERIFY(editor.deCreated->isReadOnly());
+        QCOMPARE(editor.lvMeta->headerItem()->text(0), QStringLiteral("Variable"));
+        QCOMPARE(editor.lvMeta->columnWidth(1), 650);
+    }
+
+    void actions_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::newRow("new") << "actNoteNew"
+                             << "&New" << QKeySequence(QStringLiteral("Ctrl+N"));
+        QTest::newRow("open") << "actNoteOpen"
+                              << "&Open" << QKeySequence(QStringLiteral("Ctrl+O"));
+        QTest::newRow("save as") << "actNoteSaveAs"
+                                 << "Save &As..." << QKeySequence(QStringLiteral("F12"));
+        QTest::newRow("cut") << "actEditCut"
+                             << "Cu&t" << QKeySequence(QStringLiteral("Ctrl+X"));
+        QTest::newRow("copy") << "actEditCopy"
+                              << "&Copy" << QKeySequence(QStringLiteral("Ctrl+C"));
+        QTest::newRow("paste") << "actEditPaste"
+                               << "&Paste" << QKeySequence(QStringLiteral("Ctrl+V"));
+        QTest::newRow("meta add") << "actMetaAdd"
+                                  << "&Add" << QKeySequence(QStringLiteral("Ctrl+Shift+A"));
+        QTest::newRow("meta edit") << "actMetaEdit"
+                                   << "&Edit" << QKeySequence(QStringLiteral("Ctrl+E"));
+        QTest::newRow("meta delete") << "actMetaDelete"
+                                     << "&Delete" << QKeySequence(QStringLiteral("Ctrl+Del"));
+    }
+    void actions() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QKeySequence, key);
+        TfrmDLGEditor editor;
+        auto* action = editor.findChild<QAction*>(name);
+        QVERIFY(action);
+        QCOMPARE(action->text(), caption);
+        QCOMPARE(action->shortcut(), key);
+    }
+
+    void validation() {
+        TfrmDLGEditor editor;
+        editor.show();
+        QPushButton* ok = editor.ButtonPanel1->button(QDialogButtonBox::Ok);
+        QVERIFY(!ok->isEnabled());
+        editor.txtTitle->setText(QStringLiteral("  \t "));
+        editor.memNote->setPlainText(QStringLiteral(" \n\n \t\n"));
+        QTest::qWait(200);
+        QVERIFY(!ok->isEnabled());
+        QTest::keyClicks(editor.txtTitle, QStringLiteral("x"));
+        QTest::qWait(200);
+        QVERIFY(!ok->isEnabled()); // the body is still blank
+        QTest::keyClicks(editor.memNote, QStringLiteral("y"));
+        QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), 1000);
+        editor.txtTitle->setText(QStringLiteral("\x01\x02"));
+        QTRY_VERIFY_WITH_TIMEOUT(!ok->isEnabled(), 1000);
+    }
+
+    void categories() {
+        storeCategories({QStringLiteral("b"), QString(), QStringLiteral("A"), QStringLiteral("a")});
+        {
+            TfrmDLGEditor editor;
+            QCOMPARE(comboItems(editor.cboCategory),
+                     (QStringList{QStringLiteral("b"), QStringLiteral("A")}));
+            QCOMPARE(comboItems(editor.cboSubCategory), comboItems(editor.cboCategory));
+            QCOMPARE(editor.cboCategory->currentText(), QString());
+            editor.done(mrCancel);
+        }
+        QCOMPARE(storedCategories(), (QStringList{QStringLiteral("A"), QStringLiteral("b")}));
+
+        // A word typed into either box is kept even when the note is cancelled; one the list
+        // holds in other capitals is not added again.
+        ModalDriver driver;
+        driver.Answer("TfrmDLGEditor", QStringLiteral("frmDLGEditor"), [](QWidget* w) {
+            auto* editor = static_cast<TfrmDLGEditor*>(w);
+            editor->cboCategory->setFocus();
+            QTest::keyClicks(editor->cboCategory, QStringLiteral("Zeta"));
+            editor->cboSubCategory->setFocus();
+            QTest::keyClicks(editor->cboSubCategory, QStringLiteral("B"));
+            ModalDriver::ClickButton(editor, QStringLiteral("Cancel"));
+        });
+        TfrmDLGEditor editor;
+        QCOMPARE(editor.exec(), mrCancel);
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(storedCategories(),
+                 (QStringList{QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("Zeta")}));
+    }
+
+    // The caller's pattern: preset, show, OK, read back.
+    void presetAndReadBack() {
+        ModalDriver driver;
+        driver.Answer("TfrmDLGEditor", QString(), [](QWidget* w) {
+            auto* editor = static_cast<TfrmDLGEditor*>(w);
+            editor->txtTitle->selectAll();
+            QTest::keyClicks(editor->txtTitle, QStringLiteral("Groceries 2"));
+            QTRY_VERIFY(editor->ButtonPanel1->button(QDialogButtonBox::Ok)->isEnabled());
+            ModalDriver::ClickButton(editor, QStringLiteral("OK"));
+        });
+        const NoteRecord in = sampleNote();
+        TfrmDLGEditor editor;
+        editor.PresetNote(in);
+        editor.memNote->setFixedWidth(200); // wraps the first line on screen
+        QCOMPARE(editor.exec(), mrOK);
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        const NoteRecord out = editor.ReadNote();
+        QCOMPARE(editor.memNote->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(out.Title, QStringLiteral("Groceries 2"));
+        QCOMPARE(out.Note, in.Note);
+        QCOMPARE(out.Subject, in.Subject);
+        QCOMPARE(out.Category, in.Category);
+        QCOMPARE(out.SubCategory, in.SubCategory);
+        QCOMPARE(out.Tags, in.Tags);
+        QCOMPARE(ColorToString(out.Fore), QStringLiteral("clWindowText"));
+        QCOMPARE(ColorToString(out.Back), QStringLiteral("$00A0FFFF"));
+        QCOMPARE(out.FontName, in.FontName); // a name not in the list is kept as typed
+        QCOMPARE(out.URL, in.URL);
+        QCOMPARE(out.AssociatedFile, in.AssociatedFile);
+        QCOMPARE(out.Created, in.Created);
+        QCOMPARE(out.Modified, in.Modified);
+        QCOMPARE(out.Comment, in.Comment);
+        QCOMPARE(out.Remarks, in.Remarks);
+        QCOMPARE(out.Keywords, in.Keywords);
+        // Rows are listed sorted by variable name, and read back in list order.
+        QCOMPARE(out.Meta, (QList<NoteMeta>{{QStringLiteral("Alpha"), QStringLiteral("1")},
+                                            {QStringLiteral("beta"), QStringLiteral("2")}}));
+    }
+
+    void noteFormOptionAndBodyFont() {
+        TfrmDLGEditor editor;
+        QVERIFY(!editor.ShowNoteFormRequested());
+        QVERIFY(editor.chkShowNoteForm->isEnabled());
+        editor.SetNoteFormOpen(true);
+        QVERIFY(editor.ShowNoteFormRequested());
+        QVERIFY(!editor.chkShowNoteForm->isEnabled());
+        editor.SetBodyFont(QStringLiteral("No Such Font Anywhere"));
+        QCOMPARE(editor.memNote->font().family(), QStringLiteral("Courier New"));
+        QCOMPARE(editor.memNote->font().pointSize(), 11);
+        const QStringList families = QFontDatabase::families();
+        QVERIFY(!families.isEmpty());
+        editor.SetBodyFont(families.first());
+        QCOMPARE(editor.memNote->font().family(), families.first());
+        QCOMPARE(comboItems(editor.cboFont), families);
+        const QModelIndex first = editor.cboFont->model()->index(0, 0);
+        QStyleOptionViewItem option;
+        option.font = editor.cboFont->font();
+        QCOMPARE(editor.cboFont->itemDelegate()->sizeHint(option, first).height(), 16);
+    }
+
+    // Add with Enter in the contents, edit both name and contents, delete several rows:
+    // No keeps them, closing the question deletes them.
+    void metaData() {
+        ModalDriver driver;
+        bool okDisabledWhenEmpty = false;
+        QList<QStringList> afterEdit;
+        int afterNo = -1;
+        driver.Answer("TfrmDLGEditor", QString(), [&](QWidget* w) {
+            auto* editor = static_cast<TfrmDLGEditor*>(w);
+            editor->tvSelector->setCurrentItem(editor->tvSelector->topLevelItem(4));
+            editor->lvMeta->setFocus();
+            QTest::keyClick(editor->lvMeta, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+            ModalDriver::Click(editor, "btnMetaAdd");
+            editor->lvMeta->clearSelection();
+            editor->lvMeta->topLevelItem(0)->setSelected(true);
+            QVERIFY(ModalDriver::Activate(editor));
+            QTest::keyClick(editor->lvMeta, Qt::Key_E, Qt::ControlModifier);
+            for (int i = 0; i < editor->lvMeta->topLevelItemCount(); ++i)
+                afterEdit << QStringList{editor->lvMeta->topLevelItem(i)->text(0),
+                                         editor->lvMeta->topLevelItem(i)->text(1)};
+            editor->lvMeta->selectAll();
+            ModalDriver::Click(editor, "btnMetaDelete");
+            afterNo = editor->lvMeta->topLevelItemCount();
+            QVERIFY(ModalDriver::Activate(editor));
+            QTest::keyClick(editor->lvMeta, Qt::Key_Delete, Qt::ControlModifier);
+            ModalDriver::ClickButton(editor, QStringLiteral("Cancel"));
+        });
+        driver.Answer("TfrmDLGMeta", QStringLiteral("frmDLGMeta"), [&](QWidget* w) {
+            auto* meta = static_cast<TfrmDLGMeta*>(w);
+            QTest::qWait(300);
+            okDisabledWhenEmpty = !meta->ButtonPanel1->button(QDialogButtonBox::Ok)->isEnabled();
+            ModalDriver::Type(meta, "txtVariable", QStringLiteral("Zed"));
+            ModalDriver::Type(meta, "memContents", QStringLiteral("last"));
+            QTRY_VERIFY(meta->ButtonPanel1->button(QDialogButtonBox::Ok)->isEnabled());
+            QTest::keyClick(meta->memContents, Qt::Key_Return); // accepts, no line break
+        });
+        driver.Answer("TfrmDLGMeta", QString(), [](QWidget* w) {
+            ModalDriver::Type(w, "txtVariable", QStringLiteral("Mid"));
+            QTRY_VERIFY(static_cast<TfrmDLGMeta*>(w)
+                            ->ButtonPanel1->button(QDialogButtonBox::Ok)
+                            ->isEnabled());
+            ModalDriver::ClickButton(w, QStringLiteral("OK"));
+        });
+        driver.Answer("TfrmDLGMeta", QString(), [](QWidget* w) {
+            auto* meta = static_cast<TfrmDLGMeta*>(w);
+            QCOMPARE(meta->txtVariable->text(), QStringLiteral("Mid"));
+            meta->txtVariable->setText(QStringLiteral("Aardvark"));
+            meta->memContents->setPlainText(QStringLiteral("new contents"));
+            QTRY_VERIFY(meta->ButtonPanel1->button(QDialogButtonBox::Ok)->isEnabled());
+            ModalDriver::ClickButton(meta, QStringLiteral("OK"));
+        });
+        driver.Answer("TfrmAsk", QString(), [](QWidget* w) {
+            QCOMPARE(static_cast<TfrmAsk*>(w)->Memo1->toPlainText(),
+                     QStringLiteral("Okay to continue, items will be deleted?"));
+            ModalDriver::Click(w, "BitBtn2");
+        });
+        driver.Answer("TfrmAsk", QString(), [](QWidget* w) { ModalDriver::CloseBox(w); });
+        TfrmDLGEditor editor;
+        editor.exec();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QVERIFY(okDisabledWhenEmpty);
+        QCOMPARE(afterEdit,
+                 (QList<QStringList>{{QStringLiteral("Aardvark"), QStringLiteral("new contents")},
+                                     {QStringLiteral("Zed"), QStringLiteral("last")}}));
+        QCOMPARE(afterNo, 2);
+        QCOMPARE(editor.lvMeta->topLevelItemCount(), 0);
+    }
+
+    void newOpenSaveAs() {
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("saved.txt"));
+        const QString loaded = dir.filePath(QStringLiteral("loaded.txt"));
+        {
+            QFile f(loaded);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("one\r\ntwo\rthree\n");
+        }
+        QList<FileDialogRequest> requests;
+        QStringList answers{saved, loaded, QString()};
+        SetFileDialogAnswerForTesting([&](const FileDialogRequest& r) {
+            requests << r;
+            return answers.takeFirst();
+        });
+        ModalDriver driver;
+        driver.Answer("TfrmAsk", QString(), [](QWidget* w) { ModalDriver::Click(w, "BitBtn2"); });
+        driver.Answer("TfrmAsk", QString(), [](QWidget* w) { ModalDriver::Click(w, "BitBtn1"); });
+
+        TfrmDLGEditor editor;
+        editor.memNote->setPlainText(QStringLiteral("alpha\nbeta"));
+        editor.actNoteSaveAs->trigger();
+        QFile out(saved);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.readAll(), QByteArray("alpha\nbeta\n"));
+        editor.actNoteOpen->trigger();
+        QCOMPARE(editor.memNote->toPlainText(), QStringLiteral("one\ntwo\nthree"));
+        editor.actNoteOpen->trigger(); // cancelled: nothing changes
+        QCOMPARE(editor.memNote->toPlainText(), QStringLiteral("one\ntwo\nthree"));
+        editor.actNoteNew->trigger(); // No
+        QCOMPARE(editor.memNote->toPlainText(), QStringLiteral("one\ntwo\nthree"));
+        editor.actNoteNew->trigger(); // Yes
+        QCOMPARE(editor.memNote->toPlainText(), QString());
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+
+        QCOMPARE(requests.size(), 3);
+        QVERIFY(requests[0].Save);
+        QCOMPARE(requests[0].Title, QStringLiteral("Save note as..."));
+        QCOMPARE(requests[0].Filter, QStringLiteral("Text Files (*.txt)"));
+        QCOMPARE(requests[0].DefaultSuffix, QStringLiteral("txt"));
+        QVERIFY(!requests[1].Save);
+        QCOMPARE(requests[1].Title, QStringLiteral("Load existing file..."));
+
+        // A file that cannot be read is an error the application reports; the body stays.
+        editor.memNote->setPlainText(QStringLiteral("kept"));
+        SetFileDialogAnswerForTesting([&](const FileDialogRequest&) { return dir.path(); });
+        QVERIFY_THROWS_EXCEPTION(EInOutError, editor.actNoteOpen->trigger());
+        QCOMPARE(editor.memNote->toPlainText(), QStringLiteral("kept"));
+    }
+
+    void clipboardCommands() {
+        TfrmDLGEditor editor;
+        editor.memNote->setPlainText(QStringLiteral("hello world"));
+        QTextCursor cursor = editor.memNote->textCursor();
+        cursor.setPosition(0);
+        cursor.setPosition(5, QTextCursor::KeepAnchor);
+        editor.memNote->setTextCursor(cursor);
+        editor.actEditCopy->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("hello"));
+        editor.actEditCut->trigger();
+        QCOMPARE(editor.memNote->toPlainText(), QStringLiteral(" world"));
+        editor.actEditPaste->trigger();
+        QCOMPARE(editor.memNote->toPlainText(), QStringLiteral("hello world"));
+    }
+
+    void associatedFileAndUrl() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("present.txt"));
+        QFile(file).open(QIODevice::WriteOnly);
+        TfrmDLGEditor editor;
+
+        editor.feFile->SetFileName(file);
+        QTest::mouseClick(editor.btnLaunchFile, Qt::LeftButton);
+        QTest::mouseClick(editor.btnLaunchFileDir, Qt::LeftButton);
+        QCOMPARE(m_opened, (QList<QUrl>{QUrl::fromLocalFile(file),
+                                        QUrl::fromLocalFile(dir.path() + QLatin1Char('/'))}));
+        m_opened.clear();
+        // A missing file opens nothing, but its folder still opens; no folder part, nothing.
+        editor.feFile->SetFileName(dir.filePath(QStringLiteral("missing.txt")));
+        QTest::mouseClick(editor.btnLaunchFile, Qt::LeftButton);
+        QTest::mouseClick(editor.btnLaunchFileDir, Qt::LeftButton);
+        editor.feFile->SetFileName(QStringLiteral("bare.txt"));
+        QTest::mouseClick(editor.btnLaunchFileDir, Qt::LeftButton);
+        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(dir.path() + QLatin1Char('/'))});
+        m_opened.clear();
+
+        for (const QString& text : {QStringLiteral("www.example.org"),
+                                    QStringLiteral("ftp://x.org"), QStringLiteral("   ")}) {
+            editor.txtURL->setText(text);
+            editor.actURLButton->trigger();
+        }
+        QVERIFY(m_opened.isEmpty());
+        editor.txtURL->setText(QStringLiteral("https://example.org/a b"));
+        editor.actURLButton->trigger();
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.first().host(), QStringLiteral("example.org"));
+
+        // The browse button asks for a file with its own title.
+        QString title;
+        SetFileDialogAnswerForTesting([&](const FileDialogRequest& r) {
+            title = r.Title;
+            return file;
+        });
+        QTest::mouseClick(editor.feFile->BrowseButton, Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("Select Associated File"));
+        QCOMPARE(editor.feFile->FileName(), file);
+    }
+
+    void tagAndKeywordButtons() {
+        ModalDriver driver;
+        QString keywordCaption;
+        driver.Answer("TfrmDLGTags", QString(), [](QWidget* w) {
+            ModalDriver::Type(w, "txtTag", QStringLiteral("new"));
+            QTest::keyClick(ModalDriver::Find(w, "txtTag"), Qt::Key_Return);
+            ModalDriver::ClickButton(w, QStringLiteral("OK"));
+        });
+        driver.Answer("TfrmDLGTags", QString(), [&](QWidget* w) {
+            keywordCaption = w->windowTitle();
+            ModalDriver::ClickButton(w, QStringLiteral("Cancel"));
+        });
+        TfrmDLGEditor editor;
+        editor.txtTags->setText(QStringLiteral("A"));
+        editor.actTagsButton->trigger();
+        QCOMPARE(editor.txtTags->text(), QStringLiteral("A,NEW"));
+        editor.txtKeywords->setText(QStringLiteral("x, y"));
+        editor.actKeywordsButton->trigger();
+        QCOMPARE(editor.txtKeywords->text(), QStringLiteral("x, y"));
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(keywordCaption, QStringLiteral("Keywords Editor"));
+
+        editor.txtTags->clear();
+        QTest::keyClicks(editor.txtTags, QStringLiteral("work,home"));
+        QCOMPARE(editor.txtTags->text(), QStringLiteral("WORK,HOME"));
+    }
+
+    void colourButtons() {
+        ModalDriver driver;
+        QList<QColor> offered;
+        driver.Answer("QColorDialog", QStringLiteral("ColorDialog1"), [&](QWidget* w) {
+            auto* dialog = static_cast<QColorDialog*>(w);
+            for (int i = 0; i < 20; ++i)
+                offered << QColorDialog::standardColor(i);
+            dialog->setCurrentColor(QColor(255, 0, 0));
+            dialog->accept();
+        });
+        TfrmDLGEditor editor;
+        QTest::mouseClick(editor.cbFore, Qt::LeftButton);
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(ColorToString(editor.ReadNote().Fore), QStringLiteral("clRed"));
+        QCOMPARE(offered.size(), 20);
+        QCOMPARE(offered[1], QColor(128, 0, 0)); // 000080 as the dialog stores it: maroon
+        QCOMPARE(offered[4], QColor(0, 0, 128)); // 800000: navy
+        QCOMPARE(offered[17], QColor(0xA6, 0xCA, 0xF0));
+        QCOMPARE(offered[19], QColor(0xA0, 0xA0, 0xA4));
+    }
+};
+
+QTEST_MAIN(TestEditor)
+#include "tst_editor.moc"
