@@ -12,4 +12,8 @@ public:
 
     // Shows the standard error report for a failure that escaped an event handler.
     static void ShowException(const QString& message);
+
+    // SIGTERM, SIGINT and SIGHUP (logout, kill) end the program the orderly way, so the
+    // document and the settings are written.
+    void QuitOnTerminationSignals();
 };

@@ -1,28 +1,55 @@
 #include "app/JotwellApplication.h"
+#include "dialogs/uErrors.h"
+#include "document/AppFolders.h"
+#include "document/Options.h"
+#include "platform/Look.h"
+#include "platform/SingleInstance.h"
+#include "shell/uMain.h"
 
-#include <QAction>
-#include <QIcon>
-#include <QMenu>
-#include <QPainter>
-#include <QPixmap>
-#include <QSystemTrayIcon>
+#include <QFileInfo>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
     JotwellApplication app(argc, argv);
+    ApplyJotwellLook(app);
 
-    QPixmap picture(24, 24);
-    picture.fill(QColor(0x1E, 0x1E, 0x1E));
-    {
-        QPainter painter(&picture);
-        painter.setPen(Qt::gray);
-        painter.drawRect(0, 0, 23, 23);
+    // Paths are handed over as absolute paths: the running instance has another folder.
+    QStringList arguments;
+    for (const QString& argument : app.arguments().mid(1))
+        arguments << (argument.startsWith(QLatin1String("--"))
+                          ? argument
+                          : QFileInfo(argument).absoluteFilePath());
+
+    bool unique = true;
+    try {
+        unique = ReadAppSettings(ConfigFileName(), DefaultDocumentName()).Unique;
+    } catch (const EJotwellError& e) {
+        std::fprintf(stderr, "Jotwell: %s\n", qPrintable(e.Message()));
     }
-    QMenu menu;
-    QAction* exitAction = menu.addAction(QStringLiteral("&Exit"));
-    QObject::connect(exitAction, &QAction::triggered, &app, &QApplication::quit);
-    QSystemTrayIcon tray{QIcon(picture)};
-    tray.setToolTip(QStringLiteral("Jotwell"));
-    tray.setContextMenu(&menu);
-    tray.show();
+    std::unique_ptr<TUniqueInstance> instance;
+    if (unique) {
+        instance = std::make_unique<TUniqueInstance>(QStringLiteral("13052023"));
+        switch (instance->Start(arguments)) {
+        case TUniqueInstance::TRole::Secondary:
+            return 0;
+        case TUniqueInstance::TRole::Failed:
+            std::fprintf(stderr, "Jotwell: running as an instance of its own: %s\n",
+                         qPrintable(instance->ErrorString()));
+            instance.reset();
+            break;
+        case TUniqueInstance::TRole::Primary:
+            break;
+        }
+    }
+
+    TfrmMain frmMain(std::move(instance));
+    app.QuitOnTerminationSignals();
+    try {
+        frmMain.FormCreate(arguments);
+    } catch (const EJotwellError& e) {
+        ShowErrorMessage(e.Message());
+        return 1;
+    }
     return app.exec();
 }

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimeEdit>
@@ -256,6 +257,15 @@ TfrmDLGEditor::TfrmDLGEditor(QWidget* owner, const QString& configFile)
     resize(size);
 
     BuildActions();
+    // Ctrl+Enter stores the note from anywhere in the dialog, the body included.
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* accept = new QShortcut(key, this);
+        connect(accept, &QShortcut::activated, this, [this] {
+            if (CanAccept())
+                done(mrOK);
+        });
+    }
     connect(tvSelector, &QTreeWidget::currentItemChanged, this, &TfrmDLGEditor::tvSelectorClick);
 
     tmrUpdate = new QTimer(this);
@@ -582,6 +592,15 @@ bool TfrmDLGEditor::CanAccept() const {
 
 void TfrmDLGEditor::tmrUpdateTimer() {
     ButtonPanel1->button(QDialogButtonBox::Ok)->setEnabled(CanAccept());
+}
+
+// The caret goes where typing starts: the title when it is empty, else the body.
+void TfrmDLGEditor::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (txtTitle->text().trimmed().isEmpty())
+        txtTitle->setFocus();
+    else
+        memNote->setFocus();
 }
 
 // FormClose: whichever way the dialog closes, the categories typed into it are kept.

@@ -100,6 +100,9 @@ public:
 
     void done(int result) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BuildNotePage();
     void BuildPropertiesPage();

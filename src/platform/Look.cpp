@@ -30,6 +30,8 @@ void ApplyJotwellLook(QApplication& app) {
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x9A, 0x9A, 0x9A));
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x9A, 0x9A, 0x9A));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x9A, 0x9A, 0x9A));
+    // Fusion draws disabled menu text with an engraved highlight in this colour.
+    p.setColor(QPalette::Disabled, QPalette::Light, background);
     app.setPalette(p);
 }
 

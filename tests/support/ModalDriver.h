@@ -39,6 +39,14 @@ public:
             Poll();
     }
 
+    // From now on any modal widget that comes up without an answer waiting for it is a
+    // failure; it is closed so the test goes on.
+    void Forbid() {
+        m_forbid = true;
+        if (!m_polling)
+            Schedule();
+    }
+
     // True when every answer was given; waits for outstanding ones first.
     bool Finish(int timeoutMs = 5000) {
         QElapsedTimer timer;
@@ -123,9 +131,21 @@ private:
     }
 
     void Poll() {
-        m_polling = !m_expected.empty();
-        if (!m_polling)
+        if (m_expected.empty()) {
+            m_polling = m_forbid;
+            if (!m_forbid)
+                return;
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->isVisible()) {
+                if (m_failure.isEmpty())
+                    m_failure = QStringLiteral("unexpected modal %1 \"%2\"")
+                                    .arg(QString::fromLatin1(modal->metaObject()->className()),
+                                         modal->objectName());
+                modal->close();
+            }
+            Schedule();
             return;
+        }
         Expectation& e = m_expected.front();
         if (!e.Waited.isValid())
             e.Waited.start();
@@ -164,6 +184,7 @@ private:
     QList<QPointer<QWidget>> m_answered;
     QString m_failure;
     bool m_polling = false;
+    bool m_forbid = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -1,0 +1,98 @@
+#include "document/Capture.h"
+
+#include "document/RegionalFormats.h"
+#include "storage/uHelpers.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString kProperties = QStringLiteral("Properties");
+
+QString oneLine(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+QStringList lines(const QString& text) {
+    if (text.isEmpty())
+        return {};
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList list = normal.split(QLatin1Char('\n'));
+    if (list.last().isEmpty())
+        list.removeLast();
+    return list;
+}
+
+} // namespace
+
+NoteRecord NewNotePresets(TBigIniFile& doc, const rOptions& o, const QDateTime& now) {
+    NoteRecord n;
+    n.Fore = o.DefaultForeColor;
+    n.Back = o.DefaultBackColor;
+    n.FontName = o.FontName;
+    n.Title = NoteTitlePreset(now);
+    n.URL = QStringLiteral("http://");
+    n.Subject = doc.ReadString(kProperties, QStringLiteral("Subject"), QString());
+    n.Category = doc.ReadString(kProperties, QStringLiteral("Category"), QString());
+    n.SubCategory = doc.ReadString(kProperties, QStringLiteral("SubCategory"), QString());
+    n.Created = now;
+    n.Modified = now;
+    return n;
+}
+
+NoteRecord ClipboardNotePresets(TBigIniFile& doc, const rOptions& o, const QDateTime& now,
+                                const QString& text) {
+    NoteRecord n = NewNotePresets(doc, o, now);
+    n.Title.clear();
+    n.Comment = QStringLiteral("Pasted From Clipboard @ ") + DateToText(now.date()) +
+                QLatin1Char(' ') + TimeToText(now.time());
+    if (!text.isEmpty()) {
+        const QFileInfo info(text);
+        if (info.isFile())
+            n.AssociatedFile = text;
+        else if (info.isDir())
+            n.AssociatedFile = AddTrailingBackslash(text);
+    }
+    const QString upper = UpperAscii(text);
+    for (const char* scheme : {"HTTP:", "HTTPS:", "FTPS:", "FTP:"})
+        if (upper.contains(QLatin1String(scheme)))
+            n.URL = oneLine(text);
+    n.Title = oneLine(text.size() >= 50 ? text.left(50) : text).trimmed();
+    n.Note = lines(text);
+    return n;
+}
+
+QString TrayHint(const QString& fileName) {
+    return QStringLiteral("Jotwell\n(") + fileName +
+           QStringLiteral(")\nL.Click To Add Note\nM.Click for Viewer\nR.Click for Menu");
+}
+
+void HarvestTags(TBigIniFile& doc, const QString& configFile) {
+    TBigIniFile settings(configFile);
+    QStringList content;
+    doc.ReadList(QStringLiteral("Content"), content, QString());
+    QStringList master;
+    settings.ReadList(QStringLiteral("Tags"), master, QString());
+    const auto harvest = [&master](const QString& tags) {
+        QStringList pieces;
+        SplitText(pieces, tags, QLatin1Char(','));
+        for (const QString& piece : pieces) {
+            const QString tag = UpperAscii(piece).trimmed();
+            if (!master.contains(tag, Qt::CaseInsensitive))
+                master << tag;
+        }
+    };
+    for (const QString& id : content)
+        harvest(doc.ReadString(id, QStringLiteral("Tags"), QString()));
+    harvest(doc.ReadString(kProperties, QStringLiteral("Tags"), QString()));
+    for (qsizetype i = master.size() - 1; i >= 0; --i)
+        if (master[i].trimmed().isEmpty())
+            master.removeAt(i);
+    settings.WriteList(QStringLiteral("Tags"), master);
+    settings.UpdateFile();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// The option records: the application defaults from the settings file and the open
+// document's options from its "Options" section.
+
+#include "storage/uBigIni.h"
+
+#include <QString>
+
+struct rOptions {
+    TColor DefaultForeColor = 0;
+    TColor DefaultBackColor = 0;
+    QString FontName;
+    bool DoNotifier = false;
+    bool DoBackup = false;
+    qint32 MRUStyle = 0;
+    bool AutoClip = false;
+    friend bool operator==(const rOptions&, const rOptions&) = default;
+};
+
+// The settings file's "Options" beyond rOptions.
+struct TAppSettings {
+    rOptions Options;
+    bool Unique = true;
+    QString LastDir; // always with a trailing "/"
+    bool HasLastDoc = false;
+    QString LastDoc;
+};
+
+// Reads the settings file; a missing file or key gives the defaults, and so does a colour
+// text that is no colour.
+TAppSettings ReadAppSettings(const QString& configFile, const QString& defaultDocument);
+// Writes "Options" in its fixed key order and the file.
+void WriteAppSettings(const QString& configFile, const TAppSettings& settings);
+
+// A document's options; missing keys and unreadable colours give white on grey, Times New
+// Roman, notifier and backup on.
+rOptions ReadDocumentOptions(TBigIniFile& document);
+// The initials stored in the document, else the file name's first two characters, else "Jw".
+QString ReadDocumentInitials(TBigIniFile& document, const QString& fileName);
+QString DefaultInitials(const QString& fileName);

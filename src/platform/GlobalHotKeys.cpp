@@ -1,0 +1,102 @@
+#include "platform/GlobalHotKeys.h"
+
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+namespace {
+
+constexpr quint16 NumLock = XCB_MOD_MASK_2;
+constexpr quint16 CapsLock = XCB_MOD_MASK_LOCK;
+constexpr quint16 LockVariants[] = {0, NumLock, CapsLock, NumLock | CapsLock};
+
+xcb_connection_t* connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootWindow(xcb_connection_t* c) {
+    const xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    return it.rem ? it.data->root : XCB_NONE;
+}
+
+} // namespace
+
+TGlobalHotKeys::TGlobalHotKeys(QObject* parent) : QObject(parent) {}
+
+TGlobalHotKeys::~TGlobalHotKeys() {
+    UnregisterAll();
+}
+
+bool TGlobalHotKeys::Register(int id, quint16 modifiers, quint32 keysym) {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const xcb_window_t root = rootWindow(c);
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
+    xcb_keycode_t* codes = symbols ? xcb_key_symbols_get_keycode(symbols, keysym) : nullptr;
+    const xcb_keycode_t keycode = codes ? codes[0] : 0;
+    free(codes);
+    if (symbols)
+        xcb_key_symbols_free(symbols);
+    if (!keycode || root == XCB_NONE)
+        return false;
+
+    bool taken = false;
+    QList<xcb_void_cookie_t> cookies;
+    for (const quint16 lock : LockVariants)
+        cookies << xcb_grab_key_checked(c, 1, root, modifiers | lock, keycode, XCB_GRAB_MODE_ASYNC,
+                                        XCB_GRAB_MODE_ASYNC);
+    for (const xcb_void_cookie_t& cookie : cookies) {
+        if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
+            taken = true; // BadAccess: another program has it
+            free(error);
+        }
+    }
+    if (taken) {
+        for (const quint16 lock : LockVariants)
+            xcb_ungrab_key(c, keycode, root, modifiers | lock);
+        xcb_flush(c);
+        return false;
+    }
+    m_grabs.append({id, modifiers, keycode});
+    if (!m_filtering) {
+        qGuiApp->installNativeEventFilter(this);
+        m_filtering = true;
+    }
+    return true;
+}
+
+void TGlobalHotKeys::UnregisterAll() {
+    xcb_connection_t* c = connection();
+    if (c) {
+        const xcb_window_t root = rootWindow(c);
+        for (const Grab& grab : m_grabs)
+            for (const quint16 lock : LockVariants)
+                xcb_ungrab_key(c, grab.Keycode, root, grab.Modifiers | lock);
+        xcb_flush(c);
+    }
+    m_grabs.clear();
+    if (m_filtering && qGuiApp) {
+        qGuiApp->removeNativeEventFilter(this);
+        m_filtering = false;
+    }
+}
+
+bool TGlobalHotKeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) != XCB_KEY_PRESS)
+        return false;
+    auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
+    const quint16 state = press->state & ~(NumLock | CapsLock);
+    for (const Grab& grab : m_grabs) {
+        if (grab.Keycode == press->detail && grab.Modifiers == (state & 0xFF)) {
+            emit HotKey(grab.Id);
+            return true;
+        }
+    }
+    return false;
+}

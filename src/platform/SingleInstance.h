@@ -1,0 +1,45 @@
+#pragma once
+
+// One running Jotwell per user. The first start listens on a local socket in the user's
+// runtime folder; a later start hands its arguments to it and ends. The socket is the user's
+// only, connect-or-listen runs under a lock file (so two starts can never both listen), a
+// socket left by a crashed instance is replaced, and a peer of another user is refused.
+
+#include <QLocalServer>
+#include <QObject>
+#include <QStringList>
+
+class QLocalSocket;
+
+class TUniqueInstance : public QObject {
+    Q_OBJECT
+public:
+    explicit TUniqueInstance(const QString& identifier, QObject* parent = nullptr);
+    ~TUniqueInstance() override;
+
+    enum class TRole { Primary, Secondary, Failed };
+    // Primary: this process now serves; Secondary: the arguments went to the running
+    // instance; Failed: neither (the program then runs as an instance of its own).
+    TRole Start(const QStringList& arguments);
+
+    QString SocketPath() const { return m_socketPath; }
+    QString ErrorString() const { return m_error; }
+
+    // Frames: magic, version, payload length, then the arguments (QDataStream, Qt 6.4).
+    static QByteArray EncodeFrame(const QStringList& arguments);
+    // The arguments of a whole frame at the start of buffer; false when the frame is not
+    // complete yet; `bad` when it can never be one.
+    static bool DecodeFrame(QByteArray& buffer, QStringList& arguments, bool& bad);
+
+signals:
+    void OtherInstance(const QStringList& arguments);
+
+private:
+    bool SendTo(const QStringList& arguments);
+    void Accept();
+
+    QString m_socketPath;
+    QString m_lockPath;
+    QString m_error;
+    QLocalServer* m_server = nullptr;
+};

@@ -1,0 +1,149 @@
+// Start-up, shutdown, settings, single instance and hot keys.
+
+#include "shell/uMain.h"
+
+#include "dialogs/uErrors.h"
+#include "document/AppFolders.h"
+#include "platform/GlobalHotKeys.h"
+#include "platform/SingleInstance.h"
+#include "storage/uHelpers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+
+TfrmMain::TfrmMain(std::unique_ptr<TUniqueInstance> unique)
+    : QWidget(nullptr), m_unique(std::move(unique)) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Jotwell"));
+    setAttribute(Qt::WA_DontShowOnScreen);
+    m_hotKeys = new TGlobalHotKeys(this);
+    connect(m_hotKeys, &TGlobalHotKeys::HotKey, this, &TfrmMain::HotKeyMessage);
+    if (m_unique)
+        connect(m_unique.get(), &TUniqueInstance::OtherInstance, this,
+                &TfrmMain::sysUniqueOtherInstance, Qt::QueuedConnection);
+    BuildTray();
+    // A session that ends without "Exit" still stores the document and the settings.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TfrmMain::FormClose);
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::FormCreate(const QStringList& arguments) {
+    // 1. The two global hot keys; a combination another program holds is no error.
+    m_hotKeys->Register(HotKeyAddNote, TGlobalHotKeys::Control | TGlobalHotKeys::Super, 'a');
+    m_hotKeys->Register(HotKeyAddFromClipboard,
+                        TGlobalHotKeys::Control | TGlobalHotKeys::Shift | TGlobalHotKeys::Super,
+                        'a');
+    // 2. - 3. Folders and files.
+    AppDataDir = ::AppDataDir();
+    BlackBoxDir = ::BlackBoxDir();
+    QDir().mkpath(AppDataDir);
+    QDir().mkpath(BlackBoxDir);
+    ConfigFileName = ::ConfigFileName();
+    DocumentFile = DefaultDocumentName();
+    // 4. The default document until the start document is open.
+    NoteDocument = std::make_unique<TBigIniFile>(DocumentFile);
+    // 5. - 8.
+    hide();
+    SetTrayHint();
+    LastBackupHour = -1;
+    // 10. The settings.
+    const TAppSettings settings = ReadAppSettings(ConfigFileName, DefaultDocumentName());
+    UniqueEnabled = settings.Unique;
+    AppOptions = settings.Options;
+    LastDir = settings.LastDir;
+    // 11. The start document.
+    QStringList documents;
+    for (const QString& argument : arguments)
+        if (!argument.startsWith(QLatin1String("--")))
+            documents << argument;
+    if (!documents.isEmpty()) {
+        if (!OpenDocumentFile(documents.first()))
+            OpenDefaultDocument();
+    } else if (!settings.HasLastDoc && !QFileInfo::exists(DefaultDocumentName())) {
+        // The very first start: the program makes its own default document.
+        NewDocument(DefaultDocumentName());
+    } else if (!settings.LastDoc.isEmpty()) {
+        if (!OpenDocumentFile(settings.LastDoc))
+            OpenDefaultDocument();
+    } else {
+        QDir().mkpath(AppDataDir);
+        OpenDefaultDocument();
+        DocOptions = AppOptions;
+    }
+    // 12.
+    mnuCurrent->setText(QFileInfo(DocumentFile).fileName());
+    ShowTray();
+    // The command-line commands (for desktops where hot keys cannot be grabbed).
+    for (const QString& argument : arguments)
+        if (argument.startsWith(QLatin1String("--")))
+            QTimer::singleShot(0, this, [this, argument] { sysUniqueOtherInstance({argument}); });
+}
+
+// A start document that is not there: the default document takes its place, so that the
+// file, the document, its options and the tray all agree.
+void TfrmMain::OpenDefaultDocument() {
+    const QString path = DefaultDocumentName();
+    if (QFileInfo::exists(path))
+        OpenDocumentFile(path);
+    else
+        NewDocument(path);
+}
+
+void TfrmMain::FormClose() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    // 2. The document's pending changes.
+    if (NoteDocument) {
+        try {
+            NoteDocument->UpdateFile();
+        } catch (const EJotwellError& e) {
+            ShowErrorMessage(e.Message());
+        }
+        NoteDocument.reset();
+    }
+    // 3. The settings.
+    TAppSettings settings;
+    settings.Options = AppOptions;
+    settings.LastDoc = DocumentFile;
+    settings.HasLastDoc = true;
+    settings.Unique = UniqueEnabled;
+    settings.LastDir = LastDir;
+    try {
+        WriteAppSettings(ConfigFileName, settings);
+    } catch (const EJotwellError& e) {
+        ShowErrorMessage(e.Message());
+    }
+    // 4. The hot keys.
+    m_hotKeys->UnregisterAll();
+    sysTray->hide();
+}
+
+void TfrmMain::actApplicationExitExecute() {
+    FormClose();
+    QCoreApplication::quit();
+}
+
+void TfrmMain::HotKeyMessage(int id) {
+    if (id == HotKeyAddNote)
+        actNoteAddExecute();
+    else if (id == HotKeyAddFromClipboard)
+        actNoteAddFromClipboardExecute();
+}
+
+// A later start handed its arguments over: commands run, documents open in order.
+void TfrmMain::sysUniqueOtherInstance(const QStringList& arguments) {
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--add-note"))
+            actNoteAddExecute();
+        else if (argument == QLatin1String("--add-from-clipboard"))
+            actNoteAddFromClipboardExecute();
+        else if (!argument.startsWith(QLatin1String("--")))
+            OpenDocumentFile(argument);
+    }
+}

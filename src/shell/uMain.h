@@ -1,0 +1,110 @@
+#pragma once
+
+// The main form: never shown, alive for the whole run. It owns the tray icon and menu, the
+// single-instance service, the global hot keys, the open document and the option records.
+
+#include "document/Options.h"
+#include "platform/SingleInstance.h"
+#include "storage/uBigIni.h"
+
+#include <QStringList>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QTimer;
+class TGlobalHotKeys;
+
+class TfrmMain : public QWidget {
+    Q_OBJECT
+public:
+    // unique: the single-instance service this process serves with (nullptr when "Unique" is
+    // off or the service could not start).
+    explicit TfrmMain(std::unique_ptr<TUniqueInstance> unique = nullptr);
+    ~TfrmMain() override;
+
+    // Start-up: folders, settings, the start document (first argument, else the last one).
+    void FormCreate(const QStringList& arguments);
+    // Shutdown: the document's pending changes, the settings, the hot keys. Runs once.
+    void FormClose();
+
+    // Document lifecycle.
+    bool OpenDocumentFile(const QString& path);
+    void NewDocument(const QString& path);
+
+    // Tray and capture.
+    void actNoteAddExecute();
+    void actNoteAddFromClipboardExecute();
+    void actViewEditorExecute();
+    void actApplicationExitExecute();
+    void actFileNewExecute();
+    void actFileOpenExecute();
+    void DrawTrayIcon();
+    void popMainPopup();
+    void HotKeyMessage(int id);
+    void sysUniqueOtherInstance(const QStringList& arguments);
+
+    // State (the names the rest of the program uses).
+    QString ConfigFileName;
+    QString DocumentFile;
+    QString AppDataDir;
+    QString BlackBoxDir;
+    QString LastDir;
+    std::unique_ptr<TBigIniFile> NoteDocument;
+    rOptions DocOptions;
+    rOptions AppOptions;
+    QString Initials;
+    qint32 LastBackupHour = -1;
+    bool UniqueEnabled = true;
+
+    QSystemTrayIcon* sysTray;
+    QMenu* popMain;
+    QAction* mnuCurrent;
+    QMenu* mnuRecent;
+    QMenu* mnuSendToClip;
+    QAction* actFileNew;
+    QAction* actFileOpen;
+    QAction* actNoteAdd;
+    QAction* actNoteAddFromClipboard;
+    QAction* actViewEditor;
+    QAction* actFileProperties;
+    QAction* actApplicationSettings;
+    QAction* actHelpContents;
+    QAction* actHelpAbout;
+    QAction* actApplicationExit;
+    QAction* actNoteEdit;
+    QAction* actNoteDelete;
+    QTimer* tmrTrayRetry;
+
+    static constexpr int HotKeyAddNote = 111005;
+    static constexpr int HotKeyAddFromClipboard = 111006;
+
+signals:
+    // Asks for the viewer (the tray's left click and "Editor").
+    void ViewerRequested();
+
+private:
+    void BuildTray();
+    void ShowTray();
+    void sysTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void mnuRecentItemClick(const QString& path);
+    void mnuSendToItemClick(const QString& noteId);
+    void SetTrayHint();
+    void ReplaceDocument(const QString& path);
+    void RunCapture(bool fromClipboard);
+    void OpenDefaultDocument();
+
+    std::unique_ptr<TUniqueInstance> m_unique;
+    TGlobalHotKeys* m_hotKeys;
+    bool m_closed = false;
+    bool m_capturing = false;
+    QList<bool> m_pendingCaptures;
+    int m_trayTries = 0;
+};
+
+// The 24 x 24 tray picture: two letters (the initials, else the file name; "Jw" when fewer
+// than two) in white bold Courier New on 1E1E1E with a grey frame.
+QPixmap DrawTrayIconPixmap(const QString& initials, const QString& fileName);

@@ -1,0 +1,87 @@
+// The document lifecycle: open, new, and the file commands of the tray menu.
+
+#include "shell/uMain.h"
+
+#include "dialogs/uErrors.h"
+#include "dialogs/uWarning.h"
+#include "platform/FileDialogs.h"
+#include "storage/uHelpers.h"
+
+#include <QAction>
+#include <QFileInfo>
+
+namespace {
+const QString DocumentFilter = QStringLiteral("Jotwell Documents (*.Jotwell)");
+}
+
+// Makes path the open document. The new file is read before the old document goes, so a
+// file that cannot be read leaves the open document as it was.
+void TfrmMain::ReplaceDocument(const QString& path) {
+    auto next = std::make_unique<TBigIniFile>(path);
+    if (NoteDocument)
+        NoteDocument->UpdateFile();
+    DocumentFile = path;
+    NoteDocument = std::move(next);
+}
+
+bool TfrmMain::OpenDocumentFile(const QString& path) {
+    const QString fileName = QFileInfo(path).fileName();
+    if (!QFileInfo::exists(path)) {
+        ShowWarning(QStringLiteral("Jotwell"),
+                    fileName + QStringLiteral(" - That file doesn't exist!"));
+        return false;
+    }
+    try {
+        ReplaceDocument(path);
+    } catch (const EJotwellError& e) {
+        ShowErrorMessage(e.Message());
+        return false;
+    }
+    DocOptions = ReadDocumentOptions(*NoteDocument);
+    Initials = ReadDocumentInitials(*NoteDocument, fileName);
+    SetTrayHint();
+    mnuCurrent->setText(fileName);
+    AddToRecentList(ConfigFileName, QStringLiteral("MRU"), path, 35);
+    DrawTrayIcon();
+    return true;
+}
+
+void TfrmMain::NewDocument(const QString& path) {
+    if (QFileInfo::exists(path)) {
+        OpenDocumentFile(path);
+        return;
+    }
+    ReplaceDocument(path);
+    DocOptions = AppOptions;
+    SetTrayHint();
+    const QString options = QStringLiteral("Options");
+    NoteDocument->WriteColor(options, QStringLiteral("DefaultForeColor"),
+                             AppOptions.DefaultForeColor);
+    NoteDocument->WriteColor(options, QStringLiteral("DefaultBackColor"),
+                             AppOptions.DefaultBackColor);
+    NoteDocument->WriteString(options, QStringLiteral("FontName"), AppOptions.FontName);
+    NoteDocument->WriteBool(options, QStringLiteral("DoBackup"), AppOptions.DoBackup);
+    NoteDocument->WriteBool(options, QStringLiteral("DoNotifier"), AppOptions.DoNotifier);
+    NoteDocument->WriteString(options, QStringLiteral("Initials"), Initials);
+    NoteDocument->UpdateFile();
+    // No note form is open yet in a new document's run.
+    NoteDocument->WriteList(QStringLiteral("NoteForms"), QStringList());
+    NoteDocument->UpdateFile();
+    mnuCurrent->setText(QFileInfo(path).fileName());
+    AddToRecentList(ConfigFileName, QStringLiteral("MRU"), path, 35);
+    DrawTrayIcon();
+}
+
+void TfrmMain::actFileNewExecute() {
+    const QString name = AskSaveFileName(nullptr, QStringLiteral("New Jotwell Document"),
+                                         DocumentFilter, QStringLiteral("Jotwell"));
+    if (!name.isEmpty())
+        NewDocument(name);
+}
+
+void TfrmMain::actFileOpenExecute() {
+    const QString name =
+        AskOpenFileName(nullptr, QStringLiteral("Open Jotwell Document"), DocumentFilter);
+    if (!name.isEmpty())
+        OpenDocumentFile(name);
+}

@@ -1,0 +1,281 @@
+// The tray icon and menu, and the two capture flows.
+
+#include "shell/uMain.h"
+
+#include "dialogs/ModalResults.h"
+#include "document/Capture.h"
+#include "document/RegionalFormats.h"
+#include "editing/uDLGEditor.h"
+#include "platform/DesktopOpen.h"
+#include "platform/Look.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QProcess>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+QAction* menuAction(QMenu* menu, const char* name, const QString& caption, const char* icon,
+                    const char* glyph) {
+    QAction* action =
+        menu->addAction(ThemeIcon(QString::fromLatin1(icon), QString::fromUtf8(glyph)), caption);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+} // namespace
+
+QPixmap DrawTrayIconPixmap(const QString& initials, const QString& fileName) {
+    QString text = initials.isEmpty() ? fileName : initials;
+    text = text.size() < 2 ? QStringLiteral("Jw") : text.left(2);
+    QPixmap picture(24, 24);
+    picture.fill(QColor(0x1E, 0x1E, 0x1E));
+    QPainter painter(&picture);
+    QFont font(QStringLiteral("Courier New"));
+    font.setBold(true);
+    QSize size;
+    for (const int points : {12, 10, 8}) {
+        font.setPointSize(points);
+        const QFontMetrics metrics(font);
+        size = QSize(metrics.horizontalAdvance(text), metrics.height());
+        if (size.width() <= 24 && size.height() <= 24)
+            break;
+    }
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(
+        QRect(12 - size.width() / 2, 12 - size.height() / 2, size.width(), size.height()),
+        Qt::AlignLeft | Qt::AlignTop, text);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(0, 0, 23, 23);
+    return picture;
+}
+
+void TfrmMain::BuildTray() {
+    popMain = new QMenu(this);
+    popMain->setObjectName(QStringLiteral("popMain"));
+    mnuCurrent = popMain->addAction(QStringLiteral("Current File"));
+    mnuCurrent->setObjectName(QStringLiteral("mnuCurrent"));
+    mnuCurrent->setEnabled(false);
+    popMain->addSeparator();
+    actFileNew = menuAction(popMain, "actFileNew", QStringLiteral("&New"), "document-new", "+");
+    actFileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    actFileOpen =
+        menuAction(popMain, "actFileOpen", QStringLiteral("&Open"), "document-open", "\u2026");
+    actFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    popMain->addSeparator();
+    mnuRecent =
+        popMain->addMenu(ThemeIcon(QStringLiteral("document-open-recent"), QStringLiteral("R")),
+                         QStringLiteral("&Recent"));
+    mnuRecent->setObjectName(QStringLiteral("mnuRecent"));
+    popMain->addSeparator();
+    actNoteAdd = menuAction(popMain, "actNoteAdd", QStringLiteral("&Add"), "list-add", "+");
+    actNoteAddFromClipboard = menuAction(popMain, "actNoteAddFromClipboard",
+                                         QStringLiteral("Add from Clipboard"), "edit-paste", "P");
+    popMain->addSeparator();
+    mnuSendToClip = popMain->addMenu(ThemeIcon(QStringLiteral("edit-copy"), QStringLiteral("C")),
+                                     QStringLiteral("&Send to Clipboard"));
+    mnuSendToClip->setObjectName(QStringLiteral("mnuSendToClip"));
+    popMain->addSeparator();
+    actViewEditor = menuAction(popMain, "actViewEditor", QStringLiteral("Editor"),
+                               "accessories-text-editor", "E");
+    actFileProperties = menuAction(popMain, "actFileProperties", QStringLiteral("&Properties"),
+                                   "document-properties", "i");
+    popMain->addSeparator();
+    actApplicationSettings = menuAction(popMain, "actApplicationSettings",
+                                        QStringLiteral("&Settings"), "preferences-system", "S");
+    popMain->addSeparator();
+    actHelpContents =
+        menuAction(popMain, "actHelpContents", QStringLiteral("&Contents"), "help-contents", "?");
+    actHelpAbout = menuAction(popMain, "actHelpAbout", QStringLiteral("&About"), "help-about", "i");
+    popMain->addSeparator();
+    actApplicationExit = menuAction(popMain, "actApplicationExit", QStringLiteral("&Exit"),
+                                    "application-exit", "\u2715");
+    actApplicationExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
+    // The document properties, settings, help and about dialogs are not part of this
+    // version yet; their items stay visible but cannot be chosen.
+    for (QAction* waiting :
+         {actFileProperties, actApplicationSettings, actHelpContents, actHelpAbout})
+        waiting->setEnabled(false);
+    // In the action list, not on the menu.
+    actNoteEdit = new QAction(QStringLiteral("&Edit"), this);
+    actNoteEdit->setObjectName(QStringLiteral("actNoteEdit"));
+    actNoteDelete = new QAction(QStringLiteral("&Delete"), this);
+    actNoteDelete->setObjectName(QStringLiteral("actNoteDelete"));
+
+    connect(actFileNew, &QAction::triggered, this, &TfrmMain::actFileNewExecute);
+    connect(actFileOpen, &QAction::triggered, this, &TfrmMain::actFileOpenExecute);
+    connect(actNoteAdd, &QAction::triggered, this, &TfrmMain::actNoteAddExecute);
+    connect(actNoteAddFromClipboard, &QAction::triggered, this,
+            &TfrmMain::actNoteAddFromClipboardExecute);
+    connect(actViewEditor, &QAction::triggered, this, &TfrmMain::actViewEditorExecute);
+    connect(actApplicationExit, &QAction::triggered, this, &TfrmMain::actApplicationExitExecute);
+    connect(popMain, &QMenu::aboutToShow, this, &TfrmMain::popMainPopup);
+
+    sysTray = new QSystemTrayIcon(this);
+    sysTray->setObjectName(QStringLiteral("sysTray"));
+    sysTray->setIcon(QIcon(DrawTrayIconPixmap(QString(), QString())));
+    sysTray->setContextMenu(popMain);
+    connect(sysTray, &QSystemTrayIcon::activated, this, &TfrmMain::sysTrayActivated);
+
+    tmrTrayRetry = new QTimer(this);
+    tmrTrayRetry->setObjectName(QStringLiteral("tmrTrayRetry"));
+    tmrTrayRetry->setInterval(2000);
+    connect(tmrTrayRetry, &QTimer::timeout, this, &TfrmMain::ShowTray);
+}
+
+// The notification area may not be there yet at login: keep trying for a few minutes.
+void TfrmMain::ShowTray() {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tmrTrayRetry->stop();
+        sysTray->show();
+        return;
+    }
+    if (m_trayTries == 0)
+        std::fprintf(stderr,
+                     "Jotwell: the desktop has no notification area yet; waiting for one.\n");
+    if (++m_trayTries > 150) {
+        tmrTrayRetry->stop();
+        std::fprintf(stderr,
+                     "Jotwell: no notification area appeared; the tray icon is not shown.\n");
+        return;
+    }
+    if (!tmrTrayRetry->isActive())
+        tmrTrayRetry->start();
+}
+
+void TfrmMain::SetTrayHint() {
+    sysTray->setToolTip(TrayHint(QFileInfo(DocumentFile).fileName()));
+}
+
+void TfrmMain::DrawTrayIcon() {
+    if (DocumentFile.isEmpty())
+        return;
+    sysTray->setIcon(QIcon(DrawTrayIconPixmap(Initials, QFileInfo(DocumentFile).fileName())));
+}
+
+void TfrmMain::sysTrayActivated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger) {
+        if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier)
+            actNoteAddExecute();
+        else
+            actViewEditorExecute();
+    } else if (reason == QSystemTrayIcon::MiddleClick) {
+        actNoteAddExecute();
+    }
+}
+
+void TfrmMain::actViewEditorExecute() {
+    emit ViewerRequested();
+}
+
+void TfrmMain::popMainPopup() {
+    mnuRecent->clear();
+    TBigIniFile settings(ConfigFileName);
+    QStringList recent;
+    settings.ReadList(QStringLiteral("MRU"), recent, QString());
+    for (const QString& path : recent) {
+        QAction* item =
+            mnuRecent->addAction(ThemeIcon(QStringLiteral("text-x-generic"), QStringLiteral("D")),
+                                 QFileInfo(path).fileName());
+        item->setToolTip(path);
+        item->setStatusTip(path);
+        item->setEnabled(path != DocumentFile);
+        connect(item, &QAction::triggered, this, [this, path] { mnuRecentItemClick(path); });
+    }
+    mnuRecent->setEnabled(!mnuRecent->isEmpty());
+
+    mnuSendToClip->clear();
+    if (NoteDocument) {
+        QStringList content;
+        NoteDocument->ReadList(QStringLiteral("Content"), content, QString());
+        for (const QString& id : content) {
+            QAction* item = mnuSendToClip->addAction(
+                ThemeIcon(QStringLiteral("text-x-generic"), QStringLiteral("N")),
+                NoteDocument->ReadString(id, QStringLiteral("Title"), QString()));
+            item->setToolTip(id);
+            item->setStatusTip(id);
+            connect(item, &QAction::triggered, this, [this, id] { mnuSendToItemClick(id); });
+        }
+    }
+    mnuSendToClip->setEnabled(!mnuSendToClip->isEmpty());
+}
+
+void TfrmMain::mnuRecentItemClick(const QString& path) {
+    if (!QFileInfo::exists(path) || path == DocumentFile)
+        return;
+    if (AppOptions.MRUStyle == 0)
+        OpenDocumentFile(path);
+    else
+        // Jotwell itself, as a new start: the desktop's opener may not know the file type.
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), {path});
+}
+
+void TfrmMain::mnuSendToItemClick(const QString& noteId) {
+    if (!NoteDocument)
+        return;
+    QStringList lines;
+    ReadMultiLine(NoteDocument.get(), noteId, QStringLiteral("Note"), &lines);
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    QApplication::clipboard()->setText(text);
+}
+
+void TfrmMain::actNoteAddExecute() {
+    RunCapture(false);
+}
+
+void TfrmMain::actNoteAddFromClipboardExecute() {
+    RunCapture(true);
+}
+
+// One capture at a time: a hot key pressed while the editor is open runs after it.
+void TfrmMain::RunCapture(bool fromClipboard) {
+    if (m_capturing) {
+        m_pendingCaptures << fromClipboard;
+        return;
+    }
+    m_capturing = true;
+    const QDateTime now = CurrentDateTime();
+    NoteRecord presets;
+    if (fromClipboard) {
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        const QString text = data && data->hasText() ? data->text() : QString();
+        presets = ClipboardNotePresets(*NoteDocument, DocOptions, now, text);
+    } else {
+        presets = NewNotePresets(*NoteDocument, DocOptions, now);
+    }
+    {
+        TfrmDLGEditor editor(nullptr, ConfigFileName);
+        const QString suffix = QFileInfo(DocumentFile).suffix();
+        editor.setWindowTitle((suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix) +
+                              QStringLiteral(" - Jotwell :: Add Note"));
+        editor.PresetNote(presets);
+        QTimer::singleShot(0, &editor, [&editor] {
+            editor.raise();
+            editor.activateWindow();
+        });
+        if (editor.exec() == mrOK && !editor.txtTitle->text().trimmed().isEmpty()) {
+            NoteRecord note = editor.ReadNote();
+            note.NoteId = NewNoteId();
+            note.Tags = UpperAscii(note.Tags);
+            StoreNote(*NoteDocument, note, TStoreMode::Add);
+        }
+    }
+    m_capturing = false;
+    if (!m_pendingCaptures.isEmpty()) {
+        const bool next = m_pendingCaptures.takeFirst();
+        QTimer::singleShot(0, this, [this, next] { RunCapture(next); });
+    }
+}

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Black-box tests of the built program in a real X session: Xvfb with openbox and trayer
+# (a tray host), driven by xdotool and xclip. It starts everything it needs and stops it by
+# process id.   run_e2e.sh PATH/TO/jotwell
+set -u
+bin="$(readlink -f "${1:?path to jotwell}")"
+scratch="$(mktemp -d -t jotwell-e2e.XXXXXX)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    sleep 0.3
+    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+mkdir -p "$scratch/home" "$scratch/data" "$scratch/runtime" "$scratch/docs"
+chmod 700 "$scratch" "$scratch/runtime"
+export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/runtime"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+appdir="$XDG_DATA_HOME/Jotwell"
+doc="$appdir/Jotwell.Jotwell"
+cfg="$appdir/Jotwell.cfg"
+
+passed=0
+failed=0
+check() { # name, command...
+    local name="$1"; shift
+    if "$@"; then passed=$((passed + 1)); echo "PASS   : $name"
+    else failed=$((failed + 1)); echo "FAIL!  : $name"; fi
+}
+wait_for() { # seconds, command...
+    local limit=$(( $1 * 10 )); shift
+    for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+has_line() { grep -qxF -- "$2" <(tr -d '\r' < "$1" 2>/dev/null); }
+count_of() { # file section: the Count of a numbered list
+    awk -v s="[$2]" 'BEGIN{RS="\r?\n"} $0==s{f=1;next} /^\[/{f=0} f&&/^Count=/{sub("Count=","");print;exit}' "$1"
+}
+tray_window() {
+    local w g
+    for w in $(xdotool search --onlyvisible --classname jotwell 2>/dev/null); do
+        g=$(xdotool getwindowgeometry --shell "$w" | awk -F= '/WIDTH|HEIGHT/{print $2}' | xargs)
+        set -- $g
+        if [ "${1:-99}" -le 32 ] && [ "${2:-99}" -le 32 ]; then echo "$w"; return 0; fi
+    done
+    return 1
+}
+editor_window() { xdotool search --onlyvisible --name 'Jotwell :: Add Note' 2>/dev/null | head -1; }
+editor_open() { [ -n "$(editor_window)" ]; }
+editor_closed() { [ -z "$(editor_window)" ]; }
+type_into_editor() { # text: typed into the body (the caret starts there), then Ctrl+Enter
+    local w; w=$(editor_window)
+    xdotool windowactivate --sync "$w" >/dev/null 2>&1
+    sleep 0.3
+    [ -n "$1" ] && xdotool type --delay 15 "$1"
+    sleep 0.3
+    xdotool key ctrl+Return
+}
+running() { kill -0 "$1" 2>/dev/null; }
+
+# --- the session -----------------------------------------------------------------------
+exec 5<> "$scratch/displayfd"
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+wait_for 10 test -s "$scratch/displayfd" || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -1 "$scratch/displayfd")"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+trayer --edge top --align right --widthtype request --height 24 --transparent false \
+    --tint 0x333333 >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+# --- first start -------------------------------------------------------------------------
+"$bin" >"$scratch/jotwell.log" 2>&1 &
+app=$!
+pids+=($app)
+check "the tray icon appears" wait_for 15 eval 'tray_window >/dev/null'
+check "first start makes the folders and the default document" \
+    test -d "$appdir/BlackBox" -a -f "$doc"
+check "the new default document has its options" has_line "$doc" "DoNotifier=1"
+
+# --- middle click ------------------------------------------------------------------------
+tray=$(tray_window)
+xdotool mousemove --window "$tray" 10 10 click 2
+check "a middle click opens the editor" wait_for 10 editor_open
+check "the editor's caption names the document type" \
+    test "$(xdotool getwindowname "$(editor_window)")" = ".Jotwell - Jotwell :: Add Note"
+type_into_editor "typed after a middle click"
+check "OK stores the note" wait_for 10 has_line "$doc" "NoteLine0=typed after a middle click"
+check "the note's keys are there" bash -c "tr -d '\r' < '$doc' | grep -q '^Title=Note - ' &&
+    tr -d '\r' < '$doc' | grep -qx 'NoteCount=1' && tr -d '\r' < '$doc' | grep -qx 'MetaCount=0' &&
+    tr -d '\r' < '$doc' | grep -qx 'URL=http://'"
+check "Content lists the note" test "$(count_of "$doc" Content)" = 1
+
+# --- the hot keys --------------------------------------------------------------------------
+wait_for 5 editor_closed
+xdotool key ctrl+super+a
+check "Ctrl+Super+A opens the editor" wait_for 10 editor_open
+type_into_editor "typed after the hot key"
+check "the hot-key note is stored" wait_for 10 has_line "$doc" "NoteLine0=typed after the hot key"
+check "Content lists both notes" test "$(count_of "$doc" Content)" = 2
+
+wait_for 5 editor_closed
+printf 'https://example.org/some/page' | xclip -selection clipboard -i 2>/dev/null
+xdotool key ctrl+shift+super+a
+check "Ctrl+Shift+Super+A opens the editor" wait_for 10 editor_open
+type_into_editor ""
+check "the clipboard's URL is the note's URL" wait_for 10 has_line "$doc" "URL=https://example.org/some/page"
+check "the clipboard text is title and body" bash -c "tr -d '\r' < '$doc' | grep -qx 'Title=https://example.org/some/page' &&
+    tr -d '\r' < '$doc' | grep -qx 'NoteLine0=https://example.org/some/page'"
+check "the comment says where it came from" bash -c "tr -d '\r' < '$doc' | grep -q '^Comment=Pasted From Clipboard @ '"
+
+# --- a second start hands over ----------------------------------------------------------
+other="$scratch/docs/other.Jotwell"
+printf '[Options]\r\nInitials=Ot\r\n\r\n' > "$other"
+( cd "$scratch/docs" && timeout 10 "$bin" other.Jotwell ) >/dev/null 2>&1
+check "a second start with a file ends at once" test $? -eq 0
+check "the first instance keeps running" running "$app"
+check "the first instance opened the file (absolute path)" \
+    wait_for 10 has_line "$cfg" "1=$other"
+
+timeout 10 "$bin" --add-note >/dev/null 2>&1
+check "--add-note hands the command over" wait_for 10 editor_open
+type_into_editor "typed after --add-note"
+check "that note lands in the open document" \
+    wait_for 10 has_line "$other" "NoteLine0=typed after --add-note"
+
+# --- exit from the tray menu ------------------------------------------------------------
+wait_for 5 editor_closed
+xdotool mousemove --window "$(tray_window)" 10 10 click 3
+menu_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --classname jotwell 2>/dev/null); do
+        [ "$w" = "$(tray_window)" ] && continue
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        [ "$HEIGHT" -gt 100 ] && { echo "$w"; return 0; }
+    done
+    return 1
+}
+wait_for 5 eval 'menu_window >/dev/null'
+menu=$(menu_window)
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+xdotool mousemove --window "$menu" $((WIDTH / 2)) $((HEIGHT - 10)) click 1   # "&Exit", the last item
+check "Exit ends the program" wait_for 10 bash -c "! kill -0 $app 2>/dev/null"
+check "Exit writes the settings with the last document" has_line "$cfg" "LastDoc=$other"
+check "the settings file has its options" has_line "$cfg" "MRUStyle=1"
+
+echo "e2e: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,134 @@
+#include "platform/GlobalHotKeys.h"
+#include "platform/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// A later start runs in another thread, as it would in another process: it blocks until
+// the running instance has answered.
+TUniqueInstance::TRole startElsewhere(const QStringList& arguments) {
+    TUniqueInstance::TRole role = TUniqueInstance::TRole::Failed;
+    QThread* thread = QThread::create([&] {
+        TUniqueInstance later(QStringLiteral("13052023"));
+        role = later.Start(arguments);
+    });
+    thread->start();
+    while (!thread->wait(10))
+        QCoreApplication::processEvents();
+    delete thread;
+    return role;
+}
+
+} // namespace
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_runtime;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(::chmod(QFile::encodeName(m_runtime.path()).constData(), 0700) == 0);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    }
+
+    void frames() {
+        const QStringList args{QStringLiteral("/home/u/a b.Jotwell"), QStringLiteral("--add-note"),
+                               QStringLiteral("straße")};
+        const QByteArray frame = TUniqueInstance::EncodeFrame(args);
+        QStringList out;
+        bool bad = false;
+        for (int cut = 0; cut < frame.size(); ++cut) { // any prefix is incomplete, not bad
+            QByteArray part = frame.left(cut);
+            QVERIFY(!TUniqueInstance::DecodeFrame(part, out, bad));
+            QVERIFY(!bad);
+        }
+        QByteArray two = frame + frame;
+        QVERIFY(TUniqueInstance::DecodeFrame(two, out, bad));
+        QCOMPARE(out, args);
+        QCOMPARE(two, frame);
+
+        QByteArray wrongMagic = frame;
+        wrongMagic[0] = 'X';
+        QVERIFY(!TUniqueInstance::DecodeFrame(wrongMagic, out, bad));
+        QVERIFY(bad);
+        QByteArray huge = frame;
+        huge[6] = char(0x7F); // a payload length far over the limit
+        QVERIFY(!TUniqueInstance::DecodeFrame(huge, out, bad));
+        QVERIFY(bad);
+    }
+
+    void secondStartHandsOver() {
+        TUniqueInstance first(QStringLiteral("13052023"));
+        QCOMPARE(first.Start({}), TUniqueInstance::TRole::Primary);
+        QVERIFY(first.SocketPath().startsWith(m_runtime.path() + QLatin1Char('/')));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(first.SocketPath()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0077, mode_t(0)); // the user's only
+
+        QSignalSpy received(&first, &TUniqueInstance::OtherInstance);
+        const QStringList args{QStringLiteral("/tmp/x.Jotwell"), QStringLiteral("--add-note")};
+        QCOMPARE(startElsewhere(args), TUniqueInstance::TRole::Secondary);
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received.first().first().toStringList(), args);
+        QCOMPARE(startElsewhere({}), TUniqueInstance::TRole::Secondary);
+        QTRY_COMPARE(received.size(), 2);
+    }
+
+    // A socket left behind by a crashed instance answers nobody: the next start serves.
+    void staleSocketIsReplaced() {
+        TUniqueInstance probe(QStringLiteral("13052023"));
+        const QByteArray path = QFile::encodeName(probe.SocketPath());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ::close(fd); // bound, never listening: what a killed process leaves
+        QVERIFY(QFile::exists(probe.SocketPath()));
+
+        TUniqueInstance next(QStringLiteral("13052023"));
+        QCOMPARE(next.Start({}), TUniqueInstance::TRole::Primary);
+        QSignalSpy received(&next, &TUniqueInstance::OtherInstance);
+        QCOMPARE(startElsewhere({QStringLiteral("a")}), TUniqueInstance::TRole::Secondary);
+        QTRY_COMPARE(received.size(), 1);
+    }
+
+    // Garbage on the socket is dropped without delivering anything.
+    void badFramesAreRefused() {
+        TUniqueInstance first(QStringLiteral("13052023"));
+        QCOMPARE(first.Start({}), TUniqueInstance::TRole::Primary);
+        QSignalSpy received(&first, &TUniqueInstance::OtherInstance);
+        QLocalSocket socket;
+        socket.connectToServer(first.SocketPath());
+        QVERIFY(socket.waitForConnected(1000));
+        socket.write(QByteArray(64, 'Z'));
+        socket.flush();
+        QTRY_COMPARE(socket.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(received.size(), 0);
+    }
+
+    void noHotKeysWithoutX11() {
+        TGlobalHotKeys keys;
+        QVERIFY(!keys.Register(1, TGlobalHotKeys::Control | TGlobalHotKeys::Super, 'a'));
+    }
+};
+
+QTEST_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"

@@ -1,0 +1,408 @@
+#include "dialogs/uWarning.h"
+#include "document/AppFolders.h"
+#include "document/RegionalFormats.h"
+#include "editing/uDLGEditor.h"
+#include "platform/ColorButton.h"
+#include "shell/uMain.h"
+#include "storage/uBigIni.h"
+#include "support/ModalDriver.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QDateTime fixedClock() {
+    return QDateTime(QDate(2026, 12, 15), QTime(21, 5, 7));
+}
+
+QStringList menuCaptions(QMenu* menu) {
+    QStringList captions;
+    for (QAction* a : menu->actions())
+        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return captions;
+}
+
+} // namespace
+
+class TestMain : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    QString docPath(const char* name) { return m_home->filePath(QString::fromLatin1(name)); }
+
+private slots:
+    void initTestCase() {
+        SilencePlatformNoise();
+        SetClockForTesting(&fixedClock);
+    }
+    void init() {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        m_home = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home->filePath(QStringLiteral("data"))));
+        qputenv("HOME", QFile::encodeName(m_home->path()));
+    }
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    // First start: folders made, the default document created without a warning, and the
+    // settings written at exit in their order.
+    void firstStartAndExit() {
+        ModalDriver driver;
+        driver.Forbid();
+        {
+            TfrmMain main;
+            main.FormCreate({});
+            QVERIFY(QFileInfo(BlackBoxDir()).isDir());
+            QCOMPARE(main.DocumentFile, DefaultDocumentName());
+            QVERIFY(QFile::exists(DefaultDocumentName()));
+            QCOMPARE(main.DocOptions.DefaultForeColor, clBlack); // the application defaults
+            QCOMPARE(main.DocOptions.DefaultBackColor, clWhite);
+            QCOMPARE(main.mnuCurrent->text(), QStringLiteral("Jotwell.Jotwell"));
+            QCOMPARE(main.sysTray->toolTip(),
+                     QStringLiteral("Jotwell\n(Jotwell.Jotwell)\nL.Click To Add Note\n"
+                                    "M.Click for Viewer\nR.Click for Menu"));
+            main.actApplicationExitExecute();
+        }
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(
+            readBytes(DefaultDocumentName()),
+            QByteArray("[Options]\r\nDefaultForeColor=clBlack\r\nDefaultBackColor=clWhite\r\n"
+                       "FontName=Times New Roman\r\nDoBackup=1\r\nDoNotifier=1\r\nInitials=\r\n\r\n"
+                       "[NoteForms]\r\nCount=0\r\n\r\n"));
+        const QByteArray cfg = readBytes(ConfigFileName());
+        QVERIFY2(
+            cfg.contains("[Options]\r\nDefaultForeColor=clBlack\r\nDefaultBackColor=clWhite\r\n"
+                         "FontName=Times New Roman\r\nDoBackup=1\r\nDoNotifier=1\r\nMRUStyle=1\r\n"
+                         "LastDoc=" +
+                         DefaultDocumentName().toUtf8() + "\r\nUnique=1\r\nLastDir="),
+            cfg.constData());
+        QVERIFY(cfg.contains("[MRU]\r\nCount=1\r\n1=" + DefaultDocumentName().toUtf8()));
+
+        // The next start opens it without a word.
+        ModalDriver again;
+        again.Forbid();
+        TfrmMain main;
+        main.FormCreate({});
+        QCOMPARE(main.DocumentFile, DefaultDocumentName());
+        QVERIFY2(again.Finish(), qPrintable(again.Failure()));
+    }
+
+    // A start document that is gone: the warning, then the default document with its own
+    // options (not black on black).
+    void missingStartDocument_data() {
+        QTest::addColumn<bool>("fromArgument");
+        QTest::newRow("LastDoc") << false;
+        QTest::newRow("argument") << true;
+    }
+    void missingStartDocument() {
+        QFETCH(bool, fromArgument);
+        QVERIFY(QDir().mkpath(AppDataDir()));
+        writeBytes(DefaultDocumentName(),
+                   "[Options]\r\nDefaultForeColor=clYellow\r\nInitials=Dd\r\n");
+        const QString gone = docPath("gone.Jotwell");
+        if (!fromArgument) {
+            TBigIniFile cfg(ConfigFileName());
+            cfg.WriteString(QStringLiteral("Options"), QStringLiteral("LastDoc"), gone);
+        }
+        ModalDriver driver;
+        QString message;
+        driver.Answer("TfrmDLGWarning", QString(), [&](QWidget* w) {
+            message = static_cast<TfrmDLGWarning*>(w)->memMSG->toPlainText();
+            w->close();
+        });
+        TfrmMain main;
+        main.FormCreate(fromArgument ? QStringList{gone} : QStringList{});
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(message, QStringLiteral("gone.Jotwell - That file doesn't exist!"));
+        QCOMPARE(main.DocumentFile, DefaultDocumentName());
+        QCOMPARE(main.NoteDocument->FileName(), DefaultDocumentName());
+        QCOMPARE(main.DocOptions.DefaultForeColor, TColor(0x00FFFF));
+        QCOMPARE(main.DocOptions.DefaultBackColor, clGray);
+        QCOMPARE(main.Initials, QStringLiteral("Dd"));
+    }
+
+    void startWithArgumentsAndEmptyLastDoc() {
+        QVERIFY(QDir().mkpath(AppDataDir()));
+        writeBytes(DefaultDocumentName(), "[Options]\r\nDefaultForeColor=clYellow\r\n");
+        {
+            TBigIniFile cfg(ConfigFileName());
+            cfg.WriteString(QStringLiteral("Options"), QStringLiteral("LastDoc"), QString());
+            cfg.WriteString(QStringLiteral("Options"), QStringLiteral("DefaultBackColor"),
+                            QStringLiteral("clTeal"));
+            cfg.WriteString(QStringLiteral("Options"), QStringLiteral("DefaultForeColor"),
+                            QStringLiteral("bad!"));
+        }
+        {
+            // An empty LastDoc: the default document with the application's options; a
+            // colour that does not read takes its default.
+            TfrmMain main;
+            main.FormCreate({});
+            QCOMPARE(main.DocumentFile, DefaultDocumentName());
+            QCOMPARE(main.DocOptions.DefaultBackColor, TColor(0x808000));
+            QCOMPARE(main.DocOptions.DefaultForeColor, clBlack);
+        }
+        const QString first = docPath("first.Jotwell");
+        const QString second = docPath("second.Jotwell");
+        writeBytes(first, "[Options]\r\n");
+        writeBytes(second, "[Options]\r\n");
+        {
+            TfrmMain main;
+            main.FormCreate({first, second}); // only the first is opened
+            QCOMPARE(main.DocumentFile, first);
+            QCOMPARE(main.Initials, QStringLiteral("fi"));
+            QCOMPARE(main.DocOptions.DefaultForeColor, clWhite);
+            main.FormClose();
+        }
+        TBigIniFile cfg(ConfigFileName());
+        QCOMPARE(cfg.ReadString(QStringLiteral("Options"), QStringLiteral("LastDoc"), {}), first);
+        // The colour that did not read is written back as the default it took.
+        QCOMPARE(cfg.ReadString(QStringLiteral("Options"), QStringLiteral("DefaultForeColor"), {}),
+                 QStringLiteral("clBlack"));
+    }
+
+    void openAndNewDocuments() {
+        TfrmMain main;
+        main.FormCreate({});
+        const QString existing = docPath("My notes.Jotwell");
+        writeBytes(existing, "[Options]\r\n\r\n[Other]\r\nx=1\r\n");
+        QVERIFY(main.OpenDocumentFile(existing));
+        QCOMPARE(main.Initials, QStringLiteral("My"));
+        QCOMPARE(main.DocOptions.DefaultForeColor, clWhite);
+        QCOMPARE(main.DocOptions.FontName, QStringLiteral("Times New Roman"));
+        QCOMPARE(main.mnuCurrent->text(), QStringLiteral("My notes.Jotwell"));
+        QVERIFY(main.sysTray->toolTip().contains(QLatin1String("(My notes.Jotwell)")));
+
+        // New on an existing file opens it unchanged.
+        const QByteArray before = readBytes(existing);
+        main.NewDocument(existing);
+        QCOMPARE(readBytes(existing), before);
+
+        const QString fresh = docPath("fresh.Jotwell");
+        main.NewDocument(fresh);
+        QCOMPARE(main.DocumentFile, fresh);
+        QCOMPARE(readBytes(fresh),
+                 QByteArray(
+                     "[Options]\r\nDefaultForeColor=clBlack\r\nDefaultBackColor=clWhite\r\n"
+                     "FontName=Times New Roman\r\nDoBackup=1\r\nDoNotifier=1\r\nInitials=My\r\n\r\n"
+                     "[NoteForms]\r\nCount=0\r\n\r\n"));
+        TBigIniFile cfg(ConfigFileName());
+        QStringList recent;
+        cfg.ReadList(QStringLiteral("MRU"), recent, QString());
+        QCOMPARE(recent.mid(0, 2), (QStringList{fresh, existing}));
+
+        // A document that cannot be read: reported, and the open document stays.
+        const QString unreadable = docPath("folder.Jotwell");
+        QVERIFY(QDir().mkpath(unreadable));
+        ModalDriver driver;
+        driver.Answer("QMessageBox", QStringLiteral("ErrorMessage"),
+                      [](QWidget* w) { w->close(); });
+        QVERIFY(!main.OpenDocumentFile(unreadable));
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(main.DocumentFile, fresh);
+    }
+
+    void trayIconPicture() {
+        const QImage ab = DrawTrayIconPixmap(QStringLiteral("Ab"), QString()).toImage();
+        QCOMPARE(ab.size(), QSize(24, 24));
+        QCOMPARE(QColor(ab.pixel(0, 0)), QColor(0x80, 0x80, 0x80)); // the frame
+        QCOMPARE(QColor(ab.pixel(23, 12)), QColor(0x80, 0x80, 0x80));
+        QCOMPARE(QColor(ab.pixel(1, 1)), QColor(0x1E, 0x1E, 0x1E)); // the ground
+        int white = 0;
+        for (int y = 1; y < 23; ++y)
+            for (int x = 1; x < 23; ++x)
+                white += QColor(ab.pixel(x, y)).lightness() > 200;
+        QVERIFY2(white > 10, qPrintable(QString::number(white)));
+        // Only the first two letters; the file name when there are no initials; "Jw" when
+        // there are fewer than two letters.
+        QCOMPARE(DrawTrayIconPixmap(QStringLiteral("Abc"), QString()).toImage(), ab);
+        QCOMPARE(DrawTrayIconPixmap(QString(), QStringLiteral("Ab.Jotwell")).toImage(), ab);
+        QCOMPARE(DrawTrayIconPixmap(QString(), QStringLiteral("x")).toImage(),
+                 DrawTrayIconPixmap(QStringLiteral("Jw"), QString()).toImage());
+        QVERIFY(DrawTrayIconPixmap(QStringLiteral("Jw"), QString()).toImage() != ab);
+    }
+
+    void trayMenu() {
+        TfrmMain main;
+        main.FormCreate({});
+        QCOMPARE(menuCaptions(main.popMain), (QStringList{QStringLiteral("Jotwell.Jotwell"),
+                                                          QStringLiteral("-"),
+                                                          QStringLiteral("&New"),
+                                                          QStringLiteral("&Open"),
+                                                          QStringLiteral("-"),
+                                                          QStringLiteral("&Recent"),
+                                                          QStringLiteral("-"),
+                                                          QStringLiteral("&Add"),
+                                                          QStringLiteral("Add from Clipboard"),
+                                                          QStringLiteral("-"),
+                                                          QStringLiteral("&Send to Clipboard"),
+                                                          QStringLiteral("-"),
+                                                          QStringLiteral("Editor"),
+                                                          QStringLiteral("&Properties"),
+                                                          QStringLiteral("-"),
+                                                          QStringLiteral("&Settings"),
+                                                          QStringLiteral("-"),
+                                                          QStringLiteral("&Contents"),
+                                                          QStringLiteral("&About"),
+                                                          QStringLiteral("-"),
+                                                          QStringLiteral("&Exit")}));
+        QVERIFY(!main.mnuCurrent->isEnabled());
+        QCOMPARE(main.actApplicationExit->shortcut(), QKeySequence(QStringLiteral("Alt+C")));
+        QCOMPARE(main.actFileNew->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+
+        // Recent: the open document greyed out; Send to Clipboard: one item per note.
+        const QString other = docPath("other.Jotwell");
+        writeBytes(other, "[Options]\r\n");
+        main.OpenDocumentFile(other);
+        main.OpenDocumentFile(DefaultDocumentName());
+        main.NoteDocument->WriteString(QStringLiteral("{N1}"), QStringLiteral("Title"),
+                                       QStringLiteral("First"));
+        const QStringList body{QStringLiteral("line one"), QStringLiteral("line two")};
+        WriteMultiLine(main.NoteDocument.get(), QStringLiteral("{N1}"), QStringLiteral("Note"),
+                       &body);
+        main.NoteDocument->WriteList(QStringLiteral("Content"), {QStringLiteral("{N1}")});
+        main.popMainPopup();
+        const QList<QAction*> recent = main.mnuRecent->actions();
+        QCOMPARE(recent.size(), 2);
+        QCOMPARE(recent[0]->text(), QStringLiteral("Jotwell.Jotwell"));
+        QVERIFY(!recent[0]->isEnabled());
+        QCOMPARE(recent[1]->text(), QStringLiteral("other.Jotwell"));
+        QCOMPARE(recent[1]->toolTip(), other);
+        QVERIFY(recent[1]->isEnabled());
+        const QList<QAction*> notes = main.mnuSendToClip->actions();
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes[0]->text(), QStringLiteral("First"));
+        notes[0]->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("line one\r\nline two\r\n"));
+
+        // MRUStyle 0 opens a recent document in this instance.
+        main.AppOptions.MRUStyle = 0;
+        recent[1]->trigger();
+        QCOMPARE(main.DocumentFile, other);
+
+        QFile::remove(ConfigFileName());
+        main.NoteDocument->EraseSection(QStringLiteral("Content"));
+        main.popMainPopup();
+        QVERIFY(!main.mnuRecent->isEnabled());
+        QVERIFY(!main.mnuSendToClip->isEnabled());
+    }
+
+    // The add flow: presets from the document, tags stored in capitals, the keys in order.
+    void addNote() {
+        TfrmMain main;
+        main.FormCreate({});
+        main.NoteDocument->WriteString(QStringLiteral("Properties"), QStringLiteral("Subject"),
+                                       QStringLiteral("Docs"));
+        main.DocOptions.DefaultForeColor = 0x0000FF;
+        main.DocOptions.FontName = QStringLiteral("DejaVu Sans");
+        ModalDriver driver;
+        QString caption, title, subject, font;
+        TColor fore = 0;
+        driver.Answer("TfrmDLGEditor", QString(), [&](QWidget* w) {
+            auto* editor = static_cast<TfrmDLGEditor*>(w);
+            caption = editor->windowTitle();
+            title = editor->txtTitle->text();
+            subject = editor->txtSubject->text();
+            font = editor->cboFont->currentText();
+            fore = editor->cbFore->ButtonColor();
+            ModalDriver::Type(editor, "memNote", QStringLiteral("the body"));
+            editor->txtTags->setText(QStringLiteral("work, Home"));
+            QTRY_VERIFY(editor->ButtonPanel1->button(QDialogButtonBox::Ok)->isEnabled());
+            ModalDriver::ClickButton(editor, QStringLiteral("OK"));
+        });
+        driver.Answer("TfrmDLGEditor", QString(), [](QWidget* w) { ModalDriver::CloseBox(w); });
+        main.actNoteAddExecute();
+        main.actNoteAddExecute(); // cancelled: nothing stored
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(caption, QStringLiteral(".Jotwell - Jotwell :: Add Note"));
+        QCOMPARE(title, QStringLiteral("Note - 12/15/2026 9:05:07 PM"));
+        QCOMPARE(subject, QStringLiteral("Docs"));
+        QCOMPARE(font, QStringLiteral("DejaVu Sans"));
+        QCOMPARE(fore, TColor(0x0000FF));
+
+        TBigIniFile doc(DefaultDocumentName());
+        QStringList content;
+        doc.ReadList(QStringLiteral("Content"), content, QString());
+        QCOMPARE(content.size(), 1);
+        const QString id = content.first();
+        QCOMPARE(id.size(), 38);
+        QStringList keys;
+        doc.ReadSection(id, keys);
+        QCOMPARE(keys, (QStringList{"Title",       "NoteCount",    "NoteLine0",   "Subject",
+                                    "Category",    "SubCategory",  "Tags",        "Fore",
+                                    "Back",        "FontName",     "URL",         "AssociatedFile",
+                                    "CreatedDate", "ModifiedDate", "CreatedTime", "ModifiedTime",
+                                    "Comment",     "Remarks",      "Keywords",    "MetaCount"}));
+        QCOMPARE(doc.ReadString(id, QStringLiteral("Tags"), {}), QStringLiteral("WORK, HOME"));
+        QCOMPARE(doc.ReadString(id, QStringLiteral("Fore"), {}), QStringLiteral("clRed"));
+        QCOMPARE(doc.ReadString(id, QStringLiteral("CreatedTime"), {}),
+                 QStringLiteral("9:05:07 PM"));
+    }
+
+    // Mouse rules, hot keys, hand-over commands, and one capture at a time.
+    void triggers() {
+        TfrmMain main;
+        main.FormCreate({});
+        QSignalSpy viewer(&main, &TfrmMain::ViewerRequested);
+        emit main.sysTray->activated(QSystemTrayIcon::Trigger);
+        QCOMPARE(viewer.size(), 1);
+        main.actViewEditor->trigger();
+        QCOMPARE(viewer.size(), 2);
+
+        QApplication::clipboard()->setText(QStringLiteral("from the clipboard"));
+        ModalDriver driver;
+        QStringList seen;
+        driver.Answer("TfrmDLGEditor", QString(), [&](QWidget* w) {
+            seen << QStringLiteral("middle");
+            // A hot key while the editor is open waits for it.
+            main.HotKeyMessage(TfrmMain::HotKeyAddFromClipboard);
+            ModalDriver::CloseBox(w);
+        });
+        driver.Answer("TfrmDLGEditor", QString(), [&](QWidget* w) {
+            seen << static_cast<TfrmDLGEditor*>(w)->txtTitle->text();
+            ModalDriver::CloseBox(w);
+        });
+        driver.Answer("TfrmDLGEditor", QString(), [&](QWidget* w) {
+            seen << QStringLiteral("hot key");
+            ModalDriver::CloseBox(w);
+        });
+        driver.Answer("TfrmDLGEditor", QString(), [&](QWidget* w) {
+            seen << QStringLiteral("handed over");
+            ModalDriver::CloseBox(w);
+        });
+        emit main.sysTray->activated(QSystemTrayIcon::MiddleClick);
+        QTRY_COMPARE(seen.size(), 2);
+        main.HotKeyMessage(TfrmMain::HotKeyAddNote);
+        const QString other = docPath("handed.Jotwell");
+        writeBytes(other, "[Options]\r\n");
+        main.sysUniqueOtherInstance({QStringLiteral("--add-note"), other});
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(seen, (QStringList{QStringLiteral("middle"), QStringLiteral("from the clipboard"),
+                                    QStringLiteral("hot key"), QStringLiteral("handed over")}));
+        QCOMPARE(main.DocumentFile, other);
+    }
+};
+
+QTEST_MAIN(TestMain)
+#include "tst_main.moc"
