@@ -111,10 +111,10 @@ private slots:
             size = form->size();
             switch (way) {
             case 0:
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTest::keyClick(form->focusWidget(), Qt::Key_Return);
                 break;
             case 1:
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QTest::keyClick(form->focusWidget(), Qt::Key_Escape);
                 break;
             case 2:
                 ModalDriver::CloseBox(form);
@@ -183,7 +183,7 @@ private slots:
             seenCaption = form->windowTitle();
             seenLabel = form->StaticText1->text();
             seenDefault = form->txtInput->text();
-            editFocused = QApplication::focusWidget() == form->txtInput;
+            editFocused = form->focusWidget() == form->txtInput;
             form->txtInput->clear();
             ModalDriver::Type(form, "txtInput", typed);
             switch (way) {
