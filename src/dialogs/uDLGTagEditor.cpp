@@ -6,6 +6,7 @@
 #include "document/AppFolders.h"
 #include "platform/Look.h"
 #include "storage/uBigIni.h"
+#include "storage/uHelpers.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -50,14 +51,7 @@ TfrmDLGTagEditor::TfrmDLGTagEditor(QWidget* owner, const QString& configFile)
         ThemeIcon(QStringLiteral("list-add"), QStringLiteral("+")), QLineEdit::TrailingPosition);
     addFromField->setObjectName(QStringLiteral("txtTagsButton"));
     connect(addFromField, &QAction::triggered, this, &TfrmDLGTagEditor::btnAddClick);
-    connect(txtTags, &QLineEdit::textEdited, txtTags, [this](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper == text)
-            return;
-        const int cursor = txtTags->cursorPosition();
-        txtTags->setText(upper);
-        txtTags->setCursorPosition(cursor);
-    });
+    MakeUpperCaseEdit(txtTags);
     txtTags->installEventFilter(this);
 
     ToolBar1 = new QToolBar(this);
@@ -114,9 +108,7 @@ void TfrmDLGTagEditor::SortTags() {
     QStringList entries;
     for (int i = 0; i < lbTags->count(); ++i)
         entries << lbTags->item(i)->text();
-    std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    SortIgnoringCase(entries);
     for (int i = 0; i < lbTags->count(); ++i)
         lbTags->item(i)->setText(entries[i]);
 }

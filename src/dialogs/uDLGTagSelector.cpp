@@ -3,6 +3,7 @@
 #include "dialogs/ModalResults.h"
 #include "document/AppFolders.h"
 #include "storage/uBigIni.h"
+#include "storage/uHelpers.h"
 
 #include <QDialogButtonBox>
 #include <QListWidget>
@@ -32,9 +33,7 @@ TfrmDLGTagSelector::TfrmDLGTagSelector(QWidget* owner, const QString& configFile
     TBigIniFile settings(configFile.isEmpty() ? ConfigFileName() : configFile);
     QStringList tags;
     settings.ReadList(QStringLiteral("Tags"), tags, QString());
-    std::stable_sort(tags.begin(), tags.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    SortIgnoringCase(tags);
     for (const QString& tag : tags) {
         auto* item = new QListWidgetItem(tag, lbTags);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

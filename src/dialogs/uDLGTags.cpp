@@ -20,28 +20,6 @@
 
 namespace {
 
-QString trimControls(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start].unicode() <= 0x20)
-        ++start;
-    while (end > start && text[end - 1].unicode() <= 0x20)
-        --end;
-    return text.sliced(start, end - start);
-}
-
-// Typed letters become capitals, as they are typed.
-void makeUpperCaseEdit(QLineEdit* edit) {
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper == text)
-            return;
-        const int cursor = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(cursor);
-    });
-}
-
 QToolButton* toolButton(QToolBar* bar, const char* name, const QIcon& icon, const QString& hint) {
     auto* button = new QToolButton(bar);
     button->setObjectName(QString::fromLatin1(name));
@@ -58,7 +36,7 @@ QStringList CommaTextEntries(const QString& text) {
     QStringList pieces;
     SplitText(pieces, text, QLatin1Char(','));
     for (QString& piece : pieces)
-        piece = trimControls(piece);
+        piece = TrimControls(piece);
     return pieces;
 }
 
@@ -76,7 +54,7 @@ TfrmDLGTags::TfrmDLGTags(QWidget* owner)
     txtTag = new QLineEdit(this);
     txtTag->setObjectName(QStringLiteral("txtTag"));
     txtTag->setToolTip(QStringLiteral("Enter Tag and Press Add Button"));
-    makeUpperCaseEdit(txtTag);
+    MakeUpperCaseEdit(txtTag);
     txtTag->installEventFilter(this);
     btnAddTagsEdit = new QToolButton(this);
     btnAddTagsEdit->setObjectName(QStringLiteral("btnAddTagsEdit"));

@@ -16,18 +16,6 @@ QString oneLine(QString text) {
     return text;
 }
 
-QStringList lines(const QString& text) {
-    if (text.isEmpty())
-        return {};
-    QString normal = text;
-    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList list = normal.split(QLatin1Char('\n'));
-    if (list.last().isEmpty())
-        list.removeLast();
-    return list;
-}
-
 } // namespace
 
 NoteRecord NewNotePresets(TBigIniFile& doc, const rOptions& o, const QDateTime& now) {
@@ -63,7 +51,7 @@ NoteRecord ClipboardNotePresets(TBigIniFile& doc, const rOptions& o, const QDate
         if (upper.contains(QLatin1String(scheme)))
             n.URL = oneLine(text);
     n.Title = oneLine(text.size() >= 50 ? text.left(50) : text).trimmed();
-    n.Note = lines(text);
+    n.Note = SplitLines(text);
     return n;
 }
 

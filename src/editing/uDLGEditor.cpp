@@ -5,6 +5,7 @@
 #include "platform/ColorButton.h"
 #include "platform/FileNameEdit.h"
 #include "platform/Look.h"
+#include "storage/uHelpers.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -155,16 +156,6 @@ void addRow(QVBoxLayout* layout, QLabel* label, QWidget* field) {
 
 } // namespace
 
-QString TrimControls(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start].unicode() <= 0x20)
-        ++start;
-    while (end > start && text[end - 1].unicode() <= 0x20)
-        --end;
-    return text.sliced(start, end - start);
-}
-
 QStringList OfferedCategories(const QStringList& stored) {
     QStringList offered;
     for (const QString& entry : stored) {
@@ -184,9 +175,7 @@ QStringList CategoriesToStore(QStringList list, const QString& category,
     for (qsizetype i = list.size() - 1; i >= 0; --i)
         if (list[i].trimmed().isEmpty())
             list.removeAt(i);
-    std::stable_sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    SortIgnoringCase(list);
     return list;
 }
 
@@ -310,14 +299,7 @@ void TfrmDLGEditor::BuildNotePage() {
     txtRemarks = lineEdit("txtRemarks", QStringLiteral("Enter any remarks if applicable"), pgNote);
     addRow(body, fieldLabel(QStringLiteral("Remarks : "), pgNote), txtRemarks);
     txtTags = lineEdit("txtTags", QStringLiteral("Comma Seperated Tags"), pgNote);
-    connect(txtTags, &QLineEdit::textEdited, txtTags, [this](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper == text)
-            return;
-        const int cursor = txtTags->cursorPosition();
-        txtTags->setText(upper);
-        txtTags->setCursorPosition(cursor);
-    });
+    MakeUpperCaseEdit(txtTags);
     addRow(body, fieldLabel(QStringLiteral("Tags : "), pgNote), txtTags);
 }
 

@@ -141,5 +141,3 @@ QStringList OfferedCategories(const QStringList& stored);
 // new, without blank entries, sorted ignoring case.
 QStringList CategoriesToStore(QStringList offered, const QString& category,
                               const QString& subCategory);
-// The text with blanks and control characters trimmed from both ends.
-QString TrimControls(const QString& text);

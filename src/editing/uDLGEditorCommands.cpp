@@ -12,6 +12,7 @@
 #include "platform/FileNameEdit.h"
 #include "platform/Look.h"
 #include "storage/Errors.h"
+#include "storage/uHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,17 +32,6 @@ const QString TextFilter = QStringLiteral("Text Files (*.txt)");
 
 QIcon metaIcon() {
     return ThemeIcon(QStringLiteral("text-x-generic"), QStringLiteral("V"));
-}
-
-QStringList splitLines(const QString& text) {
-    QString normal = text;
-    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = normal.split(QLatin1Char('\n'));
-    // A text that ends with a line break has no further line.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
 }
 
 } // namespace
@@ -78,7 +68,7 @@ NoteRecord TfrmDLGEditor::ReadNote() {
     memNote->setLineWrapMode(QPlainTextEdit::NoWrap);
     NoteRecord note;
     note.Title = txtTitle->text();
-    note.Note = splitLines(memNote->toPlainText());
+    note.Note = SplitLines(memNote->toPlainText());
     note.Subject = txtSubject->text();
     note.Category = cboCategory->currentText();
     note.SubCategory = cboSubCategory->currentText();
@@ -134,7 +124,7 @@ void TfrmDLGEditor::btnOpenClick() {
         if (file.error() != QFileDevice::NoError)
             throw EInOutError(
                 QStringLiteral("Cannot read \"%1\": %2").arg(name, file.errorString()));
-        memNote->setPlainText(splitLines(QString::fromUtf8(bytes)).join(QLatin1Char('\n')));
+        memNote->setPlainText(SplitLines(QString::fromUtf8(bytes)).join(QLatin1Char('\n')));
     }
     memNote->setFocus();
 }
@@ -145,7 +135,7 @@ void TfrmDLGEditor::btnSaveAsClick() {
     if (!name.isEmpty()) {
         QSaveFile file(name);
         QByteArray bytes;
-        for (const QString& line : splitLines(memNote->toPlainText()))
+        for (const QString& line : SplitLines(memNote->toPlainText()))
             bytes += line.toUtf8() + '\n';
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw EInOutError(

@@ -15,5 +15,10 @@ void ApplyJotwellLook(QApplication& app);
 // small drawn picture of `glyph` so that the button still shows something.
 QIcon ThemeIcon(const QString& name, const QString& glyph);
 
+class QLineEdit;
+
+// Letters typed into the edit become capitals as they are typed.
+void MakeUpperCaseEdit(QLineEdit* edit);
+
 // White bold text, for labels on the dark background.
 void MakeHeadingLabel(QWidget* label);

@@ -10,6 +10,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 QString GetTempFolder() {
@@ -131,4 +132,32 @@ void AddToRecentList(const QString& settingsPath, const QString& section, const 
         list.removeLast();
     settings.WriteList(section, list);
     settings.UpdateFile();
+}
+
+QString TrimControls(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start].unicode() <= 0x20)
+        ++start;
+    while (end > start && text[end - 1].unicode() <= 0x20)
+        --end;
+    return text.sliced(start, end - start);
+}
+
+void SortIgnoringCase(QStringList& list) {
+    std::stable_sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+}
+
+QStringList SplitLines(const QString& text) {
+    if (text.isEmpty())
+        return {};
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = normal.split(QLatin1Char('\n'));
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }

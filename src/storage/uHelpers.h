@@ -29,3 +29,10 @@ QString FormatThousands(qint64 n);
 // drops entries whose file is gone and keeps at most maximum entries.
 void AddToRecentList(const QString& settingsPath, const QString& section, const QString& path,
                      int maximum);
+
+// The text with blanks and control characters trimmed from both ends.
+QString TrimControls(const QString& text);
+// Sorts alphabetically without regard to case; equal entries keep their order.
+void SortIgnoringCase(QStringList& list);
+// The lines of a text cut at CR LF, LF or CR; a line break at the very end starts no line.
+QStringList SplitLines(const QString& text);

@@ -295,6 +295,7 @@ private slots:
             auto* editor = static_cast<TfrmDLGEditor*>(w);
             editor->tvSelector->setCurrentItem(editor->tvSelector->topLevelItem(4));
             editor->lvMeta->setFocus();
+            QVERIFY(ModalDriver::Activate(editor));
             QTest::keyClick(editor->lvMeta, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
             ModalDriver::Click(editor, "btnMetaAdd");
             editor->lvMeta->clearSelection();

@@ -128,6 +128,8 @@ private:
         m_expected.clear();
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
+        // Whatever else comes up now has no answer: close it too, so the test ends.
+        m_forbid = true;
     }
 
     void Poll() {
@@ -166,7 +168,7 @@ private:
         }
         if (e.Waited.elapsed() > e.TimeoutMs) {
             Fail(QStringLiteral("did not come"));
-            m_polling = false;
+            Schedule();
             return;
         }
         Schedule();
