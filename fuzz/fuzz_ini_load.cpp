@@ -23,8 +23,8 @@ Content snapshot(TBigIniFile& ini) {
         if (s->Lines.empty())
             continue;
         std::vector<QByteArray> lines;
-        for (const QByteArrayView& line : s->Lines)
-            lines.push_back(line.toByteArray());
+        for (const TIniLine& line : s->Lines)
+            lines.push_back(line.View().toByteArray());
         content.emplace_back(s->Name, std::move(lines));
     }
     return content;

@@ -60,13 +60,17 @@ void refuseLineBreaks(QStringView section, QStringView key, QStringView value) {
 }
 
 // The value of a line "key=value" when its name equals the key; keys hold no "=".
-bool matchKey(QByteArrayView line, QByteArrayView key, QByteArrayView& value) {
+bool matchKey(const TIniLine& line, QByteArrayView key, QByteArrayView& value) {
     const qsizetype k = key.size();
-    if (line.size() <= k || line[k] != '=')
+    if (k < TIniLine::LongName) {
+        if (line.NameSize != k || line.NameTag != TIniLine::TagOf(key))
+            return false;
+    } else if (line.NameLength() != k) {
         return false;
-    if (!IniNameEquals(line.first(k), key))
+    }
+    if (!IniNameEquals(QByteArrayView(line.Data, k), key))
         return false;
-    value = line.sliced(k + 1);
+    value = QByteArrayView(line.Data + k + 1, line.Size - k - 1);
     return true;
 }
 
@@ -87,19 +91,16 @@ bool parseKeyNumber(QByteArrayView digits, qint64& number) {
 }
 
 // For a line named prefix + number, the number; the name is the text before the first "=".
-bool numberedKey(QByteArrayView line, QByteArrayView prefix, qint64& number,
+bool numberedKey(const TIniLine& line, QByteArrayView prefix, qint64& number,
                  QByteArrayView& value) {
     const qsizetype p = prefix.size();
-    if (line.size() <= p || !IniNameEquals(line.first(p), prefix))
+    // Numbered names are the prefix and at most 18 digits.
+    const qsizetype n = line.NameSize == TIniLine::NoName ? -1 : qsizetype(line.NameSize);
+    if (n <= p || n > p + 18 || !IniNameEquals(QByteArrayView(line.Data, p), prefix))
         return false;
-    const char* start = line.data() + p;
-    const void* eq = std::memchr(start, '=', size_t(line.size() - p));
-    if (!eq)
+    if (!parseKeyNumber(QByteArrayView(line.Data + p, n - p), number))
         return false;
-    const qsizetype digits = static_cast<const char*>(eq) - start;
-    if (!parseKeyNumber(QByteArrayView(start, digits), number))
-        return false;
-    value = line.sliced(p + digits + 1);
+    value = QByteArrayView(line.Data + n + 1, line.Size - n - 1);
     return true;
 }
 
@@ -174,6 +175,30 @@ QString systemReason() {
 
 // ---------------------------------------------------------------------------------------
 // Names, integers, colours
+
+TIniLine::TIniLine(QByteArrayView bytes) : Data(bytes.data()), Size(qint32(bytes.size())) {
+    const void* eq =
+        bytes.isEmpty() ? nullptr : std::memchr(bytes.data(), '=', size_t(bytes.size()));
+    if (!eq)
+        return;
+    const qsizetype n = static_cast<const char*>(eq) - bytes.data();
+    NameSize = n < LongName ? quint16(n) : LongName;
+    NameTag = TagOf(bytes.first(n));
+}
+
+qsizetype TIniLine::NameLength() const {
+    if (NameSize == NoName)
+        return -1;
+    if (NameSize < LongName)
+        return NameSize;
+    return static_cast<const char*>(std::memchr(Data, '=', size_t(Size))) - Data;
+}
+
+quint16 TIniLine::TagOf(QByteArrayView name) {
+    if (name.isEmpty())
+        return 0;
+    return quint16((quint8(lowerAscii(name.front())) << 8) | quint8(lowerAscii(name.back())));
+}
 
 bool IniNameEquals(QByteArrayView a, QByteArrayView b) noexcept {
     const qsizetype n = a.size();
@@ -398,7 +423,7 @@ void TBigIniFile::LoadFromFile(const QString& path) {
                 // lines; the lines of a later one are dropped.
                 current = m_sections.Find(name) ? nullptr : m_sections.Add(name);
             } else if (n > 0 && current) {
-                current->Lines.emplace_back(p, n);
+                current->Lines.emplace_back(QByteArrayView(p, n));
             }
             p = lineEnd + 1;
         }
@@ -455,8 +480,8 @@ void TBigIniFile::WriteContent(QIODevice& device, const QString& target, qsizety
         if (s.Lines.empty())
             return;
         total += s.Name.size() + 6;
-        for (const QByteArrayView& line : s.Lines)
-            total += line.size() + 2;
+        for (const TIniLine& line : s.Lines)
+            total += line.Size + 2;
     });
     const qsizetype capacity = std::max<qsizetype>(1, std::min<qsizetype>(m_bufferSize, total));
     std::unique_ptr<char[]> buffer(new char[size_t(capacity)]);
@@ -485,8 +510,8 @@ void TBigIniFile::WriteContent(QIODevice& device, const QString& target, qsizety
         put("[", 1);
         put(s.Name.constData(), s.Name.size());
         put("]\r\n", 3);
-        for (const QByteArrayView& line : s.Lines) {
-            put(line.data(), line.size());
+        for (const TIniLine& line : s.Lines) {
+            put(line.Data, line.Size);
             put("\r\n", 2);
         }
         put("\r\n", 2);
@@ -505,16 +530,16 @@ void TBigIniFile::CompactStorage(qsizetype liveBytes) {
         return;
     qsizetype total = 0;
     m_sections.ForEach([&](const TIniSection& s) {
-        for (const QByteArrayView& line : s.Lines)
-            total += line.size();
+        for (const TIniLine& line : s.Lines)
+            total += line.Size;
     });
     QByteArray fresh(total, Qt::Uninitialized);
     char* out = fresh.data();
     for (qsizetype i = 0, n = m_sections.Count(); i < n; ++i) {
-        for (QByteArrayView& line : m_sections.At(i)->Lines) {
-            std::memcpy(out, line.data(), size_t(line.size()));
-            line = QByteArrayView(out, line.size());
-            out += line.size();
+        for (TIniLine& line : m_sections.At(i)->Lines) {
+            std::memcpy(out, line.Data, size_t(line.Size));
+            line.Data = out;
+            out += line.Size;
         }
     }
     m_loaded.clear();
@@ -584,7 +609,8 @@ bool TBigIniFile::LookUp(QByteArrayView section, QByteArrayView key, QByteArrayV
     const qsizetype i = FindKey(section, key, false, &s);
     if (i < 0)
         return false;
-    value = s->Lines[size_t(i)].sliced(key.size() + 1);
+    const TIniLine& line = s->Lines[size_t(i)];
+    value = QByteArrayView(line.Data + key.size() + 1, line.Size - key.size() - 1);
     return true;
 }
 
@@ -592,18 +618,18 @@ void TBigIniFile::WriteLine(QByteArrayView section, QByteArrayView key, QByteArr
     TIniSection* s = nullptr;
     const qsizetype i = FindKey(section, key, true, &s);
     if (i < 0) {
-        s->Lines.push_back(StoreLine(key, value));
+        s->Lines.emplace_back(StoreLine(key, value));
         m_modified = true;
         return;
     }
-    QByteArrayView& stored = s->Lines[size_t(i)];
+    const QByteArrayView stored = s->Lines[size_t(i)].View();
     const qsizetype k = key.size();
     const bool same = stored.size() == k + 1 + value.size() &&
                       std::memcmp(stored.data(), key.data(), size_t(k)) == 0 &&
                       stored.sliced(k + 1) == value;
     if (same)
         return;
-    stored = StoreLine(key, value);
+    s->Lines[size_t(i)] = TIniLine(StoreLine(key, value));
     m_modified = true;
 }
 
@@ -659,9 +685,9 @@ void TBigIniFile::ReadSection(const QString& section, QStringList& keys) {
     const TIniSection* s = m_sections.Find(Utf8(section));
     if (!s)
         return;
-    for (const QByteArrayView& line : s->Lines) {
-        const qsizetype eq = line.indexOf('=');
-        keys.append(eq < 0 ? QString() : QString::fromUtf8(line.first(eq)));
+    for (const TIniLine& line : s->Lines) {
+        const qsizetype n = line.NameLength();
+        keys.append(n < 0 ? QString() : QString::fromUtf8(QByteArrayView(line.Data, n)));
     }
 }
 
@@ -679,8 +705,8 @@ void TBigIniFile::ReadSectionValues(const QString& section, QStringList& lines) 
     const TIniSection* s = m_sections.Find(Utf8(section));
     if (!s)
         return;
-    for (const QByteArrayView& line : s->Lines)
-        lines.append(QString::fromUtf8(line));
+    for (const TIniLine& line : s->Lines)
+        lines.append(QString::fromUtf8(line.View()));
 }
 
 void TBigIniFile::EraseSection(const QString& section) {
@@ -707,8 +733,8 @@ void TBigIniFile::ReadAllLines(QStringList& lines) {
         if (s.Lines.empty())
             return;
         lines.append(QLatin1Char('[') + QString::fromUtf8(s.Name) + QLatin1Char(']'));
-        for (const QByteArrayView& line : s.Lines)
-            lines.append(QString::fromUtf8(line));
+        for (const TIniLine& line : s.Lines)
+            lines.append(QString::fromUtf8(line.View()));
         lines.append(QString());
     });
 }
@@ -728,7 +754,7 @@ void TBigIniFile::ReadNumbered(QByteArrayView section, QByteArrayView prefix, qi
     if (s && !prefix.contains('=')) {
         qint64 number = 0;
         QByteArrayView value;
-        for (const QByteArrayView& line : s->Lines) {
+        for (const TIniLine& line : s->Lines) {
             if (numberedKey(line, prefix, number, value) && number >= first &&
                 number - first < count) {
                 QByteArrayView& slot = found[size_t(number - first)];
@@ -762,17 +788,17 @@ void TBigIniFile::WriteNumbered(TIniSection* s, QByteArrayView prefix, qint64 fi
         const Utf8 text(items[j]);
         const qsizetype i = at[size_t(j)];
         if (i < 0) {
-            s->Lines.push_back(StoreLine(keyView, text));
+            s->Lines.emplace_back(StoreLine(keyView, text));
             m_modified = true;
             continue;
         }
-        QByteArrayView& stored = s->Lines[size_t(i)];
+        const QByteArrayView stored = s->Lines[size_t(i)].View();
         const qsizetype k = keyView.size();
         if (stored.size() == k + 1 + text.View().size() &&
             std::memcmp(stored.data(), keyView.data(), size_t(k)) == 0 &&
             stored.sliced(k + 1) == text.View())
             continue;
-        stored = StoreLine(keyView, text);
+        s->Lines[size_t(i)] = TIniLine(StoreLine(keyView, text));
         m_modified = true;
     }
 }
@@ -789,7 +815,7 @@ void TBigIniFile::WriteList(const QString& section, const QStringList& items) {
         refuseLineBreaks(section, QStringLiteral("Count"), item);
     const Utf8 name(section);
     TIniSection* s = FindSection(name, false);
-    const std::vector<QByteArrayView> snapshot = s ? s->Lines : std::vector<QByteArrayView>();
+    const std::vector<TIniLine> snapshot = s ? s->Lines : std::vector<TIniLine>();
     const qint32 oldCount = ReadInteger(section, QStringLiteral("Count"), 0);
     WriteInteger(section, QStringLiteral("Count"), qint32(items.size()));
     const bool modifiedBefore = m_modified;
@@ -801,7 +827,7 @@ void TBigIniFile::WriteList(const QString& section, const QStringList& items) {
         std::unordered_set<qint64> seenLarge;
         qint64 number = 0;
         QByteArrayView value;
-        const auto removed = std::erase_if(s->Lines, [&](const QByteArrayView& line) {
+        const auto removed = std::erase_if(s->Lines, [&](const TIniLine& line) {
             if (!numberedKey(line, QByteArrayView(), number, value) || number < 1 ||
                 number > oldCount)
                 return false;

@@ -37,10 +37,31 @@ bool TryParseIniInteger(QByteArrayView text, qint32& value);
 bool IniNameEquals(QByteArrayView a, QByteArrayView b) noexcept;
 size_t IniNameHash(QByteArrayView name, size_t seed) noexcept;
 
+// One line of a section: its bytes, the length of its name (the text before the first
+// "=") and a fingerprint of the name, so that a key lookup reads the bytes of hardly any
+// line but the one it looks for.
+struct TIniLine {
+    static constexpr quint16 NoName = 0xFFFF;   // the line has no "="
+    static constexpr quint16 LongName = 0xFFFE; // the name is at least this long
+
+    const char* Data = nullptr;
+    qint32 Size = 0;
+    quint16 NameSize = NoName;
+    quint16 NameTag = 0;
+
+    TIniLine() = default;
+    explicit TIniLine(QByteArrayView bytes);
+    QByteArrayView View() const { return QByteArrayView(Data, Size); }
+    // The name's length, -1 when the line has no "=".
+    qsizetype NameLength() const;
+    static quint16 TagOf(QByteArrayView name);
+    friend bool operator==(const TIniLine& a, const TIniLine& b) { return a.View() == b.View(); }
+};
+
 // One section: its name as it stood in the header (or as first written) and its lines.
 struct TIniSection {
     QByteArray Name;
-    std::vector<QByteArrayView> Lines;
+    std::vector<TIniLine> Lines;
     qsizetype Position = 0; // index in the section list, valid while the list is compact
     bool Erased = false;
 };
