@@ -51,11 +51,16 @@ tray_window() {
 editor_window() { xdotool search --onlyvisible --name 'Jotwell :: Add Note' 2>/dev/null | head -1; }
 editor_open() { [ -n "$(editor_window)" ]; }
 editor_closed() { [ -z "$(editor_window)" ]; }
-type_into_editor() { # text: typed into the body (the caret starts there), then Ctrl+Enter
+type_into_editor() { # body [title]: typed into the body (the caret starts there) and, with
+                    # Shift+Tab, over the title; then Ctrl+Enter, the editor's OK
     local w; w=$(editor_window)
     xdotool windowactivate --sync "$w" >/dev/null 2>&1
     sleep 0.3
     [ -n "$1" ] && xdotool type --delay 15 "$1"
+    if [ -n "${2:-}" ]; then
+        xdotool key shift+Tab ctrl+a
+        xdotool type --delay 15 "$2"
+    fi
     sleep 0.3
     xdotool key ctrl+Return
 }
@@ -89,9 +94,9 @@ xdotool mousemove --window "$tray" 10 10 click 2
 check "a middle click opens the editor" wait_for 10 editor_open
 check "the editor's caption names the document type" \
     test "$(xdotool getwindowname "$(editor_window)")" = ".Jotwell - Jotwell :: Add Note"
-type_into_editor "typed after a middle click"
+type_into_editor "typed after a middle click" "Typed title"
 check "OK stores the note" wait_for 10 has_line "$doc" "NoteLine0=typed after a middle click"
-check "the note's keys are there" bash -c "tr -d '\r' < '$doc' | grep -q '^Title=Note - ' &&
+check "the note's keys are there" bash -c "tr -d '\r' < '$doc' | grep -qx 'Title=Typed title' &&
     tr -d '\r' < '$doc' | grep -qx 'NoteCount=1' && tr -d '\r' < '$doc' | grep -qx 'MetaCount=0' &&
     tr -d '\r' < '$doc' | grep -qx 'URL=http://'"
 check "Content lists the note" test "$(count_of "$doc" Content)" = 1
@@ -148,6 +153,8 @@ xdotool mousemove --window "$menu" $((WIDTH / 2)) $((HEIGHT - 10)) click 1   # "
 check "Exit ends the program" wait_for 10 bash -c "! kill -0 $app 2>/dev/null"
 check "Exit writes the settings with the last document" has_line "$cfg" "LastDoc=$other"
 check "the settings file has its options" has_line "$cfg" "MRUStyle=1"
+check "the documents keep their notes" bash -c "grep -q 'typed after the hot key' '$doc' &&
+    grep -q 'typed after --add-note' '$other'"
 
 echo "e2e: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
