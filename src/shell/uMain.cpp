@@ -7,6 +7,7 @@
 #include "platform/GlobalHotKeys.h"
 #include "platform/SingleInstance.h"
 #include "storage/uHelpers.h"
+#include "viewer/uVIewer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,6 +50,9 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     NoteDocument = std::make_unique<TBigIniFile>(DocumentFile);
     // 5. - 8.
     hide();
+    frmViewer = new TfrmViewer(this);
+    frmViewer->hide();
+    frmViewer->LoadDocument();
     SetTrayHint();
     LastBackupHour = -1;
     // 10. The settings.

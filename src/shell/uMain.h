@@ -17,6 +17,7 @@ class QAction;
 class QMenu;
 class QTimer;
 class TGlobalHotKeys;
+class TfrmViewer;
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -34,6 +35,7 @@ public:
     // Document lifecycle.
     bool OpenDocumentFile(const QString& path);
     void NewDocument(const QString& path);
+    void SaveDocumentAs();
 
     // Tray and capture.
     void actNoteAddExecute();
@@ -78,13 +80,10 @@ public:
     QAction* actNoteEdit;
     QAction* actNoteDelete;
     QTimer* tmrTrayRetry;
+    TfrmViewer* frmViewer = nullptr;
 
     static constexpr int HotKeyAddNote = 111005;
     static constexpr int HotKeyAddFromClipboard = 111006;
-
-signals:
-    // Asks for the viewer (the tray's left click and "Editor").
-    void ViewerRequested();
 
 private:
     void BuildTray();

@@ -4,8 +4,12 @@
 
 #include "dialogs/uErrors.h"
 #include "dialogs/uWarning.h"
+#include "document/Capture.h"
 #include "platform/FileDialogs.h"
 #include "storage/uHelpers.h"
+#include "viewer/uVIewer.h"
+
+#include <QFile>
 
 #include <QAction>
 #include <QFileInfo>
@@ -40,6 +44,8 @@ bool TfrmMain::OpenDocumentFile(const QString& path) {
     DocOptions = ReadDocumentOptions(*NoteDocument);
     Initials = ReadDocumentInitials(*NoteDocument, fileName);
     SetTrayHint();
+    if (frmViewer)
+        frmViewer->LoadDocument();
     mnuCurrent->setText(fileName);
     AddToRecentList(ConfigFileName, QStringLiteral("MRU"), path, 35);
     DrawTrayIcon();
@@ -54,6 +60,8 @@ void TfrmMain::NewDocument(const QString& path) {
     ReplaceDocument(path);
     DocOptions = AppOptions;
     SetTrayHint();
+    if (frmViewer)
+        frmViewer->LoadDocument();
     const QString options = QStringLiteral("Options");
     NoteDocument->WriteColor(options, QStringLiteral("DefaultForeColor"),
                              AppOptions.DefaultForeColor);
@@ -69,7 +77,62 @@ void TfrmMain::NewDocument(const QString& path) {
     NoteDocument->UpdateFile();
     mnuCurrent->setText(QFileInfo(path).fileName());
     AddToRecentList(ConfigFileName, QStringLiteral("MRU"), path, 35);
+    if (frmViewer) {
+        const QString fileName = QFileInfo(path).fileName();
+        frmViewer->setWindowTitle(fileName + QStringLiteral(" - Jotwell"));
+        frmViewer->SetStatusText(fileName + QStringLiteral(" - Jotwell - Created @ ") +
+                                 StatusMoment());
+    }
     DrawTrayIcon();
+}
+
+// The copy is taken from the file as it stands, before the old document is saved: the copy
+// holds the last saved state, the old file the viewer's latest.
+void TfrmMain::SaveDocumentAs() {
+    const QString name = AskSaveFileName(nullptr, QStringLiteral("Save Jotwell Document As"),
+                                         DocumentFilter, QStringLiteral("Jotwell"));
+    if (!name.isEmpty()) {
+        bool copied = false;
+        if (name == DocumentFile) {
+            copied = true;
+        } else {
+            QFile::remove(name);
+            QFile source(DocumentFile);
+            copied = source.copy(name);
+            if (copied) {
+                QFile copy(name);
+                copy.open(QIODevice::ReadWrite);
+                copy.setFileTime(QFileInfo(DocumentFile).lastModified(),
+                                 QFileDevice::FileModificationTime);
+            }
+        }
+        if (!copied) {
+            ShowWarning(QStringLiteral("Jotwell"),
+                        QStringLiteral("There was a problem saving as..."));
+        } else {
+            const QString options = QStringLiteral("Options");
+            NoteDocument->WriteColor(options, QStringLiteral("DefaultForeColor"),
+                                     DocOptions.DefaultForeColor);
+            NoteDocument->WriteColor(options, QStringLiteral("DefaultBackColor"),
+                                     DocOptions.DefaultBackColor);
+            NoteDocument->WriteString(options, QStringLiteral("FontName"), DocOptions.FontName);
+            NoteDocument->WriteBool(options, QStringLiteral("DoNotifier"), DocOptions.DoNotifier);
+            NoteDocument->WriteBool(options, QStringLiteral("DoBackup"), DocOptions.DoBackup);
+            if (frmViewer) {
+                NoteDocument->WriteInteger(options, QStringLiteral("ViewerTop"), frmViewer->y());
+                NoteDocument->WriteInteger(options, QStringLiteral("ViewerLeft"), frmViewer->x());
+                NoteDocument->WriteInteger(options, QStringLiteral("ViewerWidth"),
+                                           frmViewer->width());
+                NoteDocument->WriteInteger(options, QStringLiteral("ViewerHeight"),
+                                           frmViewer->height());
+            }
+            NoteDocument->UpdateFile();
+            if (frmViewer)
+                frmViewer->SaveDocument();
+            OpenDocumentFile(name);
+        }
+    }
+    HarvestTags(*NoteDocument, ConfigFileName);
 }
 
 void TfrmMain::actFileNewExecute() {

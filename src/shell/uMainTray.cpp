@@ -8,6 +8,8 @@
 #include "editing/uDLGEditor.h"
 #include "platform/DesktopOpen.h"
 #include "platform/Look.h"
+#include "viewer/NoteListModel.h"
+#include "viewer/uVIewer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,6 +141,8 @@ void TfrmMain::ShowTray() {
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         tmrTrayRetry->stop();
         sysTray->show();
+        if (frmViewer)
+            frmViewer->SetKeepReachable(false);
         return;
     }
     if (m_trayTries == 0)
@@ -176,7 +180,12 @@ void TfrmMain::sysTrayActivated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void TfrmMain::actViewEditorExecute() {
-    emit ViewerRequested();
+    if (!frmViewer)
+        return;
+    frmViewer->showNormal();
+    frmViewer->LoadDocument();
+    frmViewer->raise();
+    frmViewer->activateWindow();
 }
 
 void TfrmMain::popMainPopup() {
@@ -196,13 +205,11 @@ void TfrmMain::popMainPopup() {
     mnuRecent->setEnabled(!mnuRecent->isEmpty());
 
     mnuSendToClip->clear();
-    if (NoteDocument) {
-        QStringList content;
-        NoteDocument->ReadList(QStringLiteral("Content"), content, QString());
-        for (const QString& id : content) {
+    if (NoteDocument && frmViewer) {
+        for (const TNoteRow& row : frmViewer->Notes->Rows()) {
+            const QString id = row.Cells[cellId];
             QAction* item = mnuSendToClip->addAction(
-                ThemeIcon(QStringLiteral("text-x-generic"), QStringLiteral("N")),
-                NoteDocument->ReadString(id, QStringLiteral("Title"), QString()));
+                ThemeIcon(QStringLiteral("text-x-generic"), QStringLiteral("N")), row.Caption);
             item->setToolTip(id);
             item->setStatusTip(id);
             connect(item, &QAction::triggered, this, [this, id] { mnuSendToItemClick(id); });
@@ -271,8 +278,12 @@ void TfrmMain::RunCapture(bool fromClipboard) {
             note.NoteId = NewNoteId();
             note.Tags = UpperAscii(note.Tags);
             StoreNote(*NoteDocument, note, TStoreMode::Add);
+            if (frmViewer)
+                frmViewer->LoadDocument();
         }
     }
+    if (frmViewer)
+        frmViewer->RefreshTagList();
     m_capturing = false;
     if (!m_pendingCaptures.isEmpty()) {
         const bool next = m_pendingCaptures.takeFirst();

@@ -7,6 +7,7 @@
 #include "storage/uBigIni.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
+#include "viewer/uVIewer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -282,6 +283,7 @@ private slots:
         WriteMultiLine(main.NoteDocument.get(), QStringLiteral("{N1}"), QStringLiteral("Note"),
                        &body);
         main.NoteDocument->WriteList(QStringLiteral("Content"), {QStringLiteral("{N1}")});
+        main.frmViewer->LoadDocument(); // the sub-menu lists the viewer's rows
         main.popMainPopup();
         const QList<QAction*> recent = main.mnuRecent->actions();
         QCOMPARE(recent.size(), 2);
@@ -303,6 +305,7 @@ private slots:
 
         QFile::remove(ConfigFileName());
         main.NoteDocument->EraseSection(QStringLiteral("Content"));
+        main.frmViewer->LoadDocument();
         main.popMainPopup();
         QVERIFY(!main.mnuRecent->isEnabled());
         QVERIFY(!main.mnuSendToClip->isEnabled());
@@ -364,11 +367,12 @@ private slots:
     void triggers() {
         TfrmMain main;
         main.FormCreate({});
-        QSignalSpy viewer(&main, &TfrmMain::ViewerRequested);
+        QVERIFY(main.frmViewer->isHidden());
         emit main.sysTray->activated(QSystemTrayIcon::Trigger);
-        QCOMPARE(viewer.size(), 1);
+        QVERIFY(main.frmViewer->isVisible());
+        main.frmViewer->hide();
         main.actViewEditor->trigger();
-        QCOMPARE(viewer.size(), 2);
+        QVERIFY(main.frmViewer->isVisible());
 
         QApplication::clipboard()->setText(QStringLiteral("from the clipboard"));
         ModalDriver driver;

@@ -1,0 +1,122 @@
+#include "viewer/NoteListModel.h"
+
+#include "platform/ColorConvert.h"
+
+#include <QCollator>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// Column c shows the caption (c = 0) or cell c - 1: ID, Subject ... Keywords.
+int cellOfColumn(int column) {
+    return column - 1;
+}
+
+TColor colourOr(const QString& text, TColor fallback) {
+    try {
+        return StringToColor(text);
+    } catch (const EColorConvertError&) {
+        return fallback;
+    }
+}
+
+} // namespace
+
+TNoteListModel::TNoteListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+const QStringList& TNoteListModel::ColumnTitles() {
+    static const QStringList titles = {
+        QStringLiteral("Title"),    QStringLiteral("ID"),           QStringLiteral("Subject"),
+        QStringLiteral("Category"), QStringLiteral("Sub-Category"), QStringLiteral("Tags"),
+        QStringLiteral("Comments"), QStringLiteral("Remarks"),      QStringLiteral("Keywords")};
+    return titles;
+}
+
+const QList<int>& TNoteListModel::DesignWidths() {
+    static const QList<int> widths = {150, 150, 150, 200, 200, 174, 150, 250, 250};
+    return widths;
+}
+
+int TNoteListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int TNoteListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+const QString& TNoteListModel::Text(int row, int column) const {
+    const TNoteRow& r = m_rows[size_t(row)];
+    return column == 0 ? r.Caption : r.Cells[size_t(cellOfColumn(column))];
+}
+
+QVariant TNoteListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
+        return {};
+    const TNoteRow& row = m_rows[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return Text(index.row(), index.column());
+    // A note shows in its own colours and face; a colour that does not read takes the
+    // list's white on grey.
+    case Qt::ForegroundRole:
+        return ToQColor(colourOr(row.Cells[cellFore], 0xFFFFFF));
+    case Qt::BackgroundRole:
+        return ToQColor(colourOr(row.Cells[cellBack], 0x808080));
+    case Qt::FontRole: {
+        QFont font(row.Cells[cellFontName]);
+        return font;
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant TNoteListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < ColumnCount)
+        return ColumnTitles()[section];
+    return {};
+}
+
+void TNoteListModel::SetRows(std::vector<TNoteRow> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void TNoteListModel::SortRows(int column, Qt::SortOrder order) {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    // One sort key per row, then plain key comparisons.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        keys.push_back(collator.sortKey(Text(int(i), column)));
+    std::vector<size_t> order_(m_rows.size());
+    std::iota(order_.begin(), order_.end(), size_t(0));
+    std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
+        const int c = keys[a].compare(keys[b]);
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<size_t> newPosition(m_rows.size());
+    std::vector<TNoteRow> sorted;
+    sorted.reserve(m_rows.size());
+    for (size_t i = 0; i < order_.size(); ++i) {
+        newPosition[order_[i]] = i;
+        sorted.push_back(std::move(m_rows[order_[i]]));
+    }
+    m_rows = std::move(sorted);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before)
+        after << this->index(int(newPosition[size_t(index.row())]), index.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}

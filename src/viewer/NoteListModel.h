@@ -1,0 +1,36 @@
+#pragma once
+
+// The note list as a table model: nine columns over the rows read from the document. The
+// view asks only for the rows it shows; colours and fonts are converted when a row is drawn.
+
+#include "document/NoteRows.h"
+
+#include <QAbstractTableModel>
+#include <QFont>
+
+class TNoteListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TNoteListModel(QObject* parent = nullptr);
+
+    static constexpr int ColumnCount = 9;
+    static const QStringList& ColumnTitles();
+    static const QList<int>& DesignWidths();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void SetRows(std::vector<TNoteRow> rows);
+    const std::vector<TNoteRow>& Rows() const { return m_rows; }
+    const TNoteRow& Row(int row) const { return m_rows[size_t(row)]; }
+    // The text of a column: the caption for column 0, else the cell it shows.
+    const QString& Text(int row, int column) const;
+
+    // Sorts the rows by a column's text ignoring case, in the locale's order; stable.
+    void SortRows(int column, Qt::SortOrder order);
+
+private:
+    std::vector<TNoteRow> m_rows;
+};

@@ -1,0 +1,114 @@
+#pragma once
+
+// The viewer: the window in which the user sees the whole open document, with the note list,
+// the tag pane, the ribbon, menus and status line. Its rows are the document's order in
+// memory; SaveDocument writes them back as the Content list.
+
+#include <QMainWindow>
+
+class QAction;
+class QItemSelection;
+class QMenu;
+class QSplitter;
+class QTableView;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+class TfrmMain;
+class TNoteListModel;
+class TRibbonBar;
+
+class TfrmViewer : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmViewer(TfrmMain* main);
+
+    void LoadDocument();
+    void SaveDocument();
+    void RefreshTagList();
+
+    // The selected rows, first to last; the selected note is the first of them.
+    QList<int> SelectedRows() const;
+    // Replaces the selection in one change: the rows as ranges.
+    void SelectRows(const QList<int>& rows);
+    // Header-click sorting: the same column again reverses, another sorts ascending.
+    void SortByColumn(int column);
+    int SortColumn() const { return m_sortColumn; }
+    Qt::SortOrder SortOrder() const { return m_sortOrder; }
+
+    // Without a notification area the viewer is the way back into the program: closing it
+    // minimises it instead of hiding it.
+    void SetKeepReachable(bool keep) { m_keepReachable = keep; }
+
+    QString StatusText() const;
+    void SetStatusText(const QString& text);
+
+    TRibbonBar* spkViewer;
+    QToolBar* tbQuick;
+    QTreeWidget* lvTags;
+    QSplitter* spltTags;
+    QTableView* lvNotes;
+    TNoteListModel* Notes;
+    QMenu* popMenu;
+    QMenu* popContext;
+    QTimer* tmrAutoSave;
+
+    QAction* actApplicationClose;
+    QAction* actApplicationSettings;
+    QAction* actFileNew;
+    QAction* actFileOpen;
+    QAction* actFileSave;
+    QAction* actFileSaveAs;
+    QAction* actFileProperties;
+    QAction* actFileExport;
+    QAction* actFileExportToNoteCards;
+    QAction* actFileExportToSummary;
+    QAction* actFileExportToLinksList;
+    QAction* actFileExportToUDF;
+    QAction* actNoteAdd;
+    QAction* actNoteAddFromClipboard;
+    QAction* actNoteEdit;
+    QAction* actNoteDelete;
+    QAction* actNoteCopyToClipboard;
+    QAction* actNoteMoveUp;
+    QAction* actNoteMoveDown;
+    QAction* actSelectAll;
+    QAction* actSelectNone;
+    QAction* actSelectInvert;
+    QAction* actSelectBySearch;
+    QAction* actSearchSearch;
+    QAction* actSearchMetaData;
+    QAction* actSearchKeywords;
+    QAction* actViewNote;
+    QAction* actViewURL;
+    QAction* actViewAssociatedFile;
+    QAction* actViewTagSelector;
+    QAction* actToolsTagEditor;
+    QAction* actToolsViewBlackBox;
+    QAction* actHelpContents;
+    QAction* actHelpAbout;
+
+    void actViewTagSelectorExecute();
+    void actFileSaveExecute();
+    void actFileSaveAsExecute();
+    void lvTagsClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildActions();
+    void BuildMenus();
+    void BuildRibbon();
+    void BuildQuickBar();
+    void SetTagPaneVisible(bool visible);
+    QString FileName() const;
+
+    TfrmMain* m_main;
+    int m_sortColumn = 0;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_keepReachable = false;
+};
+
+// The document's current date and time as the viewer's status lines show them.
+QString StatusMoment();

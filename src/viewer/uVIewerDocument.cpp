@@ -1,0 +1,196 @@
+// The viewer and the document: loading, saving, the tag pane, sorting and selection.
+
+#include "viewer/uVIewer.h"
+
+#include "document/Capture.h"
+#include "document/RegionalFormats.h"
+#include "platform/Look.h"
+#include "shell/uMain.h"
+#include "storage/uHelpers.h"
+#include "viewer/NoteListModel.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelection>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTreeWidget>
+
+namespace {
+const QString kOptions = QStringLiteral("Options");
+QString columnKey(int i) {
+    return QStringLiteral("Column") + QString::number(i);
+}
+} // namespace
+
+QString StatusMoment() {
+    const QDateTime now = CurrentDateTime();
+    return DateToText(now.date()) + QLatin1Char(' ') + TimeToText(now.time());
+}
+
+QString TfrmViewer::FileName() const {
+    return QFileInfo(m_main->DocumentFile).fileName();
+}
+
+QString TfrmViewer::StatusText() const {
+    return statusBar()->currentMessage();
+}
+
+void TfrmViewer::SetStatusText(const QString& text) {
+    statusBar()->showMessage(text);
+}
+
+void TfrmViewer::LoadDocument() {
+    TBigIniFile& doc = *m_main->NoteDocument;
+    // 1. - 3. Column widths, then the rows in Content order.
+    for (int i = 0; i < TNoteListModel::ColumnCount; ++i)
+        lvNotes->setColumnWidth(i, doc.ReadInteger(kOptions, columnKey(i), 150));
+    Notes->SetRows(ReadNoteRows(doc));
+    m_sortColumn = 0;
+    m_sortOrder = Qt::AscendingOrder;
+    lvNotes->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    // 4. - 7. Tag pane and window.
+    SetTagPaneVisible(doc.ReadBool(kOptions, QStringLiteral("TagViewer"), !lvTags->isHidden()));
+    const int tagWidth = doc.ReadInteger(kOptions, QStringLiteral("TagViewWidth"), lvTags->width());
+    const int top = doc.ReadInteger(kOptions, QStringLiteral("ViewerTop"), y());
+    const int left = doc.ReadInteger(kOptions, QStringLiteral("ViewerLeft"), x());
+    const int width = doc.ReadInteger(kOptions, QStringLiteral("ViewerWidth"), this->width());
+    const int height = doc.ReadInteger(kOptions, QStringLiteral("ViewerHeight"), this->height());
+    move(left, top);
+    resize(width, height);
+    spltTags->setSizes({tagWidth, std::max(1, spltTags->width() - tagWidth)});
+    lvTags->resize(tagWidth, lvTags->height());
+    // 8. - 12.
+    HarvestTags(doc, m_main->ConfigFileName);
+    actViewTagSelector->setChecked(!lvTags->isHidden());
+    RefreshTagList();
+    setWindowTitle(FileName() + QStringLiteral(" - Jotwell"));
+    SetStatusText(FileName() + QStringLiteral(" - Jotwell - Loaded @ ") + StatusMoment());
+}
+
+void TfrmViewer::SaveDocument() {
+    TBigIniFile& doc = *m_main->NoteDocument;
+    for (int i = 0; i < TNoteListModel::ColumnCount; ++i)
+        doc.WriteInteger(kOptions, columnKey(i), lvNotes->columnWidth(i));
+    QStringList ids;
+    ids.reserve(Notes->rowCount());
+    for (const TNoteRow& row : Notes->Rows())
+        ids << row.Cells[cellId];
+    const rOptions& o = m_main->DocOptions;
+    doc.WriteColor(kOptions, QStringLiteral("DefaultForeColor"), o.DefaultForeColor);
+    doc.WriteColor(kOptions, QStringLiteral("DefaultBackColor"), o.DefaultBackColor);
+    doc.WriteString(kOptions, QStringLiteral("FontName"), o.FontName);
+    doc.WriteBool(kOptions, QStringLiteral("DoNotifier"), o.DoNotifier);
+    doc.WriteBool(kOptions, QStringLiteral("DoBackup"), o.DoBackup);
+    doc.WriteList(QStringLiteral("Content"), ids);
+    doc.WriteBool(kOptions, QStringLiteral("TagViewer"), !lvTags->isHidden());
+    doc.WriteInteger(kOptions, QStringLiteral("TagViewWidth"), lvTags->width());
+    doc.WriteInteger(kOptions, QStringLiteral("ViewerTop"), y());
+    doc.WriteInteger(kOptions, QStringLiteral("ViewerLeft"), x());
+    doc.WriteInteger(kOptions, QStringLiteral("ViewerWidth"), width());
+    doc.WriteInteger(kOptions, QStringLiteral("ViewerHeight"), height());
+    doc.UpdateFile();
+    RefreshTagList();
+    HarvestTags(doc, m_main->ConfigFileName);
+    setWindowTitle(FileName() + QStringLiteral(" - Jotwell"));
+    SetStatusText(FileName() + QStringLiteral(" - Jotwell - Saved @ ") + StatusMoment());
+}
+
+void TfrmViewer::RefreshTagList() {
+    lvTags->clear();
+    const QIcon tagIcon = ThemeIcon(QStringLiteral("tag"), QStringLiteral("#"));
+    QList<QTreeWidgetItem*> items;
+    for (const TTagCount& tag : CountTags(Notes->Rows())) {
+        auto* item = new QTreeWidgetItem({tag.Tag, QString::number(tag.Count)});
+        item->setIcon(0, tagIcon);
+        items << item;
+    }
+    lvTags->addTopLevelItems(items);
+}
+
+void TfrmViewer::lvTagsClick() {
+    const QList<QTreeWidgetItem*> selected = lvTags->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QString tag = TagUpper(selected.first()->text(0));
+    QList<int> rows;
+    const std::vector<TNoteRow>& all = Notes->Rows();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (TagUpper(all[i].Cells[cellTags]).contains(tag))
+            rows << int(i);
+    SelectRows(rows);
+    lvNotes->setFocus();
+}
+
+QList<int> TfrmViewer::SelectedRows() const {
+    QList<int> rows;
+    for (const QItemSelectionRange& range : lvNotes->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows << row;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void TfrmViewer::SelectRows(const QList<int>& rows) {
+    QItemSelection selection;
+    const int last = TNoteListModel::ColumnCount - 1;
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        selection.append(
+            QItemSelectionRange(Notes->index(rows[i], 0), Notes->index(rows[j], last)));
+        i = j + 1;
+    }
+    lvNotes->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (!rows.isEmpty())
+        lvNotes->selectionModel()->setCurrentIndex(Notes->index(rows.first(), 0),
+                                                   QItemSelectionModel::NoUpdate);
+}
+
+void TfrmViewer::SortByColumn(int column) {
+    if (column == m_sortColumn)
+        m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    else
+        m_sortOrder = Qt::AscendingOrder;
+    m_sortColumn = column;
+    Notes->SortRows(column, m_sortOrder);
+    lvNotes->horizontalHeader()->setSortIndicator(column, m_sortOrder);
+}
+
+void TfrmViewer::SetTagPaneVisible(bool visible) {
+    lvTags->setVisible(visible);
+    spltTags->handle(1)->setVisible(visible);
+}
+
+void TfrmViewer::actViewTagSelectorExecute() {
+    SetTagPaneVisible(lvTags->isHidden());
+    actViewTagSelector->setChecked(!lvTags->isHidden());
+    TBigIniFile& doc = *m_main->NoteDocument;
+    doc.WriteBool(kOptions, QStringLiteral("TagViewer"), !lvTags->isHidden());
+    doc.WriteInteger(kOptions, QStringLiteral("TagViewWidth"), lvTags->width());
+}
+
+void TfrmViewer::actFileSaveExecute() {
+    SaveDocument();
+    SetStatusText(QStringLiteral("File Saved @ ") + StatusMoment());
+}
+
+void TfrmViewer::actFileSaveAsExecute() {
+    m_main->SaveDocumentAs();
+}
+
+void TfrmViewer::closeEvent(QCloseEvent* event) {
+    SaveDocument();
+    if (m_keepReachable) {
+        event->ignore();
+        showMinimized();
+        return;
+    }
+    event->ignore();
+    hide();
+}
