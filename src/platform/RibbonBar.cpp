@@ -4,16 +4,21 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const char* const RibbonStyle =
-    "TRibbonBar { background: #464646; }"
-    "QTabBar::tab { background: #464646; color: #787878; padding: 4px 14px; border: none; }"
+    "TRibbonBar, TRibbonBar QScrollArea, TRibbonBar QScrollArea > QWidget > QWidget"
+    "  { background: #464646; }"
+    "QTabBar::tab { background: #464646; color: #787878; padding: 2px 14px; border: none; }"
     "QTabBar::tab:selected { color: white; border-bottom: 2px solid #0066B4; }"
     "QTabBar::tab:hover { color: white; }"
     "TRibbonPane { background: #464646; border-right: 1px solid #5A5A5A; }"
@@ -33,7 +38,7 @@ const char* const RibbonStyle =
 
 TRibbonPane::TRibbonPane(const QString& caption, QWidget* parent) : QFrame(parent) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setContentsMargins(3, 0, 3, 0);
     layout->setSpacing(0);
     m_columns = new QHBoxLayout;
     m_columns->setSpacing(2);
@@ -51,8 +56,13 @@ QToolButton* TRibbonPane::AddLarge(QAction* action, const QString& caption) {
     if (!caption.isEmpty())
         button->setText(caption);
     button->setIconSize(QSize(32, 32));
+    button->setFixedHeight(64);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setMinimumWidth(52);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    // Wide enough for the whole caption: the style sheet's size hint counts the icon only.
+    QFont captionFont = button->font();
+    captionFont.setPixelSize(11);
+    button->setFixedWidth(std::max(40, QFontMetrics(captionFont).horizontalAdvance(button->text()) + 24));
     m_columns->addWidget(button);
     return button;
 }
@@ -61,6 +71,7 @@ QToolButton* TRibbonPane::AddSmall(QAction* action, const QString& caption) {
     if (!m_smallColumn || m_smallCount == 3) {
         m_smallColumn = new QVBoxLayout;
         m_smallColumn->setSpacing(0);
+        m_smallColumn->setAlignment(Qt::AlignTop);
         m_columns->addLayout(m_smallColumn);
         m_smallCount = 0;
     }
@@ -68,9 +79,13 @@ QToolButton* TRibbonPane::AddSmall(QAction* action, const QString& caption) {
     button->setDefaultAction(action);
     if (!caption.isEmpty())
         button->setText(caption);
-    button->setIconSize(QSize(22, 22));
+    button->setIconSize(QSize(18, 18));
+    button->setFixedHeight(21);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QFont captionFont = button->font();
+    captionFont.setPixelSize(11);
+    button->setMinimumWidth(QFontMetrics(captionFont).horizontalAdvance(button->text()) + 36);
     m_smallColumn->addWidget(button);
     ++m_smallCount;
     return button;
@@ -97,6 +112,8 @@ TRibbonBar::TRibbonBar(QWidget* parent) : QFrame(parent) {
     Pages = new QStackedWidget(this);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
+    MenuButton->setFixedHeight(22);
+    Tabs->setFixedHeight(22);
     top->addWidget(MenuButton);
     top->addWidget(Tabs);
     top->addStretch(1);
@@ -113,18 +130,26 @@ void TRibbonBar::SetMenu(QMenu* menu) {
     MenuButton->setMenu(menu);
 }
 
+// A tab wider than the window scrolls sideways instead of squeezing its buttons.
 int TRibbonBar::AddTab(const QString& caption) {
-    auto* page = new QWidget(Pages);
+    auto* scroll = new QScrollArea(Pages);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->horizontalScrollBar()->setFixedHeight(6);
+    auto* page = new QWidget(scroll);
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);
     layout->addStretch(1);
-    Pages->addWidget(page);
+    scroll->setWidget(page);
+    Pages->addWidget(scroll);
     return Tabs->addTab(caption);
 }
 
 TRibbonPane* TRibbonBar::AddPane(int tab, const QString& caption) {
-    QWidget* page = Pages->widget(tab);
+    QWidget* page = static_cast<QScrollArea*>(Pages->widget(tab))->widget();
     auto* layout = static_cast<QHBoxLayout*>(page->layout());
     auto* pane = new TRibbonPane(caption, page);
     layout->insertWidget(layout->count() - 1, pane);

@@ -39,6 +39,7 @@ public:
     // Without a notification area the viewer is the way back into the program: closing it
     // minimises it instead of hiding it.
     void SetKeepReachable(bool keep) { m_keepReachable = keep; }
+    int TagPaneWidth() const { return m_tagWidth; }
 
     QString StatusText() const;
     void SetStatusText(const QString& text);
@@ -95,6 +96,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildActions();
@@ -102,12 +104,14 @@ private:
     void BuildRibbon();
     void BuildQuickBar();
     void SetTagPaneVisible(bool visible);
+    void ApplyTagWidth();
     QString FileName() const;
 
     TfrmMain* m_main;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_keepReachable = false;
+    int m_tagWidth = 194;
 };
 
 // The document's current date and time as the viewer's status lines show them.

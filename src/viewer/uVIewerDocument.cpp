@@ -17,6 +17,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -54,15 +55,15 @@ void TfrmViewer::LoadDocument() {
     lvNotes->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     // 4. - 7. Tag pane and window.
     SetTagPaneVisible(doc.ReadBool(kOptions, QStringLiteral("TagViewer"), !lvTags->isHidden()));
-    const int tagWidth = doc.ReadInteger(kOptions, QStringLiteral("TagViewWidth"), lvTags->width());
+    const int tagWidth = doc.ReadInteger(kOptions, QStringLiteral("TagViewWidth"), m_tagWidth);
+    m_tagWidth = tagWidth;
     const int top = doc.ReadInteger(kOptions, QStringLiteral("ViewerTop"), y());
     const int left = doc.ReadInteger(kOptions, QStringLiteral("ViewerLeft"), x());
     const int width = doc.ReadInteger(kOptions, QStringLiteral("ViewerWidth"), this->width());
     const int height = doc.ReadInteger(kOptions, QStringLiteral("ViewerHeight"), this->height());
     move(left, top);
     resize(width, height);
-    spltTags->setSizes({tagWidth, std::max(1, spltTags->width() - tagWidth)});
-    lvTags->resize(tagWidth, lvTags->height());
+    ApplyTagWidth();
     // 8. - 12.
     HarvestTags(doc, m_main->ConfigFileName);
     actViewTagSelector->setChecked(!lvTags->isHidden());
@@ -87,7 +88,7 @@ void TfrmViewer::SaveDocument() {
     doc.WriteBool(kOptions, QStringLiteral("DoBackup"), o.DoBackup);
     doc.WriteList(QStringLiteral("Content"), ids);
     doc.WriteBool(kOptions, QStringLiteral("TagViewer"), !lvTags->isHidden());
-    doc.WriteInteger(kOptions, QStringLiteral("TagViewWidth"), lvTags->width());
+    doc.WriteInteger(kOptions, QStringLiteral("TagViewWidth"), m_tagWidth);
     doc.WriteInteger(kOptions, QStringLiteral("ViewerTop"), y());
     doc.WriteInteger(kOptions, QStringLiteral("ViewerLeft"), x());
     doc.WriteInteger(kOptions, QStringLiteral("ViewerWidth"), width());
@@ -162,6 +163,21 @@ void TfrmViewer::SortByColumn(int column) {
     lvNotes->horizontalHeader()->setSortIndicator(column, m_sortOrder);
 }
 
+// The splitter only takes sizes that add up to its own width, which it has once laid out.
+void TfrmViewer::ApplyTagWidth() {
+    const int total = std::max(spltTags->width(), width());
+    spltTags->setSizes({m_tagWidth, std::max(1, total - m_tagWidth - spltTags->handleWidth())});
+}
+
+void TfrmViewer::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        const int keep = m_tagWidth;
+        ApplyTagWidth();
+        m_tagWidth = keep;
+    });
+}
+
 void TfrmViewer::SetTagPaneVisible(bool visible) {
     lvTags->setVisible(visible);
     spltTags->handle(1)->setVisible(visible);
@@ -172,7 +188,7 @@ void TfrmViewer::actViewTagSelectorExecute() {
     actViewTagSelector->setChecked(!lvTags->isHidden());
     TBigIniFile& doc = *m_main->NoteDocument;
     doc.WriteBool(kOptions, QStringLiteral("TagViewer"), !lvTags->isHidden());
-    doc.WriteInteger(kOptions, QStringLiteral("TagViewWidth"), lvTags->width());
+    doc.WriteInteger(kOptions, QStringLiteral("TagViewWidth"), m_tagWidth);
 }
 
 void TfrmViewer::actFileSaveExecute() {
