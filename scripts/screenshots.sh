@@ -17,7 +17,7 @@ openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
 for name in "${names[@]}"; do
-    "${JOTWELL_BUILD_DIR:-build}/tests/jotwell_gallery" "$name" &
+    "${JOTWELL_BUILD_DIR:-build}/tests/jotwell_gallery" "$name" ${JOTWELL_GALLERY_DOCUMENT:-} &
     app=$!
     sleep 1.5
     import -window root "$out/$name.png"

@@ -4,6 +4,7 @@
 #include "storage/uHelpers.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -61,23 +62,40 @@ QString TrayHint(const QString& fileName) {
 }
 
 void HarvestTags(TBigIniFile& doc, const QString& configFile) {
-    TBigIniFile settings(configFile);
     QStringList content;
     doc.ReadList(QStringLiteral("Content"), content, QString());
+    QStringList noteTags;
+    noteTags.reserve(content.size());
+    for (const QString& id : content)
+        noteTags << doc.ReadString(id, QStringLiteral("Tags"), QString());
+    HarvestTagTexts(noteTags, doc.ReadString(kProperties, QStringLiteral("Tags"), QString()),
+                    configFile);
+}
+
+void HarvestTagTexts(const QStringList& noteTags, const QString& documentTags,
+                     const QString& configFile) {
+    TBigIniFile settings(configFile);
     QStringList master;
     settings.ReadList(QStringLiteral("Tags"), master, QString());
-    const auto harvest = [&master](const QString& tags) {
-        QStringList pieces;
+    QSet<QString> known; // folded, for the comparison ignoring case
+    for (const QString& tag : master)
+        known.insert(tag.toCaseFolded());
+    QStringList pieces;
+    const auto harvest = [&](const QString& tags) {
+        if (tags.isEmpty())
+            return;
         SplitText(pieces, tags, QLatin1Char(','));
         for (const QString& piece : pieces) {
             const QString tag = UpperAscii(piece).trimmed();
-            if (!master.contains(tag, Qt::CaseInsensitive))
+            if (!known.contains(tag.toCaseFolded())) {
+                known.insert(tag.toCaseFolded());
                 master << tag;
+            }
         }
     };
-    for (const QString& id : content)
-        harvest(doc.ReadString(id, QStringLiteral("Tags"), QString()));
-    harvest(doc.ReadString(kProperties, QStringLiteral("Tags"), QString()));
+    for (const QString& tags : noteTags)
+        harvest(tags);
+    harvest(documentTags);
     for (qsizetype i = master.size() - 1; i >= 0; --i)
         if (master[i].trimmed().isEmpty())
             master.removeAt(i);

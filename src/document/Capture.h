@@ -26,3 +26,6 @@ QString TrayHint(const QString& fileName);
 // Merges the tags of every listed note and of the document's properties into the settings
 // file's "Tags" list: capitals, trimmed, each once; empty entries go; nothing is sorted.
 void HarvestTags(TBigIniFile& document, const QString& configFile);
+// The same from the Tags texts of the listed notes already at hand (the viewer's rows).
+void HarvestTagTexts(const QStringList& noteTags, const QString& documentTags,
+                     const QString& configFile);

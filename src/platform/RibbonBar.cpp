@@ -62,7 +62,8 @@ QToolButton* TRibbonPane::AddLarge(QAction* action, const QString& caption) {
     // Wide enough for the whole caption: the style sheet's size hint counts the icon only.
     QFont captionFont = button->font();
     captionFont.setPixelSize(11);
-    button->setFixedWidth(std::max(40, QFontMetrics(captionFont).horizontalAdvance(button->text()) + 24));
+    button->setFixedWidth(
+        std::max(40, QFontMetrics(captionFont).horizontalAdvance(button->text()) + 24));
     m_columns->addWidget(button);
     return button;
 }

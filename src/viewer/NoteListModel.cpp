@@ -92,11 +92,12 @@ void TNoteListModel::SortRows(int column, Qt::SortOrder order) {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(false);
-    // One sort key per row, then plain key comparisons.
+    // One sort key per row, then plain key comparisons. The text is folded first: the C
+    // loc's collation would otherwise keep capitals apart.
     std::vector<QCollatorSortKey> keys;
     keys.reserve(m_rows.size());
     for (size_t i = 0; i < m_rows.size(); ++i)
-        keys.push_back(collator.sortKey(Text(int(i), column)));
+        keys.push_back(collator.sortKey(Text(int(i), column).toCaseFolded()));
     std::vector<size_t> order_(m_rows.size());
     std::iota(order_.begin(), order_.end(), size_t(0));
     std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {

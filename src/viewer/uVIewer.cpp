@@ -132,7 +132,8 @@ TfrmViewer::TfrmViewer(TfrmMain* main) : QMainWindow(main, Qt::Window), m_main(m
     spltTags->setStretchFactor(1, 1);
     spltTags->setSizes({194, 873});
     spltTags->setChildrenCollapsible(false);
-    connect(spltTags, &QSplitter::splitterMoved, this, [this] { m_tagWidth = spltTags->sizes().value(0); });
+    connect(spltTags, &QSplitter::splitterMoved, this,
+            [this] { m_tagWidth = spltTags->sizes().value(0); });
 
     BuildActions();
     BuildMenus();

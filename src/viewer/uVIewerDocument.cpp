@@ -32,6 +32,19 @@ QString StatusMoment() {
     return DateToText(now.date()) + QLatin1Char(' ') + TimeToText(now.time());
 }
 
+namespace {
+void harvestRows(TfrmMain* main, const TNoteListModel* notes) {
+    QStringList tags;
+    tags.reserve(notes->rowCount());
+    for (const TNoteRow& row : notes->Rows())
+        tags << row.Cells[cellTags];
+    HarvestTagTexts(tags,
+                    main->NoteDocument->ReadString(QStringLiteral("Properties"),
+                                                   QStringLiteral("Tags"), QString()),
+                    main->ConfigFileName);
+}
+} // namespace
+
 QString TfrmViewer::FileName() const {
     return QFileInfo(m_main->DocumentFile).fileName();
 }
@@ -65,7 +78,7 @@ void TfrmViewer::LoadDocument() {
     resize(width, height);
     ApplyTagWidth();
     // 8. - 12.
-    HarvestTags(doc, m_main->ConfigFileName);
+    harvestRows(m_main, Notes); // the rows hold every listed note's tags
     actViewTagSelector->setChecked(!lvTags->isHidden());
     RefreshTagList();
     setWindowTitle(FileName() + QStringLiteral(" - Jotwell"));
@@ -95,7 +108,7 @@ void TfrmViewer::SaveDocument() {
     doc.WriteInteger(kOptions, QStringLiteral("ViewerHeight"), height());
     doc.UpdateFile();
     RefreshTagList();
-    HarvestTags(doc, m_main->ConfigFileName);
+    harvestRows(m_main, Notes);
     setWindowTitle(FileName() + QStringLiteral(" - Jotwell"));
     SetStatusText(FileName() + QStringLiteral(" - Jotwell - Saved @ ") + StatusMoment());
 }

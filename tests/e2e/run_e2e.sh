@@ -101,6 +101,15 @@ check "the note's keys are there" bash -c "tr -d '\r' < '$doc' | grep -qx 'Title
     tr -d '\r' < '$doc' | grep -qx 'URL=http://'"
 check "Content lists the note" test "$(count_of "$doc" Content)" = 1
 
+# --- a left click shows the viewer ----------------------------------------------------------
+wait_for 5 editor_closed
+xdotool mousemove --window "$(tray_window)" 10 10 click 1
+viewer_open() { xdotool search --onlyvisible --name '^Jotwell.Jotwell - Jotwell$' >/dev/null 2>&1; }
+check "a left click shows the viewer" wait_for 10 viewer_open
+w=$(xdotool search --onlyvisible --name '^Jotwell.Jotwell - Jotwell$' | head -1)
+xdotool windowactivate --sync "$w" >/dev/null 2>&1; xdotool key ctrl+F4
+check "Close hides the viewer and saves its state" wait_for 10 has_line "$doc" "TagViewer=1"
+
 # --- the hot keys --------------------------------------------------------------------------
 wait_for 5 editor_closed
 xdotool key ctrl+super+a

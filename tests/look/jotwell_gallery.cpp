@@ -11,6 +11,11 @@
 #include "editing/uDLGEditor.h"
 #include "editing/uDLGMeta.h"
 #include "platform/Look.h"
+#include "platform/RibbonBar.h"
+#include "shell/uMain.h"
+#include "viewer/uVIewer.h"
+
+#include <QTemporaryDir>
 
 #include <QApplication>
 #include <QLabel>
@@ -92,6 +97,15 @@ int main(int argc, char** argv) {
         const int node = name.mid(6).toInt();
         d->tvSelector->setCurrentItem(d->tvSelector->topLevelItem(node));
         dialog = d;
+    } else if (name.startsWith(QLatin1String("viewer"))) {
+        // viewerN DOCUMENT: the viewer on a document, ribbon tab N.
+        static QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+        auto* main = new TfrmMain;
+        main->FormCreate({argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString()});
+        main->frmViewer->spkViewer->SetCurrentTab(name.mid(6).toInt());
+        main->frmViewer->show();
+        return app.exec();
     } else if (name == QLatin1String("meta")) {
         auto* d = new TfrmDLGMeta;
         d->txtVariable->setText(QStringLiteral("Budget"));

@@ -1,0 +1,84 @@
+// Measures the viewer on one document, each figure as a ratio to the engine's load of it:
+//   bench_viewer FILE
+// It ends with "ratio NAME X" lines for scripts.
+
+#include "BenchSupport.h"
+
+#include "shell/uMain.h"
+#include "viewer/NoteListModel.h"
+#include "viewer/uVIewer.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_viewer FILE\n");
+        return 2;
+    }
+    // Work on a copy: saving changes the document.
+    const QString doc = home.filePath(QStringLiteral("bench.Jotwell"));
+    QFile::copy(QString::fromLocal8Bit(argv[1]), doc);
+    QFile::setPermissions(doc, QFile::ReadOwner | QFile::WriteOwner);
+
+    const double load = BestOf(3, [&] { TBigIniFile probe(doc); });
+    TfrmMain main;
+    main.FormCreate({doc});
+    TfrmViewer* viewer = main.frmViewer;
+    viewer->resize(1067, 723);
+    viewer->show();
+    QCoreApplication::processEvents();
+
+    const double loadDocument = BestOf(3, [&] {
+        viewer->LoadDocument();
+        QCoreApplication::processEvents(); // the view lays out and paints what it shows
+    });
+    const double refresh = BestOf(3, [&] { viewer->RefreshTagList(); });
+    const double sort = BestOf(3, [&] {
+        emit viewer->lvNotes->horizontalHeader()->sectionClicked(0);
+        QCoreApplication::processEvents();
+    });
+    // The tag used by most notes.
+    int best = 0;
+    for (int i = 1; i < viewer->lvTags->topLevelItemCount(); ++i)
+        if (viewer->lvTags->topLevelItem(i)->text(1).toInt() >
+            viewer->lvTags->topLevelItem(best)->text(1).toInt())
+            best = i;
+    viewer->lvTags->setCurrentItem(viewer->lvTags->topLevelItem(best));
+    const double tagClick = BestOf(3, [&] {
+        viewer->lvTagsClick();
+        QCoreApplication::processEvents();
+    });
+    const qsizetype selected = viewer->SelectedRows().size();
+    double save = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        emit viewer->lvNotes->horizontalHeader()->sectionClicked(2 + i % 2); // a reorder
+        save = std::min(save, BestOf(1, [&] { viewer->SaveDocument(); }));
+    }
+
+    std::printf("file %s: %d notes, tag \"%s\" selects %lld rows\n", argv[1],
+                viewer->Notes->rowCount(), qPrintable(viewer->lvTags->topLevelItem(best)->text(0)),
+                qint64(selected));
+    PrintFigure("engine: load", load);
+    PrintFigure("viewer: LoadDocument", loadDocument);
+    PrintFigure("viewer: RefreshTagList", refresh);
+    PrintFigure("viewer: sort by Title", sort);
+    PrintFigure("viewer: tag click", tagClick);
+    PrintFigure("viewer: SaveDocument after a reorder", save);
+    PrintRatio("loaddocument", loadDocument / load);
+    PrintRatio("refreshtaglist", refresh / load);
+    PrintRatio("sort", sort / load);
+    PrintRatio("tagclick", tagClick / load);
+    PrintRatio("savedocument", save / load);
+    main.FormClose();
+    return 0;
+}

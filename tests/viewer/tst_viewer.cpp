@@ -1,0 +1,241 @@
+#include "document/AppFolders.h"
+#include "document/NoteRows.h"
+#include "platform/RibbonBar.h"
+#include "shell/uMain.h"
+#include "support/ModalDriver.h"
+#include "support/TestSupport.h"
+#include "viewer/NoteListModel.h"
+#include "viewer/uVIewer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Four notes: complete, bare, missing from the sections, and with colours that do not read.
+const QByteArray Fixture =
+    "[Options]\r\nColumn2=77\r\n\r\n"
+    "[Content]\r\nCount=4\r\n1={A}\r\n2={B}\r\n3={GONE}\r\n4={BAD}\r\n\r\n"
+    "[{A}]\r\nTitle=banana\r\nSubject=s2\r\nTags=red, Blue\r\nFore=clBlack\r\n"
+    "Back=clYellow\r\nFontName=DejaVu Sans\r\n\r\n"
+    "[{B}]\r\nTitle=Apple\r\nSubject=s1\r\nTags=blue,green,party\r\n\r\n"
+    "[{BAD}]\r\nTitle=cherry\r\nSubject=S3\r\nTags=art\r\nFore=nonsense\r\n"
+    "Back=12abc\r\n\r\n";
+
+QStringList ids(TfrmViewer* viewer) {
+    QStringList list;
+    for (const TNoteRow& row : viewer->Notes->Rows())
+        list << row.Cells[cellId];
+    return list;
+}
+
+QList<QPair<QString, QString>> tagRows(QTreeWidget* tags) {
+    QList<QPair<QString, QString>> rows;
+    for (int i = 0; i < tags->topLevelItemCount(); ++i)
+        rows << qMakePair(tags->topLevelItem(i)->text(0), tags->topLevelItem(i)->text(1));
+    return rows;
+}
+
+} // namespace
+
+class TestViewer : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TfrmMain> m_main;
+    QString m_doc;
+    TfrmViewer* viewer() { return m_main->frmViewer; }
+
+private slots:
+    void initTestCase() { SilencePlatformNoise(); }
+    void init() {
+        m_home = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home->filePath(QStringLiteral("data"))));
+        qputenv("HOME", QFile::encodeName(m_home->path()));
+        m_doc = m_home->filePath(QStringLiteral("notes.Jotwell"));
+        writeBytes(m_doc, Fixture);
+        m_main = std::make_unique<TfrmMain>();
+        m_main->FormCreate({m_doc});
+    }
+    void cleanup() { m_main.reset(); }
+
+    void rowsAndCells() {
+        TfrmViewer* v = viewer();
+        QCOMPARE(v->Notes->rowCount(), 4);
+        QCOMPARE(ids(v), (QStringList{"{A}", "{B}", "{GONE}", "{BAD}"}));
+        const TNoteRow& bare = v->Notes->Row(1);
+        QCOMPARE(bare.Cells[cellFore], QStringLiteral("clWhite"));
+        QCOMPARE(bare.Cells[cellBack], QStringLiteral("clGray"));
+        QCOMPARE(bare.Cells[cellFontName], QStringLiteral("Times New Roman"));
+        const TNoteRow& gone = v->Notes->Row(2);
+        QCOMPARE(gone.Caption, QString());
+        QCOMPARE(v->Notes->data(v->Notes->index(2, 1), Qt::DisplayRole).toString(),
+                 QStringLiteral("{GONE}"));
+        QCOMPARE(v->Notes->headerData(6, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("Comments"));
+        for (int i = 0; i < TNoteListModel::ColumnCount; ++i)
+            QCOMPARE(v->lvNotes->columnWidth(i), i == 2 ? 77 : 150);
+        QCOMPARE(v->windowTitle(), QStringLiteral("notes.Jotwell - Jotwell"));
+        QVERIFY(v->StatusText().startsWith(QLatin1String("notes.Jotwell - Jotwell - Loaded @ ")));
+    }
+
+    // Each row in its own colours; unreadable colours draw as the defaults; a selected row
+    // in the highlight colour.
+    void rowDrawing() {
+        TfrmViewer* v = viewer();
+        v->resize(1000, 600);
+        v->show();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        const auto pixelOfRow = [v](int row) {
+            const QRect cell = v->lvNotes->visualRect(v->Notes->index(row, 2));
+            const QImage image = v->lvNotes->viewport()->grab().toImage();
+            return QColor(image.pixel(cell.right() - 3, cell.center().y()));
+        };
+        QCOMPARE(pixelOfRow(0), QColor(255, 255, 0));      // clYellow
+        QCOMPARE(pixelOfRow(1), QColor(0x80, 0x80, 0x80)); // clGray by default
+        QCOMPARE(pixelOfRow(3), QColor(0x80, 0x80, 0x80)); // "12abc" is no colour
+        v->SelectRows({0});
+        QCOMPARE(pixelOfRow(0), v->lvNotes->palette().color(QPalette::Highlight));
+    }
+
+    // The list starts sorted ascending by title: the first title click sorts descending.
+    void sortingAndSave() {
+        TfrmViewer* v = viewer();
+        QHeaderView* header = v->lvNotes->horizontalHeader();
+        emit header->sectionClicked(0);
+        QCOMPARE(v->Notes->Row(0).Caption, QStringLiteral("cherry"));
+        QCOMPARE(v->Notes->Row(3).Caption, QString());
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        emit header->sectionClicked(2); // Subject, ascending, ignoring case
+        QCOMPARE(ids(v), (QStringList{"{GONE}", "{B}", "{A}", "{BAD}"}));
+        emit header->sectionClicked(2);
+        QCOMPARE(ids(v), (QStringList{"{BAD}", "{A}", "{B}", "{GONE}"}));
+        QCOMPARE(header->sortIndicatorSection(), 2);
+
+        v->SaveDocument();
+        QVERIFY(v->StatusText().startsWith(QLatin1String("notes.Jotwell - Jotwell - Saved @ ")));
+        TBigIniFile stored(m_doc);
+        QStringList content;
+        stored.ReadList(QStringLiteral("Content"), content, QString());
+        QCOMPARE(content, ids(v));
+        v->LoadDocument();
+        QCOMPARE(ids(v), content);
+    }
+
+    void tagPane() {
+        TfrmViewer* v = viewer();
+        QCOMPARE(tagRows(v->lvTags),
+                 (QList<QPair<QString, QString>>{
+                     {"RED", "1"}, {"BLUE", "2"}, {"GREEN", "1"}, {"PARTY", "1"}, {"ART", "1"}}));
+        // A click selects every note whose tags hold the tag, in one selection change.
+        QSignalSpy changes(v->lvNotes->selectionModel(), &QItemSelectionModel::selectionChanged);
+        v->lvTags->setCurrentItem(v->lvTags->topLevelItem(4)); // ART
+        v->lvTagsClick();
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(v->SelectedRows(), (QList<int>{1, 3})); // "party" and "art"
+
+        // Hidden pane: stored, and restored with the action unticked.
+        QVERIFY(v->actViewTagSelector->isChecked());
+        v->actViewTagSelector->trigger();
+        QVERIFY(v->lvTags->isHidden());
+        QVERIFY(!v->actViewTagSelector->isChecked());
+        v->SaveDocument();
+        QCOMPARE(TBigIniFile(m_doc).ReadString(QStringLiteral("Options"),
+                                               QStringLiteral("TagViewer"), {}),
+                 QStringLiteral("0"));
+        m_main.reset();
+        m_main = std::make_unique<TfrmMain>();
+        m_main->FormCreate({m_doc});
+        QVERIFY(viewer()->lvTags->isHidden());
+        QVERIFY(!viewer()->actViewTagSelector->isChecked());
+    }
+
+    void countTags_data() {
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("first occurrence order")
+            << QStringList{"red, Blue", "blue,green"} << QStringList{"RED=1", "BLUE=2", "GREEN=1"};
+        QTest::newRow("occurrences, not notes")
+            << QStringList{"Work, work"} << QStringList{"WORK=2"};
+        QTest::newRow("trailing comma") << QStringList{"a,", ""} << QStringList{"A=1"};
+        QTest::newRow("empty pieces")
+            << QStringList{"a, ,b", ",a"} << QStringList{"A=2", "=2", "B=1"};
+    }
+    void countTags() {
+        QFETCH(QStringList, tags);
+        QFETCH(QStringList, expected);
+        std::vector<TNoteRow> rows(size_t(tags.size()));
+        for (qsizetype i = 0; i < tags.size(); ++i)
+            rows[size_t(i)].Cells[cellTags] = tags[i];
+        QStringList counted;
+        for (const TTagCount& t : CountTags(rows))
+            counted << t.Tag + QLatin1Char('=') + QString::number(t.Count);
+        QCOMPARE(counted, expected);
+    }
+
+    void closeStoresGeometry() {
+        TfrmViewer* v = viewer();
+        v->show();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        v->resize(900, 500);
+        v->move(40, 50);
+        v->close();
+        QVERIFY(v->isHidden()); // closing hides
+        TBigIniFile stored(m_doc);
+        QCOMPARE(stored.ReadInteger(QStringLiteral("Options"), QStringLiteral("ViewerWidth"), 0),
+                 900);
+        QCOMPARE(stored.ReadInteger(QStringLiteral("Options"), QStringLiteral("ViewerHeight"), 0),
+                 500);
+        QCOMPARE(stored.ReadInteger(QStringLiteral("Options"), QStringLiteral("ViewerLeft"), 0),
+                 v->x());
+        v->resize(300, 300);
+        v->LoadDocument();
+        QCOMPARE(v->size(), QSize(900, 500));
+    }
+
+    void actionsAndRibbon() {
+        TfrmViewer* v = viewer();
+        const QList<QPair<QAction*, QString>> keys = {
+            {v->actSearchMetaData, QStringLiteral("Ctrl+Alt+F")},
+            {v->actSearchKeywords, QStringLiteral("Ctrl+Alt+K")},
+            {v->actViewAssociatedFile, QStringLiteral("Ctrl+Shift+F")},
+            {v->actViewURL, QStringLiteral("Ctrl+U")},
+            {v->actFileExportToUDF, QStringLiteral("Ctrl+Shift+U")},
+            {v->actFileSave, QStringLiteral("Ctrl+S")},
+            {v->actViewTagSelector, QStringLiteral("F6")},
+            {v->actApplicationClose, QStringLiteral("Ctrl+F4")}};
+        for (const auto& [action, key] : keys)
+            QCOMPARE(action->shortcut(), QKeySequence(key));
+        QVERIFY(!v->actFileExport->isVisible());
+        QCOMPARE(v->spkViewer->TabCount(), 6);
+        QStringList tabs;
+        for (int i = 0; i < v->spkViewer->TabCount(); ++i)
+            tabs << v->spkViewer->Tabs->tabText(i);
+        QCOMPARE(tabs,
+                 (QStringList{"General", "File", "Content", "Selection/Search", "View", "Tools"}));
+        v->actSelectAll->trigger();
+        QCOMPARE(v->SelectedRows().size(), 4);
+        v->SelectRows({1, 2});
+        v->actSelectInvert->trigger();
+        QCOMPARE(v->SelectedRows(), (QList<int>{0, 3}));
+        v->actSelectNone->trigger();
+        QVERIFY(v->SelectedRows().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestViewer)
+#include "tst_viewer.moc"
