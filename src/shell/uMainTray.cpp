@@ -145,9 +145,15 @@ void TfrmMain::ShowTray() {
             frmViewer->SetKeepReachable(false);
         return;
     }
-    if (m_trayTries == 0)
+    if (m_trayTries == 0) {
         std::fprintf(stderr,
                      "Jotwell: the desktop has no notification area yet; waiting for one.\n");
+        // Meanwhile the viewer is the way into the program: shown, and minimised on close.
+        if (frmViewer) {
+            frmViewer->SetKeepReachable(true);
+            frmViewer->show();
+        }
+    }
     if (++m_trayTries > 150) {
         tmrTrayRetry->stop();
         std::fprintf(stderr,

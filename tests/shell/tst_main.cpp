@@ -367,7 +367,13 @@ private slots:
     void triggers() {
         TfrmMain main;
         main.FormCreate({});
-        QVERIFY(main.frmViewer->isHidden());
+        // The offscreen platform has no notification area: the viewer is shown instead, and
+        // closing it only minimises it.
+        QVERIFY(main.frmViewer->isVisible());
+        main.frmViewer->close();
+        QVERIFY(main.frmViewer->isVisible());
+        QVERIFY(main.frmViewer->isMinimized());
+        main.frmViewer->hide();
         emit main.sysTray->activated(QSystemTrayIcon::Trigger);
         QVERIFY(main.frmViewer->isVisible());
         main.frmViewer->hide();

@@ -189,6 +189,7 @@ private slots:
 
     void closeStoresGeometry() {
         TfrmViewer* v = viewer();
+        v->SetKeepReachable(false); // as on a desktop with a notification area
         v->show();
         QVERIFY(QTest::qWaitForWindowExposed(v));
         v->resize(900, 500);
