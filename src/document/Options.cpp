@@ -45,6 +45,14 @@ void WriteAppSettings(const QString& configFile, const TAppSettings& s) {
     ini.UpdateFile();
 }
 
+void WriteDocumentOptions(TBigIniFile& doc, const rOptions& o) {
+    doc.WriteColor(kOptions, QStringLiteral("DefaultForeColor"), o.DefaultForeColor);
+    doc.WriteColor(kOptions, QStringLiteral("DefaultBackColor"), o.DefaultBackColor);
+    doc.WriteString(kOptions, QStringLiteral("FontName"), o.FontName);
+    doc.WriteBool(kOptions, QStringLiteral("DoNotifier"), o.DoNotifier);
+    doc.WriteBool(kOptions, QStringLiteral("DoBackup"), o.DoBackup);
+}
+
 rOptions ReadDocumentOptions(TBigIniFile& doc) {
     rOptions o;
     o.DefaultForeColor = ReadColorOr(doc, kOptions, QStringLiteral("DefaultForeColor"), clWhite);

@@ -33,6 +33,10 @@ TAppSettings ReadAppSettings(const QString& configFile, const QString& defaultDo
 // Writes "Options" in its fixed key order and the file.
 void WriteAppSettings(const QString& configFile, const TAppSettings& settings);
 
+// Writes a document's five options into its "Options" section: the colours, the font, the
+// notifier and the backup flag, in that order.
+void WriteDocumentOptions(TBigIniFile& document, const rOptions& options);
+
 // A document's options; missing keys and unreadable colours give white on grey, Times New
 // Roman, notifier and backup on.
 rOptions ReadDocumentOptions(TBigIniFile& document);

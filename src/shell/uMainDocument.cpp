@@ -111,13 +111,7 @@ void TfrmMain::SaveDocumentAs() {
                         QStringLiteral("There was a problem saving as..."));
         } else {
             const QString options = QStringLiteral("Options");
-            NoteDocument->WriteColor(options, QStringLiteral("DefaultForeColor"),
-                                     DocOptions.DefaultForeColor);
-            NoteDocument->WriteColor(options, QStringLiteral("DefaultBackColor"),
-                                     DocOptions.DefaultBackColor);
-            NoteDocument->WriteString(options, QStringLiteral("FontName"), DocOptions.FontName);
-            NoteDocument->WriteBool(options, QStringLiteral("DoNotifier"), DocOptions.DoNotifier);
-            NoteDocument->WriteBool(options, QStringLiteral("DoBackup"), DocOptions.DoBackup);
+            WriteDocumentOptions(*NoteDocument, DocOptions);
             if (frmViewer) {
                 NoteDocument->WriteInteger(options, QStringLiteral("ViewerTop"), frmViewer->y());
                 NoteDocument->WriteInteger(options, QStringLiteral("ViewerLeft"), frmViewer->x());

@@ -93,12 +93,7 @@ void TfrmViewer::SaveDocument() {
     ids.reserve(Notes->rowCount());
     for (const TNoteRow& row : Notes->Rows())
         ids << row.Cells[cellId];
-    const rOptions& o = m_main->DocOptions;
-    doc.WriteColor(kOptions, QStringLiteral("DefaultForeColor"), o.DefaultForeColor);
-    doc.WriteColor(kOptions, QStringLiteral("DefaultBackColor"), o.DefaultBackColor);
-    doc.WriteString(kOptions, QStringLiteral("FontName"), o.FontName);
-    doc.WriteBool(kOptions, QStringLiteral("DoNotifier"), o.DoNotifier);
-    doc.WriteBool(kOptions, QStringLiteral("DoBackup"), o.DoBackup);
+    WriteDocumentOptions(doc, m_main->DocOptions);
     doc.WriteList(QStringLiteral("Content"), ids);
     doc.WriteBool(kOptions, QStringLiteral("TagViewer"), !lvTags->isHidden());
     doc.WriteInteger(kOptions, QStringLiteral("TagViewWidth"), m_tagWidth);

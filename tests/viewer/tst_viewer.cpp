@@ -1,5 +1,6 @@
 #include "document/AppFolders.h"
 #include "document/NoteRows.h"
+#include "platform/FileDialogs.h"
 #include "platform/RibbonBar.h"
 #include "shell/uMain.h"
 #include "support/ModalDriver.h"
@@ -206,6 +207,24 @@ private slots:
         v->resize(300, 300);
         v->LoadDocument();
         QCOMPARE(v->size(), QSize(900, 500));
+    }
+
+    // Save As copies the file as it stands, saves the viewer's state into the old file, then
+    // opens the copy.
+    void saveAs() {
+        TfrmViewer* v = viewer();
+        emit v->lvNotes->horizontalHeader()->sectionClicked(0); // an unsaved reorder
+        const QString copy = m_home->filePath(QStringLiteral("copy.Jotwell"));
+        SetFileDialogAnswerForTesting(
+            [&](const FileDialogRequest& r) { return r.Save ? copy : QString(); });
+        v->actFileSaveAs->trigger();
+        SetFileDialogAnswerForTesting({});
+        QCOMPARE(m_main->DocumentFile, copy);
+        QCOMPARE(ids(v), (QStringList{"{A}", "{B}", "{GONE}", "{BAD}"})); // the copy's order
+        QStringList old;
+        TBigIniFile(m_doc).ReadList(QStringLiteral("Content"), old, QString());
+        QCOMPARE(old, (QStringList{"{BAD}", "{A}", "{B}", "{GONE}"})); // the viewer's order
+        QCOMPARE(v->windowTitle(), QStringLiteral("copy.Jotwell - Jotwell"));
     }
 
     void actionsAndRibbon() {
