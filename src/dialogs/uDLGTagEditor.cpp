@@ -21,19 +21,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QToolButton* toolButton(QToolBar* bar, const char* name, const QIcon& icon, const QString& hint) {
-    auto* button = new QToolButton(bar);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(icon);
-    button->setToolTip(hint);
-    bar->addWidget(button);
-    return button;
-}
-
-} // namespace
-
 TfrmDLGTagEditor::TfrmDLGTagEditor(QWidget* owner, const QString& configFile)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -57,18 +44,18 @@ TfrmDLGTagEditor::TfrmDLGTagEditor(QWidget* owner, const QString& configFile)
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(22, 22));
-    btnAdd =
-        toolButton(ToolBar1, "btnAdd", ThemeIcon(QStringLiteral("list-add"), QStringLiteral("+")),
-                   QStringLiteral("Add"));
-    btnEdit = toolButton(ToolBar1, "btnEdit",
-                         ThemeIcon(QStringLiteral("document-edit"), QStringLiteral("\u270E")),
-                         QStringLiteral("Edit"));
-    btnDelete = toolButton(ToolBar1, "btnDelete",
-                           ThemeIcon(QStringLiteral("list-remove"), QStringLiteral("\u2212")),
-                           QStringLiteral("Delete"));
-    btnSort = toolButton(ToolBar1, "btnSort",
-                         ThemeIcon(QStringLiteral("view-sort-ascending"), QStringLiteral("A")),
-                         QStringLiteral("Sort"));
+    btnAdd = AddToolButton(ToolBar1, "btnAdd",
+                           ThemeIcon(QStringLiteral("list-add"), QStringLiteral("+")),
+                           QStringLiteral("Add"));
+    btnEdit = AddToolButton(ToolBar1, "btnEdit",
+                            ThemeIcon(QStringLiteral("document-edit"), QStringLiteral("\u270E")),
+                            QStringLiteral("Edit"));
+    btnDelete = AddToolButton(ToolBar1, "btnDelete",
+                              ThemeIcon(QStringLiteral("list-remove"), QStringLiteral("\u2212")),
+                              QStringLiteral("Delete"));
+    btnSort = AddToolButton(ToolBar1, "btnSort",
+                            ThemeIcon(QStringLiteral("view-sort-ascending"), QStringLiteral("A")),
+                            QStringLiteral("Sort"));
 
     lbTags = new QListWidget(this);
     lbTags->setObjectName(QStringLiteral("lbTags"));

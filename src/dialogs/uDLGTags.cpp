@@ -18,19 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QToolButton* toolButton(QToolBar* bar, const char* name, const QIcon& icon, const QString& hint) {
-    auto* button = new QToolButton(bar);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(icon);
-    button->setIconSize(QSize(22, 22));
-    button->setToolTip(hint);
-    bar->addWidget(button);
-    return button;
-}
-
-} // namespace
+namespace {} // namespace
 
 QStringList CommaTextEntries(const QString& text) {
     QStringList pieces;
@@ -66,19 +54,19 @@ TfrmDLGTags::TfrmDLGTags(QWidget* owner)
     tbTags->setObjectName(QStringLiteral("tbTags"));
     tbTags->setIconSize(QSize(22, 22));
     btnAdd =
-        toolButton(tbTags, "btnAdd", ThemeIcon(QStringLiteral("list-add"), QStringLiteral("+")),
-                   QStringLiteral("Add"));
+        AddToolButton(tbTags, "btnAdd", ThemeIcon(QStringLiteral("list-add"), QStringLiteral("+")),
+                      QStringLiteral("Add"));
     btnLoadTagList =
-        toolButton(tbTags, "btnLoadTagList",
-                   ThemeIcon(QStringLiteral("document-edit"), QStringLiteral("\u270E")),
-                   QStringLiteral("Edit"));
-    btnDelete = toolButton(tbTags, "btnDelete",
-                           ThemeIcon(QStringLiteral("list-remove"), QStringLiteral("\u2212")),
-                           QStringLiteral("Delete"));
+        AddToolButton(tbTags, "btnLoadTagList",
+                      ThemeIcon(QStringLiteral("document-edit"), QStringLiteral("\u270E")),
+                      QStringLiteral("Edit"));
+    btnDelete = AddToolButton(tbTags, "btnDelete",
+                              ThemeIcon(QStringLiteral("list-remove"), QStringLiteral("\u2212")),
+                              QStringLiteral("Delete"));
     btnSelectFromCloud =
-        toolButton(tbTags, "btnSelectFromCloud",
-                   ThemeIcon(QStringLiteral("bookmark-new"), QStringLiteral("\u2601")),
-                   QStringLiteral("Select from the Tag Cloud"));
+        AddToolButton(tbTags, "btnSelectFromCloud",
+                      ThemeIcon(QStringLiteral("bookmark-new"), QStringLiteral("\u2601")),
+                      QStringLiteral("Select from the Tag Cloud"));
 
     lbTags = new QListWidget(this);
     lbTags->setObjectName(QStringLiteral("lbTags"));

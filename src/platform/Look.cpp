@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QStyleFactory>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 
 void ApplyJotwellLook(QApplication& app) {
@@ -79,4 +81,15 @@ void MakeUpperCaseEdit(QLineEdit* edit) {
         edit->setText(upper);
         edit->setCursorPosition(cursor);
     });
+}
+
+QToolButton* AddToolButton(QToolBar* bar, const char* name, const QIcon& icon,
+                           const QString& hint) {
+    auto* button = new QToolButton(bar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(icon);
+    button->setIconSize(QSize(22, 22));
+    button->setToolTip(hint);
+    bar->addWidget(button);
+    return button;
 }

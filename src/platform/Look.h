@@ -16,6 +16,11 @@ void ApplyJotwellLook(QApplication& app);
 QIcon ThemeIcon(const QString& name, const QString& glyph);
 
 class QLineEdit;
+class QToolBar;
+class QToolButton;
+
+// A 22-pixel tool button with a name and a hint, added to the bar.
+QToolButton* AddToolButton(QToolBar* bar, const char* name, const QIcon& icon, const QString& hint);
 
 // Letters typed into the edit become capitals as they are typed.
 void MakeUpperCaseEdit(QLineEdit* edit);
