@@ -617,19 +617,24 @@ bool TBigIniFile::LookUp(QByteArrayView section, QByteArrayView key, QByteArrayV
 void TBigIniFile::WriteLine(QByteArrayView section, QByteArrayView key, QByteArrayView value) {
     TIniSection* s = nullptr;
     const qsizetype i = FindKey(section, key, true, &s);
-    if (i < 0) {
+    PutLine(s, i, key, value);
+}
+
+// Appends the line key=value (index -1) or puts it in place of line index; only a line that
+// differs, in case too, is a change.
+void TBigIniFile::PutLine(TIniSection* s, qsizetype index, QByteArrayView key,
+                          QByteArrayView value) {
+    if (index < 0) {
         s->Lines.emplace_back(StoreLine(key, value));
         m_modified = true;
         return;
     }
-    const QByteArrayView stored = s->Lines[size_t(i)].View();
+    const QByteArrayView stored = s->Lines[size_t(index)].View();
     const qsizetype k = key.size();
-    const bool same = stored.size() == k + 1 + value.size() &&
-                      std::memcmp(stored.data(), key.data(), size_t(k)) == 0 &&
-                      stored.sliced(k + 1) == value;
-    if (same)
+    if (stored.size() == k + 1 + value.size() &&
+        std::memcmp(stored.data(), key.data(), size_t(k)) == 0 && stored.sliced(k + 1) == value)
         return;
-    s->Lines[size_t(i)] = TIniLine(StoreLine(key, value));
+    s->Lines[size_t(index)] = TIniLine(StoreLine(key, value));
     m_modified = true;
 }
 
@@ -785,21 +790,7 @@ void TBigIniFile::WriteNumbered(TIniSection* s, QByteArrayView prefix, qint64 fi
         key.append(prefix.data(), prefix.size());
         key.append(digits.constData(), digits.size());
         const QByteArrayView keyView(key.constData(), key.size());
-        const Utf8 text(items[j]);
-        const qsizetype i = at[size_t(j)];
-        if (i < 0) {
-            s->Lines.emplace_back(StoreLine(keyView, text));
-            m_modified = true;
-            continue;
-        }
-        const QByteArrayView stored = s->Lines[size_t(i)].View();
-        const qsizetype k = keyView.size();
-        if (stored.size() == k + 1 + text.View().size() &&
-            std::memcmp(stored.data(), keyView.data(), size_t(k)) == 0 &&
-            stored.sliced(k + 1) == text.View())
-            continue;
-        s->Lines[size_t(i)] = TIniLine(StoreLine(keyView, text));
-        m_modified = true;
+        PutLine(s, at[size_t(j)], keyView, Utf8(items[j]));
     }
 }
 

@@ -159,6 +159,7 @@ private:
     qsizetype FindKey(QByteArrayView section, QByteArrayView key, bool create, TIniSection** lines);
     bool LookUp(QByteArrayView section, QByteArrayView key, QByteArrayView& value);
     void WriteLine(QByteArrayView section, QByteArrayView key, QByteArrayView value);
+    void PutLine(TIniSection* section, qsizetype index, QByteArrayView key, QByteArrayView value);
     void ReadNumbered(QByteArrayView section, QByteArrayView prefix, qint64 first, qint64 count,
                       const QString& defaultValue, QStringList& items);
     void WriteNumbered(TIniSection* section, QByteArrayView prefix, qint64 first,
