@@ -155,9 +155,10 @@ NoteRecord ReadNote(TBigIniFile& doc, const QString& id, const TNoteDefaults& d)
     note.Comment = doc.ReadString(id, kComment, QString());
     note.Remarks = doc.ReadString(id, kRemarks, QString());
     note.Keywords = doc.ReadString(id, kKeywords, QString());
-    // A damaged count must not produce billions of variables (the engine's list bound).
-    const qint64 bound = std::max<qint64>(doc.LineCount(id), TBigIniFile::MinItemCap);
-    const qint64 count = std::min<qint64>(doc.ReadInteger(id, kMetaCount, 0), bound);
+    // The variables follow the engine's count rule, like lists: a damaged count neither
+    // invents variables nor hides stored ones.
+    const qint64 count = doc.ItemCount(id, kMetaCount,
+                                       {QStringLiteral("VarName"), QStringLiteral("VarContents")}, 0);
     for (qint64 i = 0; i < count; ++i)
         note.Meta.append(
             {doc.ReadString(id, varName(i), QStringLiteral("Variable") + QString::number(i)),

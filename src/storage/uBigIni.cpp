@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <unordered_set>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -167,8 +168,22 @@ constexpr NamedColor ColorTable[] = {
     {"clForm", SystemColor + 31},
 };
 
-QString systemReason() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+// A write that failed, with the system's error number.
+struct WriteFailure {
+    int Error;
+};
+
+QString systemReason(int error = errno) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Whether a stored value that differs in its bytes from a new one still reads as the same
+// text: a value that is not valid UTF-8 reads with replacement characters, and writing that
+// text back must not replace the bytes the file had.
+bool readsAs(QByteArrayView stored, QByteArrayView value) {
+    if (stored.isValidUtf8())
+        return false; // valid UTF-8 reads back to different text when the bytes differ
+    return QString::fromUtf8(stored) == QString::fromUtf8(value);
 }
 
 } // namespace
@@ -310,10 +325,23 @@ TIniSection* TSectionList::Find(QByteArrayView name) {
     if (m_last && IniNameEquals(m_last->Name, name))
         return m_last;
     const auto it = m_index.constFind(Key{name});
-    if (it == m_index.constEnd())
+    if (it != m_index.constEnd()) {
+        m_last = it.value();
+        return m_last;
+    }
+    // A name read from a section header that is not valid UTF-8 comes back with replacement
+    // characters (U+FFFD); it still names that section.
+    if (!name.contains(QByteArrayView("\xEF\xBF\xBD")))
         return nullptr;
-    m_last = it.value();
-    return m_last;
+    const QString wanted = QString::fromUtf8(name);
+    for (const auto& s : m_items) {
+        if (!s->Erased && !QByteArrayView(s->Name).isValidUtf8() &&
+            QString::fromUtf8(s->Name).compare(wanted, Qt::CaseInsensitive) == 0) {
+            m_last = s.get();
+            return m_last;
+        }
+    }
+    return nullptr;
 }
 
 TIniSection* TSectionList::Add(QByteArrayView name) {
@@ -393,11 +421,24 @@ void TBigIniFile::ReleaseContent() {
 
 void TBigIniFile::LoadFromFile(const QString& path) {
     m_current = nullptr;
-    QFile file(path);
     if (!QFileInfo::exists(path))
         return;
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file is a document. The open does not block, so a FIFO or a device
+    // named by mistake is refused instead of hanging the program.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        throw EInOutError(QStringLiteral("Cannot open \"%1\": %2").arg(path, systemReason()));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw EInOutError(QStringLiteral("\u201C%1\u201D is not a regular file").arg(path));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throw EInOutError(QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));
+    }
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EInOutError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
@@ -451,20 +492,19 @@ void TBigIniFile::UpdateFile() {
         file.cancelWriting();
         throw EInOutError(QStringLiteral("Cannot save \"%1\": %2").arg(m_fileName, reason));
     };
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, written with plain system calls: a failure then carries the system's own
+    // reason ("No space left on device") rather than a buffered "Unknown error".
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(file.errorString());
     // A new file is the user's own; an existing one keeps its permissions (QSaveFile).
     if (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         fail(file.errorString());
     qsizetype written = 0;
     try {
-        WriteContent(file, m_fileName, written);
-    } catch (const EInOutError&) {
-        file.cancelWriting();
-        throw;
+        WriteContent(file.handle(), written);
+    } catch (const WriteFailure& failure) {
+        fail(systemReason(failure.Error));
     }
-    if (!file.flush())
-        fail(file.errorString());
     if (::fsync(file.handle()) != 0)
         fail(systemReason());
     if (!file.commit())
@@ -473,7 +513,8 @@ void TBigIniFile::UpdateFile() {
     CompactStorage(written);
 }
 
-void TBigIniFile::WriteContent(QIODevice& device, const QString& target, qsizetype& written) const {
+// Throws WriteFailure when the system refuses a write.
+void TBigIniFile::WriteContent(int fd, qsizetype& written) const {
     // A small file needs no buffer of the full size.
     qsizetype total = 0;
     m_sections.ForEach([&](const TIniSection& s) {
@@ -487,10 +528,17 @@ void TBigIniFile::WriteContent(QIODevice& device, const QString& target, qsizety
     std::unique_ptr<char[]> buffer(new char[size_t(capacity)]);
     qsizetype used = 0;
     const auto writeOut = [&](const char* data, qsizetype n) {
-        if (device.write(data, n) != n)
-            throw EInOutError(
-                QStringLiteral("Cannot save \"%1\": %2").arg(target, device.errorString()));
-        written += n;
+        while (n > 0) {
+            const ssize_t done = ::write(fd, data, size_t(n));
+            if (done < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw WriteFailure{errno};
+            }
+            data += done;
+            n -= done;
+            written += done;
+        }
     };
     const auto put = [&](const char* data, qsizetype n) {
         if (used + n > capacity) {
@@ -631,9 +679,11 @@ void TBigIniFile::PutLine(TIniSection* s, qsizetype index, QByteArrayView key,
     }
     const QByteArrayView stored = s->Lines[size_t(index)].View();
     const qsizetype k = key.size();
-    if (stored.size() == k + 1 + value.size() &&
-        std::memcmp(stored.data(), key.data(), size_t(k)) == 0 && stored.sliced(k + 1) == value)
-        return;
+    if (stored.size() > k && std::memcmp(stored.data(), key.data(), size_t(k)) == 0) {
+        const QByteArrayView old = stored.sliced(k + 1);
+        if (old == value || readsAs(old, value))
+            return;
+    }
     s->Lines[size_t(index)] = TIniLine(StoreLine(key, value));
     m_modified = true;
 }
@@ -696,11 +746,6 @@ void TBigIniFile::ReadSection(const QString& section, QStringList& keys) {
     }
 }
 
-qsizetype TBigIniFile::LineCount(const QString& section) {
-    const TIniSection* s = m_sections.Find(Utf8(section));
-    return s ? qsizetype(s->Lines.size()) : 0;
-}
-
 void TBigIniFile::ReadSections(QStringList& sections) {
     sections.clear();
     m_sections.ForEach([&](const TIniSection& s) { sections.append(QString::fromUtf8(s.Name)); });
@@ -751,8 +796,6 @@ void TBigIniFile::ReadAllLines(QStringList& lines) {
 void TBigIniFile::ReadNumbered(QByteArrayView section, QByteArrayView prefix, qint64 first,
                                qint64 count, const QString& defaultValue, QStringList& items) {
     TIniSection* s = FindSection(section, false);
-    const qint64 cap = std::max<qint64>(s ? qint64(s->Lines.size()) : 0, MinItemCap);
-    count = std::min(count, cap);
     if (count <= 0)
         return;
     std::vector<QByteArrayView> found(static_cast<size_t>(count));
@@ -774,7 +817,8 @@ void TBigIniFile::ReadNumbered(QByteArrayView section, QByteArrayView prefix, qi
 }
 
 void TBigIniFile::WriteNumbered(TIniSection* s, QByteArrayView prefix, qint64 first,
-                                const QStringList& items) {
+                                const QStringList& items,
+                                const QHash<QString, QByteArrayView>* rawValues) {
     const qint64 count = items.size();
     std::vector<qsizetype> at(static_cast<size_t>(count), -1);
     qint64 number = 0;
@@ -790,15 +834,51 @@ void TBigIniFile::WriteNumbered(TIniSection* s, QByteArrayView prefix, qint64 fi
         key.append(prefix.data(), prefix.size());
         key.append(digits.constData(), digits.size());
         const QByteArrayView keyView(key.constData(), key.size());
-        PutLine(s, at[size_t(j)], keyView, Utf8(items[j]));
+        const QByteArrayView raw = rawValues ? rawValues->value(items[j]) : QByteArrayView();
+        if (!raw.isEmpty())
+            PutLine(s, at[size_t(j)], keyView, raw);
+        else
+            PutLine(s, at[size_t(j)], keyView, Utf8(items[j]));
     }
+}
+
+qint64 TBigIniFile::ItemCount(TIniSection* s, QByteArrayView countKey,
+                              const QList<QByteArray>& prefixes, qint64 first) {
+    if (!s)
+        return 0;
+    QByteArrayView text;
+    const auto countLine = std::find_if(s->Lines.begin(), s->Lines.end(), [&](const TIniLine& l) {
+        return matchKey(l, countKey, text);
+    });
+    if (countLine == s->Lines.end())
+        return 0;
+    qint64 highest = first - 1;
+    qint64 number = 0;
+    QByteArrayView value;
+    for (const TIniLine& line : s->Lines)
+        for (const QByteArray& prefix : prefixes)
+            if (numberedKey(line, prefix, number, value) && number > highest)
+                highest = number;
+    qint64 items = highest - first + 1;
+    qint32 count = 0;
+    if (TryParseIniInteger(text, count) && count >= 0 && count < items)
+        items = count;
+    return std::min<qint64>(items, qint64(s->Lines.size()) + MaxGap);
+}
+
+qint64 TBigIniFile::ItemCount(const QString& section, const QString& countKey,
+                              const QStringList& prefixes, qint64 first) {
+    QList<QByteArray> bytes;
+    for (const QString& prefix : prefixes)
+        bytes << prefix.toUtf8();
+    return ItemCount(FindSection(Utf8(section), false), Utf8(countKey), bytes, first);
 }
 
 void TBigIniFile::ReadList(const QString& section, QStringList& items,
                            const QString& defaultValue) {
-    const qint32 count = ReadInteger(section, QStringLiteral("Count"), 0);
-    if (count > 0)
-        ReadNumbered(Utf8(section), QByteArrayView(), 1, count, defaultValue, items);
+    const Utf8 name(section);
+    const qint64 count = ItemCount(FindSection(name, false), "Count", {QByteArray()}, 1);
+    ReadNumbered(name, QByteArrayView(), 1, count, defaultValue, items);
 }
 
 void TBigIniFile::WriteList(const QString& section, const QStringList& items) {
@@ -807,33 +887,40 @@ void TBigIniFile::WriteList(const QString& section, const QStringList& items) {
     const Utf8 name(section);
     TIniSection* s = FindSection(name, false);
     const std::vector<TIniLine> snapshot = s ? s->Lines : std::vector<TIniLine>();
-    const qint32 oldCount = ReadInteger(section, QStringLiteral("Count"), 0);
+    const qint64 oldCount = ItemCount(s, "Count", {QByteArray()}, 1);
+
+    // Items that are not valid UTF-8 read with replacement characters; where such a text
+    // comes back, in any place of the list, it is written with the bytes it was read from.
+    QHash<QString, QByteArrayView> rawValues;
+    {
+        qint64 number = 0;
+        QByteArrayView value;
+        for (const TIniLine& line : snapshot)
+            if (numberedKey(line, QByteArrayView(), number, value) && number >= 1 &&
+                number <= oldCount && !value.isValidUtf8())
+                rawValues.insert(QString::fromUtf8(value), value);
+    }
+
     WriteInteger(section, QStringLiteral("Count"), qint32(items.size()));
     const bool modifiedBefore = m_modified;
     s = FindSection(name, true);
 
     // Delete the keys "1" to the old count: the first line of each such name goes.
     if (oldCount > 0) {
-        std::vector<bool> seenSmall(s->Lines.size() + 1);
-        std::unordered_set<qint64> seenLarge;
+        std::vector<bool> seen(size_t(oldCount) + 1);
         qint64 number = 0;
         QByteArrayView value;
         const auto removed = std::erase_if(s->Lines, [&](const TIniLine& line) {
             if (!numberedKey(line, QByteArrayView(), number, value) || number < 1 ||
-                number > oldCount)
+                number > oldCount || seen[size_t(number)])
                 return false;
-            if (size_t(number) < seenSmall.size()) {
-                if (seenSmall[size_t(number)])
-                    return false;
-                seenSmall[size_t(number)] = true;
-                return true;
-            }
-            return seenLarge.insert(number).second;
+            seen[size_t(number)] = true;
+            return true;
         });
         if (removed > 0)
             m_modified = true;
     }
-    WriteNumbered(s, QByteArrayView(), 1, items);
+    WriteNumbered(s, QByteArrayView(), 1, items, rawValues.isEmpty() ? nullptr : &rawValues);
 
     // Rewriting an unchanged list is no change.
     if (!modifiedBefore)
@@ -846,11 +933,12 @@ void ReadMultiLine(TBigIniFile* file, const QString& section, const QString& nam
     if (!file || section.isEmpty() || name.isEmpty() || !lines)
         return;
     lines->clear();
-    const qint32 count = file->ReadInteger(section, name + QStringLiteral("Count"), -1);
-    if (count <= 0)
-        return;
-    file->ReadNumbered(Utf8(section), Utf8(name + QStringLiteral("Line")), 0, count, QString(),
-                       *lines);
+    const Utf8 sectionName(section);
+    const QByteArray prefix = (name + QStringLiteral("Line")).toUtf8();
+    const qint64 count =
+        file->ItemCount(file->FindSection(sectionName, false),
+                        Utf8(name + QStringLiteral("Count")), {prefix}, 0);
+    file->ReadNumbered(sectionName, prefix, 0, count, QString(), *lines);
 }
 
 void WriteMultiLine(TBigIniFile* file, const QString& section, const QString& name,

@@ -13,13 +13,13 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <vector>
 
-class QIODevice;
 
 // A colour in the stored 32-bit layout: 00BBGGRR for plain colours, plus the special values
 // of the colour table (clNone, clDefault and the system colours 80000000 hex + index).
@@ -139,17 +139,21 @@ public:
     void ReadList(const QString& section, QStringList& items, const QString& defaultValue);
     void WriteList(const QString& section, const QStringList& items);
 
-    // The number of lines of a section (0 when missing): a bound for counts read from it.
-    qsizetype LineCount(const QString& section);
+    // How many items a count key stands for. A missing count is none. A count that is
+    // negative, does not read, or lies beyond the highest numbered key present (a name made
+    // of one of the prefixes and a number from `first` on) stands for the items up to that
+    // highest key, so a damaged count neither invents empty items nor hides real ones.
+    qint64 ItemCount(const QString& section, const QString& countKey, const QStringList& prefixes,
+                     qint64 first);
 
     const QString& FileName() const { return m_fileName; }
     bool Modified() const { return m_modified; }
     qint32 BufferSize() const { return m_bufferSize; }
     TSectionList& Sections() { return m_sections; }
 
-    // A count key can claim any number of items; a damaged file must not make a reader
-    // produce billions of them. Readers stop after max(lines in the section, this).
-    static constexpr qsizetype MinItemCap = 65536;
+    // Keys numbered far beyond the lines a section has (a key "2000000000") would make a
+    // reader fill billions of gaps with defaults: no count goes past lines + this.
+    static constexpr qsizetype MaxGap = 65536;
 
 private:
     friend void ReadMultiLine(TBigIniFile*, const QString&, const QString&, QStringList*);
@@ -163,10 +167,13 @@ private:
     void ReadNumbered(QByteArrayView section, QByteArrayView prefix, qint64 first, qint64 count,
                       const QString& defaultValue, QStringList& items);
     void WriteNumbered(TIniSection* section, QByteArrayView prefix, qint64 first,
-                       const QStringList& items);
+                       const QStringList& items,
+                       const QHash<QString, QByteArrayView>* rawValues = nullptr);
     QByteArrayView Store(QByteArrayView bytes);
     QByteArrayView StoreLine(QByteArrayView key, QByteArrayView value);
-    void WriteContent(QIODevice& device, const QString& target, qsizetype& written) const;
+    qint64 ItemCount(TIniSection* section, QByteArrayView countKey,
+                     const QList<QByteArray>& prefixes, qint64 first);
+    void WriteContent(int fd, qsizetype& written) const;
     void ReleaseContent();
     void CompactStorage(qsizetype liveBytes);
 

@@ -117,7 +117,8 @@ private slots:
         TBigIniFile doc(QString{});
         const QString bare = QStringLiteral("{BARE}");
         const QString bad = QStringLiteral("{BAD}");
-        doc.WriteString(bare, QStringLiteral("MetaCount"), QStringLiteral("2"));
+        doc.WriteString(bare, QStringLiteral("MetaCount"), QStringLiteral("3"));
+        doc.WriteString(bare, QStringLiteral("VarContents1"), QStringLiteral("one"));
         doc.WriteString(bad, QStringLiteral("Fore"), QStringLiteral("clMauve"));
         doc.WriteString(bad, QStringLiteral("Back"), QStringLiteral("12abc"));
         doc.WriteString(bad, QStringLiteral("CreatedDate"), QStringLiteral("31/31/31"));
@@ -131,8 +132,9 @@ private slots:
         QCOMPARE(viewer.Back, clGray);
         QCOMPARE(viewer.FontName, QStringLiteral("Times New Roman"));
         QVERIFY(viewer.Note.isEmpty());
+        // A count beyond the variables present reads up to the last one; gaps take defaults.
         QCOMPARE(viewer.Meta, (QList<NoteMeta>{{QStringLiteral("Variable0"), QString()},
-                                               {QStringLiteral("Variable1"), QString()}}));
+                                               {QStringLiteral("Variable1"), QStringLiteral("one")}}));
 
         const NoteRecord form = ReadNote(doc, bare, NoteFormNoteDefaults());
         QCOMPARE(form.Title, QStringLiteral("Untitled"));
@@ -154,7 +156,7 @@ private slots:
         QCOMPARE(damaged.Fore, TColor(0x0000FF));
         QCOMPARE(damaged.Back, TColor(0x00FFFF));
         QCOMPARE(damaged.Created, now);
-        QCOMPARE(damaged.Meta.size(), TBigIniFile::MinItemCap);
+        QVERIFY(damaged.Meta.isEmpty()); // a count of 2000000000 and no variables
         const NoteRecord damagedInForm = ReadNote(doc, bad, NoteFormNoteDefaults());
         QCOMPARE(damagedInForm.Fore, clBlack);
     }

@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -368,18 +370,114 @@ private slots:
                                          "[D]\nCount=3\n2=y\n1=x\n3=z\n\n"));
     }
 
-    void hostileCounts() {
-        writeBytes(path(), crlf("[L]\nCount=2147483647\n1=a\n\n"
-                                "[Note]\nNoteCount=2000000000\nNoteLine0=x\n\n"));
+    // The count rule for damaged counts: a missing count is an empty list; a count that is
+    // negative, does not read, or lies beyond the highest numbered key present reads up to
+    // that key (gaps below it read as the default). Appending an item then writes exactly
+    // the items read plus the new one.
+    void damagedCounts_data() {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QByteArray>("afterAppend");
+        const auto row = [](const char* name, const char* section, QStringList items,
+                            const char* after) {
+            QTest::newRow(name) << QByteArray(section) << items << QByteArray(after);
+        };
+        row("sound", "Count=3\n1=a\n2=b\n3=c", {"a", "b", "c"},
+            "Count=4\n1=a\n2=b\n3=c\n4=new");
+        row("below the keys", "Count=1\n1=a\n2=b", {"a"}, "Count=2\n2=new\n1=a");
+        row("zero", "Count=0\n1=a", {}, "Count=1\n1=new");
+        row("largest int", "Count=2147483647\n1=a\n2=b", {"a", "b"},
+            "Count=3\n1=a\n2=b\n3=new");
+        row("beyond 32 bits", "Count=2147483648\n1=a\n2=b", {"a", "b"},
+            "Count=3\n1=a\n2=b\n3=new");
+        row("negative", "Count=-5\n1=a\n2=b", {"a", "b"}, "Count=3\n1=a\n2=b\n3=new");
+        row("word", "Count=many\n1=a\n3=c", {"a", "?", "c"}, "Count=4\n1=a\n2=?\n3=c\n4=new");
+        row("gap below the count", "Count=5\n1=a\n3=c", {"a", "?", "c"},
+            "Count=4\n1=a\n2=?\n3=c\n4=new");
+        row("missing", "1=a\n2=b", {}, "1=new\n2=b\nCount=1");
+        row("no keys", "Count=9", {}, "Count=1\n1=new");
+    }
+    void damagedCounts() {
+        QFETCH(QByteArray, section);
+        QFETCH(QStringList, items);
+        QFETCH(QByteArray, afterAppend);
+        writeBytes(path(), crlf("[L]\n" + section + "\n\n[Other]\nk=v\n\n"));
+        TBigIniFile ini(path());
+        QStringList read;
+        ini.ReadList(QStringLiteral("L"), read, QStringLiteral("?"));
+        QCOMPARE(read, items);
+        read << QStringLiteral("new");
+        ini.WriteList(QStringLiteral("L"), read);
+        ini.UpdateFile();
+        QCOMPARE(readBytes(path()), crlf("[L]\n" + afterAppend + "\n\n[Other]\nk=v\n\n"));
+    }
+
+    void damagedMultiLineCounts_data() {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("sound") << QByteArray("NoteCount=2\nNoteLine0=a\nNoteLine1=b")
+                               << QStringList{"a", "b"};
+        QTest::newRow("huge") << QByteArray("NoteCount=2000000000\nNoteLine0=a\nNoteLine1=b")
+                              << QStringList{"a", "b"};
+        QTest::newRow("negative") << QByteArray("NoteCount=-1\nNoteLine0=a\nNoteLine2=c")
+                                  << QStringList{"a", "", "c"};
+        QTest::newRow("unreadable") << QByteArray("NoteCount=x\nNoteLine0=a") << QStringList{"a"};
+        QTest::newRow("missing") << QByteArray("NoteLine0=a") << QStringList{};
+        QTest::newRow("zero") << QByteArray("NoteCount=0\nNoteLine0=a") << QStringList{};
+    }
+    void damagedMultiLineCounts() {
+        QFETCH(QByteArray, section);
+        QFETCH(QStringList, lines);
+        writeBytes(path(), crlf("[N]\n" + section + "\n\n"));
+        TBigIniFile ini(path());
+        QStringList read{QStringLiteral("stale")};
+        ReadMultiLine(&ini, QStringLiteral("N"), QStringLiteral("Note"), &read);
+        QCOMPARE(read, lines);
+    }
+
+    // A key numbered absurdly high must not make a reader fill billions of gaps.
+    void keysNumberedFarAway() {
+        writeBytes(path(), crlf("[L]\nCount=2000000000\n1=a\n2000000000=z\n\n"));
         TBigIniFile ini(path());
         QStringList items;
         ini.ReadList(QStringLiteral("L"), items, QString());
-        QCOMPARE(items.size(), TBigIniFile::MinItemCap);
+        QCOMPARE(items.size(), 3 + TBigIniFile::MaxGap);
         QCOMPARE(items.first(), QStringLiteral("a"));
-        QStringList body;
-        ReadMultiLine(&ini, QStringLiteral("Note"), QStringLiteral("Note"), &body);
-        QCOMPARE(body.size(), TBigIniFile::MinItemCap);
-        QCOMPARE(body.first(), QStringLiteral("x"));
+    }
+
+    // Entries that are not valid UTF-8 are written back byte for byte, wherever the list
+    // moves them, and still name their section.
+    void invalidUtf8Entries() {
+        const QByteArray id = "{BAD\xff\xfeID}";
+        writeBytes(path(), "[Content]\r\nCount=2\r\n1=" + id + "\r\n2={GOOD}\r\n\r\n[" + id +
+                               "]\r\nTitle=kept\r\n\r\n");
+        TBigIniFile ini(path());
+        QStringList content;
+        ini.ReadList(QStringLiteral("Content"), content, QString());
+        QCOMPARE(content.size(), 2);
+        QCOMPARE(ini.ReadString(content[0], QStringLiteral("Title"), {}), QStringLiteral("kept"));
+        ini.WriteList(QStringLiteral("Content"), content); // unchanged: no change
+        QVERIFY(!ini.Modified());
+        ini.WriteList(QStringLiteral("Content"), {content[1], content[0]});
+        ini.UpdateFile();
+        QCOMPARE(readBytes(path()), "[Content]\r\nCount=2\r\n1={GOOD}\r\n2=" + id + "\r\n\r\n[" +
+                                        id + "]\r\nTitle=kept\r\n\r\n");
+        // A plain key written with the text it reads as keeps its bytes too.
+        ini.WriteString(QStringLiteral("Content"), QStringLiteral("2"), content[0]);
+        QVERIFY(!ini.Modified());
+    }
+
+    // Only regular files load; a FIFO is refused at once instead of blocking forever.
+    void nonRegularFilesRefused() {
+        const QString fifo = path(QStringLiteral("pipe.Jotwell"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        try {
+            TBigIniFile ini(fifo);
+            QFAIL("a FIFO must not load");
+        } catch (const EInOutError& e) {
+            QCOMPARE(e.Message(), QStringLiteral("\u201C%1\u201D is not a regular file").arg(fifo));
+        }
+        QFile::remove(fifo);
     }
 
     void multiLine() {
@@ -548,7 +646,10 @@ private slots:
         std::signal(SIGXFSZ, oldHandler);
 
         QVERIFY(threw);
+        // The file's name and the system's own reason, not "Unknown error".
         QVERIFY2(message.contains(path()), qPrintable(message));
+        QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+                 qPrintable(message));
         QCOMPARE(readBytes(path()), original);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("doc.Jotwell")});
