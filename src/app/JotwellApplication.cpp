@@ -15,6 +15,9 @@ JotwellApplication::JotwellApplication(int& argc, char** argv) : QApplication(ar
     setOrganizationName(QStringLiteral("Jotwell"));
     setApplicationVersion(QStringLiteral(JOTWELL_VERSION));
     setQuitOnLastWindowClosed(false);
+    // A file size limit (ulimit -f) must make a save fail and be reported like a full disk,
+    // not kill the program with the note in it.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool JotwellApplication::notify(QObject* receiver, QEvent* event) {
@@ -51,7 +54,8 @@ void JotwellApplication::QuitOnTerminationSignals() {
         char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(g_signalPipe[1], &byte, 1);
         notifier->setEnabled(false);
-        QCoreApplication::quit();
+        // exit, not quit: quit asks the windows first, and the viewer's close only hides it.
+        QCoreApplication::exit(0);
     });
     struct sigaction action {};
     action.sa_handler = onSignal;

@@ -56,10 +56,11 @@ QString NewNoteId() {
 
 void StoreNote(TBigIniFile& doc, const NoteRecord& note, TStoreMode mode) {
     const QString& id = note.NoteId;
-    if (mode == TStoreMode::Edit) {
+    // Everything is changed in memory first and written once: a crash or a failed save
+    // leaves the file as it was before or as it is after, never a note that Content does
+    // not list. After a failed save the change stays in memory for the next write.
+    if (mode == TStoreMode::Edit)
         doc.EraseSection(id);
-        doc.UpdateFile();
-    }
     doc.WriteString(id, kTitle, note.Title);
     WriteMultiLine(&doc, id, kNote, &note.Note);
     doc.WriteString(id, kSubject, note.Subject);
@@ -78,14 +79,12 @@ void StoreNote(TBigIniFile& doc, const NoteRecord& note, TStoreMode mode) {
     doc.WriteString(id, kComment, note.Comment);
     doc.WriteString(id, kRemarks, note.Remarks);
     doc.WriteString(id, kKeywords, note.Keywords);
-    doc.UpdateFile();
 
     if (mode == TStoreMode::Add) {
         QStringList content;
         doc.ReadList(kContent, content, QString());
         content.append(id);
         doc.WriteList(kContent, content);
-        doc.UpdateFile();
     }
 
     doc.WriteInteger(id, kMetaCount, qint32(note.Meta.size()));

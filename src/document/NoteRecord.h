@@ -49,8 +49,9 @@ QString NewNoteId();
 enum class TStoreMode { Add, Edit };
 
 // Add: writes the note's keys into its new section, appends its id to "Content", writes its
-// meta data; each stage ends with UpdateFile. Edit: erases the section first, writes the
-// file, then the same keys without touching "Content".
+// meta data. Edit: erases the section first, then writes the same keys without touching
+// "Content". Either way the file is written once, at the end (UpdateFile), so it never
+// holds half a change; when that write fails, the change stays in memory and is kept.
 void StoreNote(TBigIniFile& document, const NoteRecord& note, TStoreMode mode);
 
 // What a reader puts in place of a missing key, and of a colour, date or time that does not

@@ -94,7 +94,10 @@ bool TGlobalHotKeys::nativeEventFilter(const QByteArray& eventType, void* messag
     const quint16 state = press->state & ~(NumLock | CapsLock);
     for (const Grab& grab : m_grabs) {
         if (grab.Keycode == press->detail && grab.Modifiers == (state & 0xFF)) {
-            emit HotKey(grab.Id);
+            // Not from inside the native event filter: queued, the command runs as an
+            // ordinary event, where a failure is reported instead of ending the program.
+            const int id = grab.Id;
+            QMetaObject::invokeMethod(this, [this, id] { emit HotKey(id); }, Qt::QueuedConnection);
             return true;
         }
     }

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -130,7 +131,10 @@ void TfrmMain::FormClose() {
 
 void TfrmMain::actApplicationExitExecute() {
     FormClose();
-    QCoreApplication::quit();
+    // Not quit(): that asks every window first, and the viewer refuses to close (it hides).
+    // Only a running event loop can be left; exit() outside one would end the next loop.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
 }
 
 void TfrmMain::HotKeyMessage(int id) {

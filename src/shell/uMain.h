@@ -94,6 +94,7 @@ private:
     void SetTrayHint();
     void ReplaceDocument(const QString& path);
     void RunCapture(bool fromClipboard);
+    void Capture(bool fromClipboard, bool& stored);
     void OpenDefaultDocument();
 
     std::unique_ptr<TUniqueInstance> m_unique;

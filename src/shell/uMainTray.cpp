@@ -3,6 +3,7 @@
 #include "shell/uMain.h"
 
 #include "dialogs/ModalResults.h"
+#include "dialogs/uErrors.h"
 #include "document/Capture.h"
 #include "document/RegionalFormats.h"
 #include "editing/uDLGEditor.h"
@@ -253,13 +254,37 @@ void TfrmMain::actNoteAddFromClipboardExecute() {
     RunCapture(true);
 }
 
-// One capture at a time: a hot key pressed while the editor is open runs after it.
+// One capture at a time: a hot key pressed while the editor is open runs after it. Nothing
+// escapes: a note that cannot be saved is reported and kept in memory, and capture goes on
+// working.
 void TfrmMain::RunCapture(bool fromClipboard) {
     if (m_capturing) {
         m_pendingCaptures << fromClipboard;
         return;
     }
     m_capturing = true;
+    bool stored = false; // also when the save failed: the note is in the document in memory
+    try {
+        Capture(fromClipboard, stored);
+    } catch (const EInOutError& e) {
+        ShowErrorMessage(e.Message() +
+                         QStringLiteral("\n\nThe note is kept and saved with the next change."));
+    } catch (const EJotwellError& e) {
+        ShowErrorMessage(e.Message());
+    }
+    if (frmViewer) {
+        if (stored)
+            frmViewer->LoadDocument();
+        frmViewer->RefreshTagList();
+    }
+    m_capturing = false;
+    if (!m_pendingCaptures.isEmpty()) {
+        const bool next = m_pendingCaptures.takeFirst();
+        QTimer::singleShot(0, this, [this, next] { RunCapture(next); });
+    }
+}
+
+void TfrmMain::Capture(bool fromClipboard, bool& stored) {
     const QDateTime now = CurrentDateTime();
     NoteRecord presets;
     if (fromClipboard) {
@@ -269,30 +294,20 @@ void TfrmMain::RunCapture(bool fromClipboard) {
     } else {
         presets = NewNotePresets(*NoteDocument, DocOptions, now);
     }
-    {
-        TfrmDLGEditor editor(nullptr, ConfigFileName);
-        const QString suffix = QFileInfo(DocumentFile).suffix();
-        editor.setWindowTitle((suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix) +
-                              QStringLiteral(" - Jotwell :: Add Note"));
-        editor.PresetNote(presets);
-        QTimer::singleShot(0, &editor, [&editor] {
-            editor.raise();
-            editor.activateWindow();
-        });
-        if (editor.exec() == mrOK && !editor.txtTitle->text().trimmed().isEmpty()) {
-            NoteRecord note = editor.ReadNote();
-            note.NoteId = NewNoteId();
-            note.Tags = UpperAscii(note.Tags);
-            StoreNote(*NoteDocument, note, TStoreMode::Add);
-            if (frmViewer)
-                frmViewer->LoadDocument();
-        }
-    }
-    if (frmViewer)
-        frmViewer->RefreshTagList();
-    m_capturing = false;
-    if (!m_pendingCaptures.isEmpty()) {
-        const bool next = m_pendingCaptures.takeFirst();
-        QTimer::singleShot(0, this, [this, next] { RunCapture(next); });
-    }
+    TfrmDLGEditor editor(nullptr, ConfigFileName);
+    const QString suffix = QFileInfo(DocumentFile).suffix();
+    editor.setWindowTitle((suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix) +
+                          QStringLiteral(" - Jotwell :: Add Note"));
+    editor.PresetNote(presets);
+    QTimer::singleShot(0, &editor, [&editor] {
+        editor.raise();
+        editor.activateWindow();
+    });
+    if (editor.exec() != mrOK || editor.txtTitle->text().trimmed().isEmpty())
+        return;
+    NoteRecord note = editor.ReadNote();
+    note.NoteId = NewNoteId();
+    note.Tags = UpperAscii(note.Tags);
+    stored = true;
+    StoreNote(*NoteDocument, note, TStoreMode::Add);
 }

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 const QString Id = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
@@ -91,6 +94,36 @@ private slots:
         note.Meta.clear();
         StoreNote(doc, note, TStoreMode::Edit);
         QCOMPARE(readBytes(path), readBytes(fixture("edited_note.Jotwell")));
+    }
+
+    // A save that fails leaves the file as it was (no note without its Content entry) and
+    // keeps note and entry together in memory; the next save writes both.
+    void failedSaveCommitsNothingAndKeepsTheNote() {
+        const QString path = copyOf("new_document.Jotwell");
+        const QByteArray before = readBytes(path);
+        TBigIniFile doc(path);
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = rlim_t(before.size() + 16); // the disk fills in mid-save
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool threw = false;
+        try {
+            StoreNote(doc, shopping(), TStoreMode::Add);
+        } catch (const EInOutError&) {
+            threw = true;
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(threw);
+        QCOMPARE(readBytes(path), before);
+        QVERIFY(doc.Modified());
+        QStringList content;
+        doc.ReadList(QStringLiteral("Content"), content, QString());
+        QCOMPARE(content, QStringList{Id});
+        doc.UpdateFile();
+        QCOMPARE(readBytes(path), readBytes(fixture("added_note.Jotwell")));
     }
 
     void readBack() {

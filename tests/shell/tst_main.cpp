@@ -7,6 +7,7 @@
 #include "storage/uBigIni.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
+#include "viewer/NoteListModel.h"
 #include "viewer/uVIewer.h"
 
 #include <QAction>
@@ -19,7 +20,14 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -361,6 +369,75 @@ private slots:
         QCOMPARE(doc.ReadString(id, QStringLiteral("Fore"), {}), QStringLiteral("clRed"));
         QCOMPARE(doc.ReadString(id, QStringLiteral("CreatedTime"), {}),
                  QStringLiteral("9:05:07 PM"));
+    }
+
+    // A note whose save fails under a hot-key capture: the standard error box names the
+    // file and the system's reason, nothing escapes, capture keeps working, and the note
+    // is kept for the next save, which writes both notes.
+    void failedSaveUnderCapture() {
+        TfrmMain main;
+        main.FormCreate({});
+        const auto typeNote = [](const QString& title) {
+            return [title](QWidget* w) {
+                auto* editor = static_cast<TfrmDLGEditor*>(w);
+                editor->txtTitle->setText(title);
+                ModalDriver::Type(editor, "memNote", QStringLiteral("body"));
+                QTRY_VERIFY(editor->ButtonPanel1->button(QDialogButtonBox::Ok)->isEnabled());
+                ModalDriver::ClickButton(editor, QStringLiteral("OK"));
+            };
+        };
+        ModalDriver driver;
+        QString error;
+        driver.Answer("TfrmDLGEditor", QString(), typeNote(QStringLiteral("kept")));
+        driver.Answer("QMessageBox", QStringLiteral("ErrorMessage"), [&](QWidget* w) {
+            error = static_cast<QMessageBox*>(w)->text();
+            w->close();
+        });
+        driver.Answer("TfrmDLGEditor", QString(), typeNote(QStringLiteral("second")));
+
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = rlim_t(QFileInfo(DefaultDocumentName()).size() + 16);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const QByteArray before = readBytes(DefaultDocumentName());
+        bool escaped = false;
+        try {
+            main.HotKeyMessage(TfrmMain::HotKeyAddNote);
+        } catch (...) {
+            escaped = true;
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!escaped);
+        QCOMPARE(readBytes(DefaultDocumentName()), before);
+        QVERIFY2(error.contains(DefaultDocumentName()), qPrintable(error));
+        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
+        QCOMPARE(main.frmViewer->Notes->rowCount(), 1); // shown, though not yet on disk
+
+        main.actNoteAddExecute(); // capture still works
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        TBigIniFile doc(DefaultDocumentName());
+        QStringList content;
+        doc.ReadList(QStringLiteral("Content"), content, QString());
+        QCOMPARE(content.size(), 2);
+        QCOMPARE(doc.ReadString(content[0], QStringLiteral("Title"), {}), QStringLiteral("kept"));
+        QCOMPARE(doc.ReadString(content[1], QStringLiteral("Title"), {}), QStringLiteral("second"));
+    }
+
+    // "Exit" ends the program also while the viewer is shown (its close only hides it).
+    void exitWithTheViewerShown() {
+        TfrmMain main;
+        main.FormCreate({});
+        main.frmViewer->show();
+        QTimer::singleShot(0, &main, [&main] { main.actApplicationExitExecute(); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(5000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(QFile::exists(ConfigFileName()));
     }
 
     // Mouse rules, hot keys, hand-over commands, and one capture at a time.
