@@ -33,6 +33,10 @@ int main(int argc, char** argv) {
         switch (instance->Start(arguments)) {
         case TUniqueInstance::TRole::Secondary:
             return 0;
+        case TUniqueInstance::TRole::Busy:
+            // Never a second instance beside a live one: both would write the document.
+            std::fprintf(stderr, "Jotwell: %s\n", qPrintable(instance->ErrorString()));
+            return 1;
         case TUniqueInstance::TRole::Failed:
             std::fprintf(stderr, "Jotwell: running as an instance of its own: %s\n",
                          qPrintable(instance->ErrorString()));

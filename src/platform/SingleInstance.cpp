@@ -1,10 +1,13 @@
 #include "platform/SingleInstance.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,6 +47,7 @@ TUniqueInstance::TUniqueInstance(const QString& identifier, QObject* parent) : Q
         QDir(folder).absoluteFilePath(QStringLiteral("jotwell-%1-%2").arg(identifier, userName()));
     m_socketPath = base + QStringLiteral(".socket");
     m_lockPath = base + QStringLiteral(".lock");
+    m_instanceLockPath = base + QStringLiteral(".instance");
 }
 
 TUniqueInstance::~TUniqueInstance() {
@@ -94,16 +98,39 @@ bool TUniqueInstance::DecodeFrame(QByteArray& buffer, QStringList& arguments, bo
     return true;
 }
 
-TUniqueInstance::TRole TUniqueInstance::Start(const QStringList& arguments) {
+TUniqueInstance::TRole TUniqueInstance::Start(const QStringList& arguments, int waitMs) {
+    QElapsedTimer waited;
+    waited.start();
     QLockFile lock(m_lockPath);
     lock.setStaleLockTime(10000);
-    if (!lock.tryLock(TimeoutMs)) {
-        m_error = QStringLiteral("Cannot lock %1").arg(m_lockPath);
-        return TRole::Failed;
+    if (!lock.tryLock(waitMs)) {
+        // Another start holds it, waiting for a running instance itself.
+        m_error = QStringLiteral("Jotwell is starting or running but not answering; "
+                                 "try again in a moment.");
+        return TRole::Busy;
     }
-    if (SendTo(arguments))
+    if (SendTo(arguments, std::max<int>(1000, waitMs - int(waited.elapsed()))))
         return TRole::Secondary;
-    // Nobody answers: whatever socket file is there was left by a crashed instance.
+
+    // Nobody answered. Only when no instance is alive does this process serve; the lock
+    // of a process that died is stale and taken over.
+    auto instanceLock = std::make_unique<QLockFile>(m_instanceLockPath);
+    instanceLock->setStaleLockTime(0); // held for a whole run: stale only when its process is gone
+    if (!instanceLock->tryLock(0)) {
+        if (instanceLock->error() != QLockFile::LockFailedError) {
+            m_error = QStringLiteral("Cannot lock %1").arg(m_instanceLockPath);
+            return TRole::Failed;
+        }
+        qint64 pid = 0;
+        QString host, application;
+        instanceLock->getLockInfo(&pid, &host, &application);
+        m_error = QStringLiteral("Jotwell is running (process %1) but not answering; "
+                                 "try again in a moment.")
+                      .arg(pid);
+        return TRole::Busy;
+    }
+    m_instanceLock = std::move(instanceLock);
+    // Whatever socket file is there was left by a crashed instance.
     QLocalServer::removeServer(m_socketPath);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -111,22 +138,26 @@ TUniqueInstance::TRole TUniqueInstance::Start(const QStringList& arguments) {
         m_error = m_server->errorString();
         delete m_server;
         m_server = nullptr;
-        return TRole::Failed;
+        return TRole::Failed; // still the only instance: this process holds the lock
     }
     connect(m_server, &QLocalServer::newConnection, this, &TUniqueInstance::Accept);
     return TRole::Primary;
 }
 
-bool TUniqueInstance::SendTo(const QStringList& arguments) {
+// Sends the arguments once and waits for the answer: a frame sent again would be acted on
+// twice by an instance that was only slow.
+bool TUniqueInstance::SendTo(const QStringList& arguments, int waitMs) {
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(TimeoutMs))
+    if (!socket.waitForConnected(std::min(waitMs, TimeoutMs)))
         return false;
     socket.write(EncodeFrame(arguments));
-    if (!socket.waitForBytesWritten(TimeoutMs))
+    QElapsedTimer waited;
+    waited.start();
+    if (!socket.waitForBytesWritten(waitMs))
         return false;
     // The running instance answers once it has the arguments.
-    if (!socket.waitForReadyRead(TimeoutMs))
+    if (!socket.waitForReadyRead(std::max<int>(1, waitMs - int(waited.elapsed()))))
         return false;
     return socket.read(1) == QByteArray("\x06", 1);
 }

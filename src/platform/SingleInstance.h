@@ -4,10 +4,16 @@
 // runtime folder; a later start hands its arguments to it and ends. The socket is the user's
 // only, connect-or-listen runs under a lock file (so two starts can never both listen), a
 // socket left by a crashed instance is replaced, and a peer of another user is refused.
+// The running instance holds a second lock file, naming its process, for its whole life: a
+// later start that gets no answer serves only when that process is gone, and never takes
+// over from one that is alive but busy or stopped.
 
 #include <QLocalServer>
 #include <QObject>
+#include <QLockFile>
 #include <QStringList>
+
+#include <memory>
 
 class QLocalSocket;
 
@@ -17,10 +23,12 @@ public:
     explicit TUniqueInstance(const QString& identifier, QObject* parent = nullptr);
     ~TUniqueInstance() override;
 
-    enum class TRole { Primary, Secondary, Failed };
+    enum class TRole { Primary, Secondary, Busy, Failed };
     // Primary: this process now serves; Secondary: the arguments went to the running
-    // instance; Failed: neither (the program then runs as an instance of its own).
-    TRole Start(const QStringList& arguments);
+    // instance; Busy: an instance is running but did not answer within waitMs (the process
+    // should end: ErrorString says so); Failed: neither, and no other instance is alive (the
+    // program then runs as an instance of its own).
+    TRole Start(const QStringList& arguments, int waitMs = 5000);
 
     QString SocketPath() const { return m_socketPath; }
     QString ErrorString() const { return m_error; }
@@ -35,11 +43,13 @@ signals:
     void OtherInstance(const QStringList& arguments);
 
 private:
-    bool SendTo(const QStringList& arguments);
+    bool SendTo(const QStringList& arguments, int waitMs);
     void Accept();
 
     QString m_socketPath;
     QString m_lockPath;
+    QString m_instanceLockPath;
+    std::unique_ptr<QLockFile> m_instanceLock;
     QString m_error;
     QLocalServer* m_server = nullptr;
 };

@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <csignal>
 #include <cstring>
 
 #include <sys/socket.h>
@@ -122,6 +124,29 @@ private slots:
         socket.flush();
         QTRY_COMPARE(socket.state(), QLocalSocket::UnconnectedState);
         QCOMPARE(received.size(), 0);
+    }
+
+    // A running instance that does not answer (stopped, as a busy or hung one would be) is
+    // never taken over: the later start says so and does not serve. Once that process is
+    // gone, its lock is stale and the next start serves.
+    void stoppedInstanceIsNotTakenOver() {
+        QProcess peer;
+        peer.start(QStringLiteral(JOTWELL_PEER), {});
+        QVERIFY(peer.waitForStarted());
+        QVERIFY2(peer.waitForReadyRead(5000), peer.readAllStandardError().constData());
+        QVERIFY(peer.readLine().startsWith("primary"));
+        QCOMPARE(::kill(pid_t(peer.processId()), SIGSTOP), 0);
+
+        TUniqueInstance later(QStringLiteral("13052023"));
+        QCOMPARE(later.Start({QStringLiteral("--add-note")}, 1500), TUniqueInstance::TRole::Busy);
+        QVERIFY2(later.ErrorString().contains(QString::number(peer.processId())),
+                 qPrintable(later.ErrorString()));
+        QVERIFY(QFile::exists(later.SocketPath())); // the live instance's socket stays
+
+        QCOMPARE(::kill(pid_t(peer.processId()), SIGKILL), 0);
+        QVERIFY(peer.waitForFinished());
+        TUniqueInstance next(QStringLiteral("13052023"));
+        QCOMPARE(next.Start({}), TUniqueInstance::TRole::Primary);
     }
 
     void noHotKeysWithoutX11() {
