@@ -14,8 +14,24 @@ QString BackupDir() {
     return AppDataDir() + QStringLiteral("Backups/");
 }
 
-QString ConfigFileName() {
+namespace {
+bool g_settingsInMemory = false;
+}
+
+void KeepSettingsInMemory(bool inMemory) {
+    g_settingsInMemory = inMemory;
+}
+
+bool SettingsInMemory() {
+    return g_settingsInMemory;
+}
+
+QString ConfigFilePath() {
     return AppDataDir() + QStringLiteral("Jotwell.cfg");
+}
+
+QString ConfigFileName() {
+    return g_settingsInMemory ? QString() : ConfigFilePath();
 }
 
 QString DefaultDocumentName() {

@@ -3,6 +3,7 @@
 #include "shell/uMain.h"
 
 #include "dialogs/uErrors.h"
+#include "dialogs/uWarning.h"
 #include "document/AppFolders.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/SingleInstance.h"
@@ -45,10 +46,27 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     BlackBoxDir = ::BlackBoxDir();
     QDir().mkpath(AppDataDir);
     QDir().mkpath(BlackBoxDir);
+    // 10. (first here) The settings. A settings file that cannot be read leaves the program
+    // with its defaults, kept in memory for this run; the file itself is left alone.
+    KeepSettingsInMemory(false);
+    TAppSettings settings;
+    try {
+        settings = ReadAppSettings(::ConfigFileName(), DefaultDocumentName());
+    } catch (const EJotwellError& e) {
+        KeepSettingsInMemory(true);
+        settings = ReadAppSettings(QString(), DefaultDocumentName());
+        ShowWarning(QStringLiteral("Jotwell"),
+                    e.Message() + QStringLiteral(".\n\nJotwell starts with its default settings "
+                                                 "and does not change that file. Settings "
+                                                 "changed now are not kept!"));
+    }
     ConfigFileName = ::ConfigFileName();
-    DocumentFile = DefaultDocumentName();
-    // 4. The default document until the start document is open.
-    NoteDocument = std::make_unique<TBigIniFile>(DocumentFile);
+    UniqueEnabled = settings.Unique;
+    AppOptions = settings.Options;
+    LastDir = settings.LastDir;
+    // 4. No document until the start document is open.
+    DocumentFile.clear();
+    NoteDocument = std::make_unique<TBigIniFile>(QString());
     // 5. - 8.
     hide();
     frmViewer = new TfrmViewer(this);
@@ -56,29 +74,35 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     frmViewer->LoadDocument();
     SetTrayHint();
     LastBackupHour = -1;
-    // 10. The settings.
-    const TAppSettings settings = ReadAppSettings(ConfigFileName, DefaultDocumentName());
-    UniqueEnabled = settings.Unique;
-    AppOptions = settings.Options;
-    LastDir = settings.LastDir;
-    // 11. The start document.
+    // 11. The start document: the first argument, else the last document, else the default
+    // one. Whatever fails is reported and start-up goes on.
     QStringList documents;
     for (const QString& argument : arguments)
         if (!argument.startsWith(QLatin1String("--")))
             documents << argument;
-    if (!documents.isEmpty()) {
-        if (!OpenDocumentFile(documents.first()))
+    try {
+        if (!documents.isEmpty()) {
+            if (!OpenDocumentFile(documents.first()))
+                OpenDefaultDocument();
+        } else if (!settings.HasLastDoc && !QFileInfo::exists(DefaultDocumentName()) &&
+                   !QFileInfo(DefaultDocumentName()).isSymLink()) {
+            // The very first start: the program makes its own default document.
+            NewDocument(DefaultDocumentName());
+        } else if (settings.LastDoc.contains(QChar(0))) {
+            ShowWarning(QStringLiteral("Jotwell"),
+                        QStringLiteral("The last document named in \u201C%1\u201D is not a "
+                                       "valid file name! The default document is opened.")
+                            .arg(ConfigFilePath()));
             OpenDefaultDocument();
-    } else if (!settings.HasLastDoc && !QFileInfo::exists(DefaultDocumentName())) {
-        // The very first start: the program makes its own default document.
-        NewDocument(DefaultDocumentName());
-    } else if (!settings.LastDoc.isEmpty()) {
-        if (!OpenDocumentFile(settings.LastDoc))
+        } else if (!settings.LastDoc.isEmpty()) {
+            if (!OpenDocumentFile(settings.LastDoc) && settings.LastDoc != DefaultDocumentName())
+                OpenDefaultDocument();
+        } else {
             OpenDefaultDocument();
-    } else {
-        QDir().mkpath(AppDataDir);
-        OpenDefaultDocument();
-        DocOptions = AppOptions;
+            DocOptions = AppOptions;
+        }
+    } catch (const EJotwellError& e) {
+        ShowErrorMessage(e.Message());
     }
     // 12.
     mnuCurrent->setText(QFileInfo(DocumentFile).fileName());
@@ -90,10 +114,13 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
 }
 
 // A start document that is not there: the default document takes its place, so that the
-// file, the document, its options and the tray all agree.
+// file, the document, its options and the tray all agree. When that cannot be opened either
+// (it was reported), no document is open and capture says so.
 void TfrmMain::OpenDefaultDocument() {
     const QString path = DefaultDocumentName();
-    if (QFileInfo::exists(path))
+    if (DocumentFile == path)
+        return;
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
         OpenDocumentFile(path);
     else
         NewDocument(path);

@@ -11,6 +11,7 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -96,6 +97,7 @@ private:
     void RunCapture(bool fromClipboard);
     void Capture(bool fromClipboard, bool& stored);
     void OpenDefaultDocument();
+    void UpdateSettings(const std::function<void()>& update);
 
     std::unique_ptr<TUniqueInstance> m_unique;
     TGlobalHotKeys* m_hotKeys;

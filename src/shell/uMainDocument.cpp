@@ -30,6 +30,13 @@ void TfrmMain::ReplaceDocument(const QString& path) {
 
 bool TfrmMain::OpenDocumentFile(const QString& path) {
     const QString fileName = QFileInfo(path).fileName();
+    if (path.contains(QChar(0)) || fileName.isEmpty()) {
+        QString shown = path;
+        shown.replace(QChar(0), QStringLiteral("\\0"));
+        ShowWarning(QStringLiteral("Jotwell"),
+                    QStringLiteral("\u201C%1\u201D is not a valid file name!").arg(shown));
+        return false;
+    }
     if (!QFileInfo::exists(path)) {
         ShowWarning(QStringLiteral("Jotwell"),
                     fileName + QStringLiteral(" - That file doesn't exist!"));
@@ -47,9 +54,19 @@ bool TfrmMain::OpenDocumentFile(const QString& path) {
     if (frmViewer)
         frmViewer->LoadDocument();
     mnuCurrent->setText(fileName);
-    AddToRecentList(ConfigFileName, QStringLiteral("MRU"), path, 35);
+    UpdateSettings([&] { AddToRecentList(ConfigFileName, QStringLiteral("MRU"), path, 35); });
     DrawTrayIcon();
     return true;
+}
+
+// The settings file follows the program's state; when it cannot be written, that is said,
+// and the command that wanted it done has still done its own part.
+void TfrmMain::UpdateSettings(const std::function<void()>& update) {
+    try {
+        update();
+    } catch (const EJotwellError& e) {
+        ShowErrorMessage(e.Message());
+    }
 }
 
 void TfrmMain::NewDocument(const QString& path) {
@@ -76,7 +93,7 @@ void TfrmMain::NewDocument(const QString& path) {
     NoteDocument->WriteList(QStringLiteral("NoteForms"), QStringList());
     NoteDocument->UpdateFile();
     mnuCurrent->setText(QFileInfo(path).fileName());
-    AddToRecentList(ConfigFileName, QStringLiteral("MRU"), path, 35);
+    UpdateSettings([&] { AddToRecentList(ConfigFileName, QStringLiteral("MRU"), path, 35); });
     if (frmViewer) {
         const QString fileName = QFileInfo(path).fileName();
         frmViewer->setWindowTitle(fileName + QStringLiteral(" - Jotwell"));
@@ -126,7 +143,7 @@ void TfrmMain::SaveDocumentAs() {
             OpenDocumentFile(name);
         }
     }
-    HarvestTags(*NoteDocument, ConfigFileName);
+    UpdateSettings([this] { HarvestTags(*NoteDocument, ConfigFileName); });
 }
 
 void TfrmMain::actFileNewExecute() {

@@ -4,6 +4,7 @@
 
 #include "dialogs/ModalResults.h"
 #include "dialogs/uErrors.h"
+#include "dialogs/uWarning.h"
 #include "document/Capture.h"
 #include "document/RegionalFormats.h"
 #include "editing/uDLGEditor.h"
@@ -285,6 +286,13 @@ void TfrmMain::RunCapture(bool fromClipboard) {
 }
 
 void TfrmMain::Capture(bool fromClipboard, bool& stored) {
+    if (DocumentFile.isEmpty()) {
+        // Start-up could open no document: a note now would be kept nowhere.
+        ShowWarning(QStringLiteral("Jotwell"),
+                    QStringLiteral("No document is open! Open or create one from the tray "
+                                   "menu first."));
+        return;
+    }
     const QDateTime now = CurrentDateTime();
     NoteRecord presets;
     if (fromClipboard) {

@@ -421,14 +421,15 @@ void TBigIniFile::ReleaseContent() {
 
 void TBigIniFile::LoadFromFile(const QString& path) {
     m_current = nullptr;
-    if (!QFileInfo::exists(path))
-        return;
     // Only a regular file is a document. The open does not block, so a FIFO or a device
     // named by mistake is refused instead of hanging the program.
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    if (fd < 0) {
+        if (errno == ENOENT) // no file yet (a link to no file included): empty content
+            return;
         throw EInOutError(QStringLiteral("Cannot open \"%1\": %2").arg(path, systemReason()));
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -480,11 +481,15 @@ void TBigIniFile::UpdateFile() {
         m_modified = false;
         return;
     }
-    // Write through a symbolic link to the file it names, so the link stays a link.
+    // Write through a symbolic link to the file it names, so the link stays a link. A chain
+    // of links that never ends is an error, not a file to put in the link's place.
     QString target = m_fileName;
-    const QFileInfo info(m_fileName);
-    if (info.isSymLink())
-        target = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
+    for (int hops = 0; QFileInfo(target).isSymLink(); ++hops) {
+        if (hops == 40)
+            throw EInOutError(
+                QStringLiteral("Cannot save \"%1\": %2").arg(m_fileName, systemReason(ELOOP)));
+        target = QFileInfo(target).symLinkTarget();
+    }
     const bool existed = QFileInfo::exists(target);
 
     QSaveFile file(target);

@@ -2,6 +2,7 @@
 
 #include "viewer/uVIewer.h"
 
+#include "dialogs/uErrors.h"
 #include "document/Capture.h"
 #include "document/RegionalFormats.h"
 #include "platform/Look.h"
@@ -33,15 +34,21 @@ QString StatusMoment() {
 }
 
 namespace {
+// The master tag list lives in the settings file; a settings file that cannot be written is
+// reported and the viewer goes on.
 void harvestRows(TfrmMain* main, const TNoteListModel* notes) {
-    QStringList tags;
-    tags.reserve(notes->rowCount());
-    for (const TNoteRow& row : notes->Rows())
-        tags << row.Cells[cellTags];
-    HarvestTagTexts(tags,
-                    main->NoteDocument->ReadString(QStringLiteral("Properties"),
-                                                   QStringLiteral("Tags"), QString()),
-                    main->ConfigFileName);
+    try {
+        QStringList tags;
+        tags.reserve(notes->rowCount());
+        for (const TNoteRow& row : notes->Rows())
+            tags << row.Cells[cellTags];
+        HarvestTagTexts(tags,
+                        main->NoteDocument->ReadString(QStringLiteral("Properties"),
+                                                       QStringLiteral("Tags"), QString()),
+                        main->ConfigFileName);
+    } catch (const EJotwellError& e) {
+        ShowErrorMessage(e.Message());
+    }
 }
 } // namespace
 

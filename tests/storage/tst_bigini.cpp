@@ -597,6 +597,18 @@ private slots:
         ini.UpdateFile();
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(readBytes(real), QByteArray("[S]\r\nk=2\r\n\r\n"));
+
+        // A link that names itself: refused on reading and on writing; it stays a link.
+        const QString loop = path(QStringLiteral("loop.Jotwell"));
+        QVERIFY(QFile::link(loop, loop));
+        QVERIFY_THROWS_EXCEPTION(EInOutError, TBigIniFile{loop});
+        QFile::remove(loop);
+        TBigIniFile later(loop); // no file yet: empty
+        QVERIFY(QFile::link(loop, loop));
+        later.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
+        QVERIFY_THROWS_EXCEPTION(EInOutError, later.UpdateFile());
+        QVERIFY(QFileInfo(loop).isSymLink());
+        QFile::remove(loop);
     }
 
     void failedOpenKeepsEverything() {
