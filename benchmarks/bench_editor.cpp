@@ -1,7 +1,7 @@
 // Measures how fast the note editor shows and reads back a long single-line body:
-//   bench_editor [MIB]
-// A clipboard line of that many MiB (default 1) is preset into the editor, the editor is
-// shown and painted, the validation timer runs once, and the note is read back.
+//   bench_editor [MIB [words|word]]
+// A clipboard line of that many MiB (default 1) is preset into the editor as body and URL,
+// the editor is shown and painted, the validation runs once, and the note is read back.
 // It ends with "ratio NAME X" lines for scripts: each time over 1 s.
 
 #include "BenchSupport.h"
@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
@@ -21,16 +23,18 @@ int main(int argc, char** argv) {
     qputenv("HOME", QFile::encodeName(home.path()));
     QApplication app(argc, argv);
     const double mib = argc > 1 ? std::atof(argv[1]) : 1.0;
+    const bool words = !(argc > 2 && std::strcmp(argv[2], "word") == 0);
     if (mib <= 0) {
-        std::fprintf(stderr, "usage: bench_editor [MIB]\n");
+        std::fprintf(stderr, "usage: bench_editor [MIB [words|word]]\n");
         return 2;
     }
 
-    // One line of words, as a long paste from a web page or a log gives it.
+    // One line of words, as a long paste from a web page gives it, or of one endless word,
+    // as a paste of encoded data does (the harder case for wrapping).
     const qsizetype size = qsizetype(mib * 1024 * 1024);
     QString line;
     line.reserve(size);
-    const QString word = QString::fromLocal8Bit(qgetenv("WORD").isEmpty() ? QByteArray("lorem ipsum dolor sit amet, ") : qgetenv("WORD"));
+    const QString word = words ? QStringLiteral("lorem ipsum dolor sit amet, ") : QStringLiteral("0123456789abcdef");
     while (line.size() < size)
         line += word;
     line.truncate(size);
@@ -44,10 +48,7 @@ int main(int argc, char** argv) {
     TfrmDLGEditor editor(nullptr, home.filePath(QStringLiteral("settings.cfg")));
     QElapsedTimer timer;
     timer.start();
-    if (qEnvironmentVariableIsSet("NOWRAP")) editor.memNote->setLineWrapMode(QPlainTextEdit::NoWrap);
-    if (qEnvironmentVariableIsSet("ANYWHERE")) editor.memNote->setWordWrapMode(QTextOption::WrapAnywhere);
     editor.PresetNote(note);
-    std::printf("preset %.1f\n", double(timer.nsecsElapsed()) / 1e6);
     editor.show();
     editor.repaint();
     editor.memNote->viewport()->repaint();
@@ -58,13 +59,14 @@ int main(int argc, char** argv) {
     editor.CanAccept();
     const double validated = double(timer.nsecsElapsed()) / 1e6;
 
+    editor.hide(); // as after OK
     timer.restart();
     const NoteRecord back = editor.ReadNote();
     const double read = double(timer.nsecsElapsed()) / 1e6;
-    if (back.Note != note.Note)
-        std::fprintf(stderr, "the body read back differs from the one preset\n");
-    if (back.URL != note.URL)
-        std::fprintf(stderr, "the URL read back differs from the one preset\n");
+    if (back.Note != note.Note || back.URL != note.URL) {
+        std::fprintf(stderr, "the note read back differs from the one preset\n");
+        return 1;
+    }
 
     std::printf("body: one line of %lld characters\n", qint64(line.size()));
     PrintFigure("editor: preset, show and paint", shown);

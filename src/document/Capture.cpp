@@ -10,13 +10,6 @@ namespace {
 
 const QString kProperties = QStringLiteral("Properties");
 
-QString oneLine(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
-}
-
 } // namespace
 
 NoteRecord NewNotePresets(TBigIniFile& doc, const rOptions& o, const QDateTime& now) {
@@ -40,7 +33,8 @@ NoteRecord ClipboardNotePresets(TBigIniFile& doc, const rOptions& o, const QDate
     n.Title.clear();
     n.Comment = QStringLiteral("Pasted From Clipboard @ ") + DateToText(now.date()) +
                 QLatin1Char(' ') + TimeToText(now.time());
-    if (!text.isEmpty()) {
+    // Only a text that can be a path is asked about (no NUL, not longer than a path can be).
+    if (!text.isEmpty() && !text.contains(QChar(0)) && text.size() < 4096) {
         const QFileInfo info(text);
         if (info.isFile())
             n.AssociatedFile = text;
@@ -50,8 +44,8 @@ NoteRecord ClipboardNotePresets(TBigIniFile& doc, const rOptions& o, const QDate
     const QString upper = UpperAscii(text);
     for (const char* scheme : {"HTTP:", "HTTPS:", "FTPS:", "FTP:"})
         if (upper.contains(QLatin1String(scheme)))
-            n.URL = oneLine(text);
-    n.Title = oneLine(text.size() >= 50 ? text.left(50) : text).trimmed();
+            n.URL = OneLine(text);
+    n.Title = OneLine(text.size() >= 50 ? text.left(50) : text).trimmed();
     n.Note = SplitLines(text);
     return n;
 }

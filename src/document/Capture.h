@@ -16,7 +16,8 @@ NoteRecord NewNotePresets(TBigIniFile& document, const rOptions& documentOptions
 
 // The same from a clipboard text: title and body from the text, an existing file or folder
 // as associated file, a text naming an HTTP, HTTPS, FTPS or FTP address as URL, and a
-// comment saying where it came from. One-line fields get the text's line breaks as blanks.
+// comment saying where it came from. One-line fields get the text's line breaks and other
+// control characters as blanks; the body is the text cut at CR and LF only.
 NoteRecord ClipboardNotePresets(TBigIniFile& document, const rOptions& documentOptions,
                                 const QDateTime& now, const QString& clipboardText);
 

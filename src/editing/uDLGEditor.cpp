@@ -26,6 +26,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTextBlock>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -278,6 +279,10 @@ void TfrmDLGEditor::BuildNotePage() {
     tbNote->setIconSize(QSize(22, 22));
     tbNote->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     memNote = new QPlainTextEdit(pgNote);
+    connect(memNote, &QPlainTextEdit::textChanged, this, [this] {
+        m_bodyIsPreset = false;
+        m_bodyChecked = false;
+    });
     memNote->setObjectName(QStringLiteral("memNote"));
     memNote->setTabChangesFocus(false);
     memNote->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -567,9 +572,30 @@ void TfrmDLGEditor::tvSelectorClick() {
         nbSelector->setCurrentIndex(node->data(0, Qt::UserRole).toInt());
 }
 
+namespace {
+// Whether a text holds more than blanks and control characters (TrimControls would leave
+// something), without copying it.
+bool hasVisible(QStringView text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x20; });
+}
+} // namespace
+
 bool TfrmDLGEditor::CanAccept() const {
-    return !TrimControls(txtTitle->text()).isEmpty() &&
-           !TrimControls(memNote->toPlainText()).isEmpty();
+    // The body is looked at again only after it changed: it may be megabytes long, and
+    // this runs every 150 ms.
+    if (!m_bodyChecked) {
+        m_bodyHasText = false;
+        if (m_bodyIsPreset) {
+            m_bodyHasText = std::any_of(m_presetBody.begin(), m_presetBody.end(),
+                                        [](const QString& line) { return hasVisible(line); });
+        } else {
+            for (QTextBlock block = memNote->document()->begin();
+                 block.isValid() && !m_bodyHasText; block = block.next())
+                m_bodyHasText = hasVisible(block.text());
+        }
+        m_bodyChecked = true;
+    }
+    return m_bodyHasText && hasVisible(m_long.Text(txtTitle));
 }
 
 void TfrmDLGEditor::tmrUpdateTimer() {
@@ -579,6 +605,15 @@ void TfrmDLGEditor::tmrUpdateTimer() {
 // The caret goes where typing starts: the title when it is empty, else the body.
 void TfrmDLGEditor::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (m_bodyPending) {
+        m_bodyPending = false;
+        // A body this long always needs the scroll bar; shown from the start, its arrival
+        // does not narrow the memo and make it lay the whole text out again.
+        memNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memNote->setPlainText(m_presetBody.join(QLatin1Char('\n')));
+        m_bodyIsPreset = true;
+        m_bodyChecked = false;
+    }
     if (txtTitle->text().trimmed().isEmpty())
         txtTitle->setFocus();
     else

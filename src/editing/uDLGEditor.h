@@ -7,6 +7,8 @@
 
 #include "document/NoteRecord.h"
 
+#include "editing/LongFields.h"
+
 #include <QDialog>
 
 class QAction;
@@ -23,6 +25,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class TColorButton;
 class TFileNameEdit;
 
@@ -35,8 +38,8 @@ public:
     // --- the caller's interface ---------------------------------------------------------
     // Puts a note's fields into the controls (all four callers go through this).
     void PresetNote(const NoteRecord& note);
-    // Reads the controls back into a record: word wrap off first, colours as stored values,
-    // meta rows in list order. The NoteId is the caller's.
+    // Reads the controls back into a record: the body's own lines (not the wrapped ones on
+    // screen), colours as stored values, meta rows in list order. The NoteId is the caller's.
     NoteRecord ReadNote();
     // "Show Note Form" ticked and disabled when the note's form is open already.
     void SetNoteFormOpen(bool open);
@@ -130,8 +133,18 @@ private:
     void txtTagsClick();
     void txtKeywordsButtonClick();
     void AddMetaRow(const QString& name, const QString& contents);
+    void SetMetaRow(QTreeWidgetItem* row, const QString& name, const QString& contents);
+    QStringList BodyLines() const;
 
     QString m_configFile;
+    TLongFields m_long;
+    // The body as preset, kept exactly (a line separator U+2028 stays inside its line)
+    // until anything changes the memo.
+    QStringList m_presetBody;
+    bool m_bodyIsPreset = false;
+    bool m_bodyPending = false; // preset, not yet in the memo (it goes in when shown)
+    mutable bool m_bodyChecked = false;
+    mutable bool m_bodyHasText = false;
 };
 
 // The categories an editor offers: the stored entries that are not blank, each once

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QTextBlock>
 #include <QTimeEdit>
 #include <QTreeWidget>
 
@@ -39,53 +40,86 @@ QIcon metaIcon() {
 // --- the caller's interface ------------------------------------------------------------
 
 void TfrmDLGEditor::PresetNote(const NoteRecord& note) {
-    txtTitle->setText(note.Title);
-    memNote->setPlainText(note.Note.join(QLatin1Char('\n')));
-    txtSubject->setText(note.Subject);
-    cboCategory->setCurrentText(note.Category);
-    cboSubCategory->setCurrentText(note.SubCategory);
-    txtTags->setText(note.Tags);
+    m_long.Set(txtTitle, note.Title);
+    // A line of many thousand characters would be wrapped by looking for a word boundary
+    // again for every screen line; wrapping anywhere keeps showing it linear.
+    const bool longLine = std::any_of(note.Note.begin(), note.Note.end(),
+                                      [](const QString& line) { return line.size() > 10000; });
+    memNote->setWordWrapMode(longLine ? QTextOption::WrapAnywhere
+                                      : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // A long body goes into the memo when the editor is shown: laid out once at its real
+    // width, not first at the width of a memo that was never shown.
+    qsizetype size = 0;
+    for (const QString& line : note.Note)
+        size += line.size() + 1;
+    m_bodyPending = !isVisible() && size > 100000;
+    if (m_bodyPending)
+        memNote->clear();
+    else
+        memNote->setPlainText(note.Note.join(QLatin1Char('\n')));
+    m_presetBody = note.Note;
+    m_bodyIsPreset = true;
+    m_bodyChecked = false;
+    m_long.Set(txtSubject, note.Subject);
+    m_long.Set(cboCategory->lineEdit(), note.Category);
+    m_long.Set(cboSubCategory->lineEdit(), note.SubCategory);
+    m_long.Set(txtTags, note.Tags);
     cbFore->SetButtonColor(note.Fore);
     cbBack->SetButtonColor(note.Back);
-    cboFont->setCurrentText(note.FontName);
-    txtURL->setText(note.URL);
-    feFile->SetFileName(note.AssociatedFile);
+    m_long.Set(cboFont->lineEdit(), note.FontName);
+    m_long.Set(txtURL, note.URL);
+    m_long.Set(feFile->Edit, note.AssociatedFile);
     deCreated->setDate(note.Created.date());
     teCreated->setTime(note.Created.time());
     deModified->setDate(note.Modified.date());
     teModified->setTime(note.Modified.time());
-    txtComment->setText(note.Comment);
-    txtRemarks->setText(note.Remarks);
-    txtKeywords->setText(note.Keywords);
+    m_long.Set(txtComment, note.Comment);
+    m_long.Set(txtRemarks, note.Remarks);
+    m_long.Set(txtKeywords, note.Keywords);
     lvMeta->clear();
     for (const NoteMeta& meta : note.Meta)
         AddMetaRow(meta.Name, meta.Contents);
     tmrUpdateTimer();
 }
 
+// The memo's lines as the user sees them break: a block is a line. Unlike toPlainText(),
+// a block's text keeps a line separator (U+2028) as the character it is.
+QStringList TfrmDLGEditor::BodyLines() const {
+    if (m_bodyIsPreset)
+        return m_presetBody;
+    QStringList lines;
+    for (QTextBlock block = memNote->document()->begin(); block.isValid(); block = block.next())
+        lines << block.text();
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // a line break at the very end starts no line
+    return lines;
+}
+
 NoteRecord TfrmDLGEditor::ReadNote() {
-    // The body's lines are its own, not those of the screen layout.
-    memNote->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The body's lines are its own, not those of the screen layout: they come from the
+    // text's blocks, so the wrapping on screen need not be turned off first (which would
+    // lay a long body out once more).
     NoteRecord note;
-    note.Title = txtTitle->text();
-    note.Note = SplitLines(memNote->toPlainText());
-    note.Subject = txtSubject->text();
-    note.Category = cboCategory->currentText();
-    note.SubCategory = cboSubCategory->currentText();
-    note.Tags = txtTags->text();
+    note.Title = m_long.Text(txtTitle);
+    note.Note = BodyLines();
+    note.Subject = m_long.Text(txtSubject);
+    note.Category = m_long.Text(cboCategory->lineEdit());
+    note.SubCategory = m_long.Text(cboSubCategory->lineEdit());
+    note.Tags = m_long.Text(txtTags);
     note.Fore = cbFore->ButtonColor();
     note.Back = cbBack->ButtonColor();
-    note.FontName = cboFont->currentText();
-    note.URL = txtURL->text();
-    note.AssociatedFile = feFile->FileName();
+    note.FontName = m_long.Text(cboFont->lineEdit());
+    note.URL = m_long.Text(txtURL);
+    note.AssociatedFile = m_long.Text(feFile->Edit);
     note.Created = QDateTime(deCreated->date(), teCreated->time());
     note.Modified = QDateTime(deModified->date(), teModified->time());
-    note.Comment = txtComment->text();
-    note.Remarks = txtRemarks->text();
-    note.Keywords = txtKeywords->text();
+    note.Comment = m_long.Text(txtComment);
+    note.Remarks = m_long.Text(txtRemarks);
+    note.Keywords = m_long.Text(txtKeywords);
     for (int i = 0; i < lvMeta->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = lvMeta->topLevelItem(i);
-        note.Meta.append({row->text(0), row->text(1)});
+        note.Meta.append({row->data(0, Qt::UserRole).toString(),
+                          row->data(1, Qt::UserRole).toString()});
     }
     return note;
 }
@@ -161,9 +195,18 @@ void TfrmDLGEditor::btnPasteClick() {
 
 // --- meta data ---------------------------------------------------------------------------
 
-void TfrmDLGEditor::AddMetaRow(const QString& name, const QString& contents) {
-    auto* row = new QTreeWidgetItem({name, contents});
+// A row shows the start of a long name or contents; the whole value rides along with it.
+void TfrmDLGEditor::SetMetaRow(QTreeWidgetItem* row, const QString& name, const QString& contents) {
+    row->setText(0, ShownText(name));
+    row->setText(1, ShownText(contents));
+    row->setData(0, Qt::UserRole, name);
+    row->setData(1, Qt::UserRole, contents);
     row->setIcon(0, metaIcon());
+}
+
+void TfrmDLGEditor::AddMetaRow(const QString& name, const QString& contents) {
+    auto* row = new QTreeWidgetItem;
+    SetMetaRow(row, name, contents);
     lvMeta->addTopLevelItem(row);
 }
 
@@ -181,13 +224,11 @@ void TfrmDLGEditor::btnEditVarClick() {
     if (!row)
         return;
     TfrmDLGMeta meta(this);
-    meta.txtVariable->setText(row->text(0));
-    meta.memContents->setPlainText(row->text(1));
+    meta.txtVariable->setText(row->data(0, Qt::UserRole).toString());
+    meta.memContents->setPlainText(row->data(1, Qt::UserRole).toString());
     if (meta.exec() != mrOK)
         return;
-    row->setText(0, meta.txtVariable->text());
-    row->setText(1, meta.memContents->toPlainText());
-    row->setIcon(0, metaIcon());
+    SetMetaRow(row, meta.txtVariable->text(), meta.memContents->toPlainText());
 }
 
 void TfrmDLGEditor::btnDeleteVarClick() {
@@ -217,7 +258,7 @@ void TfrmDLGEditor::btnLaunchFileDirClick() {
 }
 
 void TfrmDLGEditor::txtURLButtonClick() {
-    const QString text = txtURL->text();
+    const QString text = m_long.Text(txtURL);
     if (text.trimmed().isEmpty())
         return;
     const QString upper = text.toUpper();
@@ -226,9 +267,9 @@ void TfrmDLGEditor::txtURLButtonClick() {
 }
 
 void TfrmDLGEditor::txtTagsClick() {
-    txtTags->setText(EditTagList(txtTags->text()));
+    m_long.Set(txtTags, EditTagList(m_long.Text(txtTags)));
 }
 
 void TfrmDLGEditor::txtKeywordsButtonClick() {
-    txtKeywords->setText(EditKeywordList(txtKeywords->text()));
+    m_long.Set(txtKeywords, EditKeywordList(m_long.Text(txtKeywords)));
 }

@@ -10,6 +10,7 @@
 #include "editing/uDLGEditor.h"
 #include "platform/DesktopOpen.h"
 #include "platform/Look.h"
+#include "storage/uHelpers.h"
 #include "viewer/NoteListModel.h"
 #include "viewer/uVIewer.h"
 
@@ -217,7 +218,8 @@ void TfrmMain::popMainPopup() {
         for (const TNoteRow& row : frmViewer->Notes->Rows()) {
             const QString id = row.Cells[cellId];
             QAction* item = mnuSendToClip->addAction(
-                ThemeIcon(QStringLiteral("text-x-generic"), QStringLiteral("N")), row.Caption);
+                ThemeIcon(QStringLiteral("text-x-generic"), QStringLiteral("N")),
+                ShownText(row.Caption));
             item->setToolTip(id);
             item->setStatusTip(id);
             connect(item, &QAction::triggered, this, [this, id] { mnuSendToItemClick(id); });

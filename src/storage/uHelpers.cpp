@@ -161,3 +161,18 @@ QStringList SplitLines(const QString& text) {
         lines.removeLast();
     return lines;
 }
+
+QString ShownText(const QString& text) {
+    if (text.size() <= MaxShownChars)
+        return text;
+    return text.left(MaxShownChars) + QChar(0x2026);
+}
+
+QString OneLine(const QString& text) {
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar& c : out)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    return out;
+}

@@ -36,3 +36,12 @@ QString TrimControls(const QString& text);
 void SortIgnoringCase(QStringList& list);
 // The lines of a text cut at CR LF, LF or CR; a line break at the very end starts no line.
 QStringList SplitLines(const QString& text);
+
+// Lists, panes and one-line fields show at most this many characters of a field: drawing a
+// field of megabytes would freeze the window, and nobody reads that far along one line.
+constexpr qsizetype MaxShownChars = 4096;
+// The text as shown: whole when short, else its start and "…". The value itself is kept.
+QString ShownText(const QString& text);
+// The text on one line: CR, LF and the other C0 control characters (NUL, tab, ...) become
+// blanks, so they never reach a one-line field.
+QString OneLine(const QString& text);

@@ -1,6 +1,7 @@
 #include "viewer/NoteListModel.h"
 
 #include "platform/ColorConvert.h"
+#include "storage/uHelpers.h"
 
 #include <QCollator>
 
@@ -13,6 +14,8 @@ namespace {
 int cellOfColumn(int column) {
     return column - 1;
 }
+
+constexpr qsizetype MaxFontNameChars = 256;
 
 TColor colourOr(const QString& text, TColor fallback) {
     try {
@@ -59,7 +62,7 @@ QVariant TNoteListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return Text(index.row(), index.column());
+        return ShownText(Text(index.row(), index.column()));
     // A note shows in its own colours and face; a colour that does not read takes the
     // list's white on grey.
     case Qt::ForegroundRole:
@@ -67,8 +70,9 @@ QVariant TNoteListModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
         return ToQColor(colourOr(row.Cells[cellBack], 0x808080));
     case Qt::FontRole: {
-        QFont font(row.Cells[cellFontName]);
-        return font;
+        // A name longer than any font family is no font: it is not looked up at all.
+        const QString& name = row.Cells[cellFontName];
+        return name.size() <= MaxFontNameChars ? QFont(name) : QFont();
     }
     default:
         return {};
@@ -97,7 +101,7 @@ void TNoteListModel::SortRows(int column, Qt::SortOrder order) {
     std::vector<QCollatorSortKey> keys;
     keys.reserve(m_rows.size());
     for (size_t i = 0; i < m_rows.size(); ++i)
-        keys.push_back(collator.sortKey(Text(int(i), column).toCaseFolded()));
+        keys.push_back(collator.sortKey(Text(int(i), column).left(MaxShownChars).toCaseFolded()));
     std::vector<size_t> order_(m_rows.size());
     std::iota(order_.begin(), order_.end(), size_t(0));
     std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The note list as a table model: nine columns over the rows read from the document. The
-// view asks only for the rows it shows; colours and fonts are converted when a row is drawn.
+// view asks only for the rows it shows; colours and fonts are converted when a row is drawn,
+// and a cell shows at most the start of a very long field (sorting looks that far too).
 
 #include "document/NoteRows.h"
 

@@ -120,7 +120,9 @@ void TfrmViewer::RefreshTagList() {
     const QIcon tagIcon = ThemeIcon(QStringLiteral("tag"), QStringLiteral("#"));
     QList<QTreeWidgetItem*> items;
     for (const TTagCount& tag : CountTags(Notes->Rows())) {
-        auto* item = new QTreeWidgetItem({tag.Tag, QString::number(tag.Count)});
+        // A tag shows its start only; the whole tag is what a click selects by.
+        auto* item = new QTreeWidgetItem({ShownText(tag.Tag), QString::number(tag.Count)});
+        item->setData(0, Qt::UserRole, tag.Tag);
         item->setIcon(0, tagIcon);
         items << item;
     }
@@ -131,7 +133,7 @@ void TfrmViewer::lvTagsClick() {
     const QList<QTreeWidgetItem*> selected = lvTags->selectedItems();
     if (selected.isEmpty())
         return;
-    const QString tag = TagUpper(selected.first()->text(0));
+    const QString tag = TagUpper(selected.first()->data(0, Qt::UserRole).toString());
     QList<int> rows;
     const std::vector<TNoteRow>& all = Notes->Rows();
     for (size_t i = 0; i < all.size(); ++i)

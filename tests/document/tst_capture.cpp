@@ -84,6 +84,14 @@ private slots:
             << "http://a.org/x second line third"
             << "http://a.org/x second line third"
             << QStringList{"http://a.org/x", "second line", "third"};
+        QTest::newRow("line and paragraph separators stay inside their line")
+            << QStringLiteral("one\u2028two\u2029three\nfour")
+            << QStringLiteral("one\u2028two\u2029three four") << "http://"
+            << QStringList{QStringLiteral("one\u2028two\u2029three"), QStringLiteral("four")};
+        QTest::newRow("NUL and other control characters: blanks in one-line fields")
+            << QString::fromUtf8("a\0b\tc\x1b http://x.org", 19)
+            << QStringLiteral("a b c  http://x.org") << QStringLiteral("a b c  http://x.org")
+            << QStringList{QString::fromUtf8("a\0b\tc\x1b http://x.org", 19)};
         QTest::newRow("empty clipboard") << ""
                                          << ""
                                          << "http://" << QStringList{};

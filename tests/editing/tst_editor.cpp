@@ -10,6 +10,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/FileNameEdit.h"
 #include "storage/Errors.h"
+#include "storage/uHelpers.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
@@ -241,7 +242,6 @@ private slots:
         QCOMPARE(editor.exec(), mrOK);
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         const NoteRecord out = editor.ReadNote();
-        QCOMPARE(editor.memNote->lineWrapMode(), QPlainTextEdit::NoWrap);
         QCOMPARE(out.Title, QStringLiteral("Groceries 2"));
         QCOMPARE(out.Note, in.Note);
         QCOMPARE(out.Subject, in.Subject);
@@ -261,6 +261,43 @@ private slots:
         // Rows are listed sorted by variable name, and read back in list order.
         QCOMPARE(out.Meta, (QList<NoteMeta>{{QStringLiteral("Alpha"), QStringLiteral("1")},
                                             {QStringLiteral("beta"), QStringLiteral("2")}}));
+    }
+
+    // Values of any length come back whole: a one-line field shows the start of a long value
+    // (read-only), the body keeps its lines exactly, a line separator (U+2028) included,
+    // before the editor is shown, once shown, and after an edit.
+    void longValuesAndExactBody() {
+        NoteRecord in = sampleNote();
+        in.URL = QStringLiteral("http://x.org/") + QString(100000, QLatin1Char('u'));
+        in.Comment = QString(40000, QLatin1Char('c')); // beyond what a line edit holds
+        in.Meta = {{QStringLiteral("big"), QString(50000, QLatin1Char('m'))}};
+        in.Note = {QStringLiteral("one\u2028still one"), QString(200000, QLatin1Char('b'))};
+        TfrmDLGEditor editor;
+        editor.PresetNote(in);
+        QVERIFY(editor.txtURL->isReadOnly());
+        QVERIFY(editor.txtURL->text().size() <= MaxShownChars + 1);
+        QVERIFY(!editor.txtTitle->isReadOnly());
+        QVERIFY(editor.CanAccept());
+        const auto same = [&in](const NoteRecord& out) {
+            QCOMPARE(out.URL, in.URL);
+            QCOMPARE(out.Comment, in.Comment);
+            QCOMPARE(out.Meta, in.Meta);
+            QCOMPARE(out.Note, in.Note);
+        };
+        same(editor.ReadNote());
+        editor.show();
+        QCOMPARE(editor.memNote->document()->blockCount(), 2);
+        same(editor.ReadNote());
+        editor.memNote->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor.memNote, QStringLiteral("!"));
+        QCOMPARE(editor.ReadNote().Note, (QStringList{in.Note[0], in.Note[1] + QLatin1Char('!')}));
+
+        // A short value makes the field an ordinary one again.
+        in.URL = QStringLiteral("http://short.org");
+        editor.PresetNote(in);
+        QVERIFY(!editor.txtURL->isReadOnly());
+        QCOMPARE(editor.ReadNote().URL, in.URL);
+        editor.hide();
     }
 
     void noteFormOptionAndBodyFont() {

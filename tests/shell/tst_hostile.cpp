@@ -6,6 +6,7 @@
 #include "document/AppFolders.h"
 #include "shell/uMain.h"
 #include "storage/uBigIni.h"
+#include "storage/uHelpers.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 #include "viewer/NoteListModel.h"
@@ -13,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QTreeWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
@@ -249,6 +252,41 @@ private slots:
         // written at exit, over a regular file that held junk.)
         if (where != QLatin1String("settings") || before.startsWith('<'))
             QCOMPARE(fingerprint(hostile), before);
+    }
+
+    // Fields of megabytes are shown by their start in the list, the tag pane and the tray
+    // menu; the document keeps every byte.
+    void longFieldsShownShort() {
+        const QByteArray big(20 * 1024 * 1024, 'x');
+        const QString path = m_home->filePath(QStringLiteral("long.Jotwell"));
+        writeBytes(path, "[Content]\r\nCount=2\r\n1={L}\r\n2={S}\r\n\r\n[{L}]\r\nTitle=" + big +
+                             "\r\nTags=" + big + ",SHORT\r\nFontName=" + big + "\r\n\r\n" +
+                             note("{S}", "short"));
+        const QByteArray before = readBytes(path);
+        TfrmMain main;
+        main.FormCreate({path});
+        TfrmViewer* viewer = main.frmViewer;
+        viewer->show();
+        QVERIFY(!viewer->grab().isNull()); // every visible row drawn
+        const QString shown = viewer->Notes->index(0, 0).data().toString();
+        QCOMPARE(shown.size(), MaxShownChars + 1);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QCOMPARE(viewer->Notes->Row(0).Caption.size(), big.size()); // kept whole
+        viewer->SortByColumn(0); // already ascending: descending
+        viewer->SortByColumn(0);
+        QCOMPARE(viewer->Notes->Row(0).Caption, QStringLiteral("short"));
+        viewer->SortByColumn(1); // back to document order: {L} before {S}
+        QCOMPARE(viewer->lvTags->topLevelItemCount(), 2);
+        QTreeWidgetItem* longTag = viewer->lvTags->topLevelItem(0);
+        QCOMPARE(longTag->text(0).size(), MaxShownChars + 1);
+        viewer->lvTags->setCurrentItem(longTag);
+        viewer->lvTagsClick(); // selects by the whole tag
+        QCOMPARE(viewer->SelectedRows(), QList<int>{0});
+        main.popMainPopup();
+        QCOMPARE(main.mnuSendToClip->actions().at(0)->text().size(), MaxShownChars + 1);
+        viewer->hide();
+        main.FormClose();
+        QCOMPARE(readBytes(path), before);
     }
 
     // The table as a whole, the 50 MB line included, stays within bounds.
