@@ -490,8 +490,72 @@ void TBigIniFile::UpdateFile() {
                 QStringLiteral("Cannot save \"%1\": %2").arg(m_fileName, systemReason(ELOOP)));
         target = QFileInfo(target).symLinkTarget();
     }
-    const bool existed = QFileInfo::exists(target);
+    qsizetype written = 0;
+    if (!WriteUnnamed(target, written))
+        WriteSaveFile(target, written);
+    m_modified = false;
+    CompactStorage(written);
+}
 
+// The new content is written to a file that has no name yet (O_TMPFILE), synced, given a
+// name beside the target and renamed over it. A crash before the rename leaves nothing
+// behind: no half-written file and no temporary file. False when the file system has no
+// unnamed files; the caller then writes through QSaveFile.
+bool TBigIniFile::WriteUnnamed(const QString& target, qsizetype& written) const {
+    const auto fail = [&](const QString& reason) {
+        throw EInOutError(QStringLiteral("Cannot save \"%1\": %2").arg(m_fileName, reason));
+    };
+    const QByteArray path = QFile::encodeName(target);
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    struct stat old {};
+    const bool existed = ::stat(path.constData(), &old) == 0;
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return false;
+        fail(systemReason());
+    }
+    struct Closer {
+        int Fd;
+        ~Closer() { ::close(Fd); }
+    } closer{fd};
+    try {
+        WriteContent(fd, written);
+    } catch (const WriteFailure& failure) {
+        fail(systemReason(failure.Error));
+    }
+    // A new file is the user's own; an existing one keeps its permissions.
+    if (::fchmod(fd, existed ? (old.st_mode & 07777) : 0600) != 0 || ::fsync(fd) != 0)
+        fail(systemReason());
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    QByteArray named;
+    for (int attempt = 0;; ++attempt) {
+        named = path + ".jw" + QByteArray::number(quint64(::getpid()) * 1000 + quint64(attempt));
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, named.constData(),
+                     AT_SYMLINK_FOLLOW) == 0)
+            break;
+        if (errno == EEXIST && attempt < 100)
+            continue;
+        if (errno == ENOENT || errno == EXDEV || errno == EPERM)
+            return false; // no /proc, or a file system that will not link it: QSaveFile's way
+        fail(systemReason());
+    }
+    if (::rename(named.constData(), path.constData()) != 0) {
+        const int error = errno;
+        ::unlink(named.constData());
+        fail(systemReason(error));
+    }
+    // The rename itself reaches the disk with the folder.
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+void TBigIniFile::WriteSaveFile(const QString& target, qsizetype& written) const {
+    const bool existed = QFileInfo::exists(target);
     QSaveFile file(target);
     const auto fail = [&](const QString& reason) {
         file.cancelWriting();
@@ -504,7 +568,7 @@ void TBigIniFile::UpdateFile() {
     // A new file is the user's own; an existing one keeps its permissions (QSaveFile).
     if (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         fail(file.errorString());
-    qsizetype written = 0;
+    written = 0;
     try {
         WriteContent(file.handle(), written);
     } catch (const WriteFailure& failure) {
@@ -514,8 +578,6 @@ void TBigIniFile::UpdateFile() {
         fail(systemReason());
     if (!file.commit())
         fail(file.errorString());
-    m_modified = false;
-    CompactStorage(written);
 }
 
 // Throws WriteFailure when the system refuses a write.

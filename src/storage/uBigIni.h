@@ -174,6 +174,8 @@ private:
     qint64 ItemCount(TIniSection* section, QByteArrayView countKey,
                      const QList<QByteArray>& prefixes, qint64 first);
     void WriteContent(int fd, qsizetype& written) const;
+    bool WriteUnnamed(const QString& target, qsizetype& written) const;
+    void WriteSaveFile(const QString& target, qsizetype& written) const;
     void ReleaseContent();
     void CompactStorage(qsizetype liveBytes);
 

@@ -165,5 +165,69 @@ check "the settings file has its options" has_line "$cfg" "MRUStyle=1"
 check "the documents keep their notes" bash -c "grep -q 'typed after the hot key' '$doc' &&
     grep -q 'typed after --add-note' '$other'"
 
+# --- a running instance under stress -------------------------------------------------------
+error_window() { xdotool search --onlyvisible --name '^Error$' 2>/dev/null | head -1; }
+error_open() { [ -n "$(error_window)" ]; }
+dismiss_error() {
+    xdotool windowactivate --sync "$(error_window)" >/dev/null 2>&1
+    sleep 0.2
+    xdotool key Return
+    wait_for 5 eval '! error_open'
+}
+"$bin" "$other" >"$scratch/jotwell2.log" 2>&1 &
+app=$!
+pids+=($app)
+wait_for 15 eval 'tray_window >/dev/null'
+
+mkfifo "$scratch/docs/pipe.Jotwell"
+( cd "$scratch/docs" && timeout 10 "$bin" pipe.Jotwell ) >/dev/null 2>&1
+check "a FIFO handed over is refused with a message" wait_for 10 error_open
+check "the FIFO did not hang the running instance" running "$app"
+dismiss_error
+
+kill -STOP "$app"
+started=$(date +%s)
+( cd "$scratch/docs" && timeout 30 "$bin" other.Jotwell ) >"$scratch/second.log" 2>&1
+status=$?
+check "a second start beside a stopped instance ends with an error" test "$status" -eq 1
+check "it says that Jotwell is running but not answering" grep -q "not answering" "$scratch/second.log"
+check "it gave up within seconds" test $(( $(date +%s) - started )) -le 12
+check "the stopped instance's socket is still there"     bash -c "ls '$XDG_RUNTIME_DIR' | grep -q 'socket\$'"
+kill -CONT "$app"
+check "the instance goes on once resumed" running "$app"
+
+xdotool mousemove --window "$(tray_window)" 10 10 click 1
+other_viewer() { xdotool search --onlyvisible --name '^other.Jotwell - Jotwell$' >/dev/null 2>&1; }
+wait_for 10 other_viewer
+rm -f "$cfg"
+kill -TERM "$app"
+check "SIGTERM ends the program while the viewer is shown" \
+    wait_for 10 bash -c "! kill -0 $app 2>/dev/null"
+check "SIGTERM writes the settings" has_line "$cfg" "LastDoc=$other"
+
+# --- a save that fails (a file size limit, as a full disk would) ------------------------------
+small="$scratch/docs/small.Jotwell"
+printf '[Options]\r\nInitials=Sm\r\n\r\n' > "$small"
+( ulimit -f 1; exec "$bin" "$small" ) >"$scratch/jotwell3.log" 2>&1 &
+app=$!
+pids+=($app)
+wait_for 15 eval 'tray_window >/dev/null'
+long_body=$(printf 'a long body line to pass the size limit %.0s' $(seq 40))
+xdotool key ctrl+super+a
+wait_for 10 editor_open
+type_into_editor "$long_body" "Too big to save"
+check "a failed save under the hot key is reported" wait_for 10 error_open
+check "the program survives the failed save" running "$app"
+check "the document on disk is untouched" cmp -s "$small" <(printf '[Options]\r\nInitials=Sm\r\n\r\n')
+dismiss_error
+xdotool key ctrl+super+a
+check "capture still works after a failed save" wait_for 10 editor_open
+xdotool key Escape
+wait_for 5 editor_closed
+kill -TERM "$app"
+check "at exit the failed save is reported again" wait_for 10 error_open
+dismiss_error
+check "then the program ends" wait_for 10 bash -c "! kill -0 $app 2>/dev/null"
+
 echo "e2e: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
