@@ -1,5 +1,6 @@
 #include "storage/uBigIni.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <limits>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -184,6 +186,30 @@ bool readsAs(QByteArrayView stored, QByteArrayView value) {
     if (stored.isValidUtf8())
         return false; // valid UTF-8 reads back to different text when the bytes differ
     return QString::fromUtf8(stored) == QString::fromUtf8(value);
+}
+
+// The name a save gives the new content just before it is renamed over the target: the
+// target's name, ".jw" and the writer's process id times 1000 plus a try count.
+QByteArray pendingName(const QByteArray& target, quint64 attempt) {
+    return target + ".jw" + QByteArray::number(quint64(::getpid()) * 1000 + attempt);
+}
+
+// A writer killed between naming its new content and the rename leaves that name behind.
+// Such leftovers of processes that are gone (or of this one: it is not saving now) go.
+void removeStaleSaves(const QString& target) {
+    const QFileInfo info(target);
+    const QString prefix = info.fileName() + QStringLiteral(".jw");
+    const QDir folder = info.absoluteDir();
+    for (const QString& name :
+         folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        bool ok = false;
+        const quint64 stamp = QStringView(name).sliced(prefix.size()).toULongLong(&ok);
+        if (!ok)
+            continue;
+        const pid_t writer = pid_t(stamp / 1000);
+        if (writer == ::getpid() || (::kill(writer, 0) != 0 && errno == ESRCH))
+            QFile::remove(folder.filePath(name));
+    }
 }
 
 } // namespace
@@ -444,6 +470,7 @@ void TBigIniFile::LoadFromFile(const QString& path) {
     if (file.error() != QFileDevice::NoError)
         throw EInOutError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
     file.close();
+    removeStaleSaves(path);
 
     // A line ends at CR, LF or CR LF; since empty lines are dropped, every run of bytes
     // between two line-break characters is a line.
@@ -530,7 +557,7 @@ bool TBigIniFile::WriteUnnamed(const QString& target, qsizetype& written) const 
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     QByteArray named;
     for (int attempt = 0;; ++attempt) {
-        named = path + ".jw" + QByteArray::number(quint64(::getpid()) * 1000 + quint64(attempt));
+        named = pendingName(path, quint64(attempt));
         if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, named.constData(),
                      AT_SYMLINK_FOLLOW) == 0)
             break;
@@ -545,6 +572,7 @@ bool TBigIniFile::WriteUnnamed(const QString& target, qsizetype& written) const 
         ::unlink(named.constData());
         fail(systemReason(error));
     }
+    removeStaleSaves(target);
     // The rename itself reaches the disk with the folder.
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {

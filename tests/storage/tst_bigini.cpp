@@ -11,6 +11,8 @@
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -672,6 +674,25 @@ private slots:
         QCOMPARE(again.ReadString(QStringLiteral("Keep"), QStringLiteral("big"), {}), big);
         QCOMPARE(again.ReadString(QStringLiteral("Keep"), QStringLiteral("line99"), {}),
                  QStringLiteral("some text"));
+    }
+
+    // A save killed between naming the new content and the rename leaves "NAME.jwNNN"
+    // behind; the next load or save removes it when its writer is gone, and keeps the one
+    // of a writer that is still running.
+    void leftoversOfKilledSavesGo() {
+        writeBytes(path(), "[S]\r\nk=v\r\n\r\n");
+        const pid_t gone = ::fork();
+        if (gone == 0)
+            ::_exit(0);
+        ::waitpid(gone, nullptr, 0);
+        const QString dead = path() + QStringLiteral(".jw%1").arg(quint64(gone) * 1000 + 3);
+        const QString alive = path() + QStringLiteral(".jw%1").arg(quint64(1) * 1000); // init
+        writeBytes(dead, "[S]\r\nk=half");
+        writeBytes(alive, "[S]\r\nk=other");
+        TBigIniFile ini(path());
+        QVERIFY(!QFile::exists(dead));
+        QVERIFY(QFile::exists(alive));
+        QFile::remove(alive);
     }
 
     void setFileNameWritesTheOldFile() {
