@@ -4,6 +4,8 @@
 // runs, and the process's peak resident memory.
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,4 +37,12 @@ inline void PrintFigure(const char* name, double ms) {
 
 inline void PrintRatio(const char* name, double value) {
     std::printf("ratio %s %.3f\n", name, value);
+}
+
+// Widget benchmarks run offscreen, with HOME and XDG_DATA_HOME in the given scratch folder so
+// that they never touch the real user's files. Call before the application object exists.
+inline void UseScratchSession(const QTemporaryDir& home) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    qputenv("HOME", QFile::encodeName(home.path()));
 }

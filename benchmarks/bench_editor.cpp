@@ -17,10 +17,8 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-    qputenv("HOME", QFile::encodeName(home.path()));
+    UseScratchSession(home);
     QApplication app(argc, argv);
     const double mib = argc > 1 ? std::atof(argv[1]) : 1.0;
     const bool words = !(argc > 2 && std::strcmp(argv[2], "word") == 0);

@@ -16,10 +16,8 @@
 #include <QTreeWidget>
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-    qputenv("HOME", QFile::encodeName(home.path()));
+    UseScratchSession(home);
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: bench_viewer FILE\n");

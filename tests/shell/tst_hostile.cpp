@@ -27,17 +27,6 @@
 
 namespace {
 
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 QByteArray crlf(QByteArray text) {
     return text.replace("\n", "\r\n");
 }
@@ -108,10 +97,10 @@ void makeHostile(const QString& path, const QByteArray& kind) {
     } else if (kind == "loop") {
         QCOMPARE(::symlink(native.constData(), native.constData()), 0);
     } else if (kind == "noread") {
-        writeBytes(path, note("{A}", "a"));
+        WriteBytes(path, note("{A}", "a"));
         QCOMPARE(::chmod(native.constData(), 0), 0);
     } else {
-        writeBytes(path, hostileBytes(kind));
+        WriteBytes(path, hostileBytes(kind));
     }
 }
 
@@ -128,7 +117,7 @@ QByteArray fingerprint(const QString& path) {
         return "<folder>";
     if ((st.st_mode & 0777) == 0)
         return "<no permission>";
-    return readBytes(path);
+    return ReadBytes(path);
 }
 
 } // namespace
@@ -142,9 +131,7 @@ private:
 private slots:
     void initTestCase() { SilencePlatformNoise(); }
     void init() {
-        m_home = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home->filePath(QStringLiteral("data"))));
-        qputenv("HOME", QFile::encodeName(m_home->path()));
+        m_home = UseFreshHome();
         QVERIFY(QDir().mkpath(AppDataDir()));
     }
 
@@ -259,10 +246,10 @@ private slots:
     void longFieldsShownShort() {
         const QByteArray big(20 * 1024 * 1024, 'x');
         const QString path = m_home->filePath(QStringLiteral("long.Jotwell"));
-        writeBytes(path, "[Content]\r\nCount=2\r\n1={L}\r\n2={S}\r\n\r\n[{L}]\r\nTitle=" + big +
+        WriteBytes(path, "[Content]\r\nCount=2\r\n1={L}\r\n2={S}\r\n\r\n[{L}]\r\nTitle=" + big +
                              "\r\nTags=" + big + ",SHORT\r\nFontName=" + big + "\r\n\r\n" +
                              note("{S}", "short"));
-        const QByteArray before = readBytes(path);
+        const QByteArray before = ReadBytes(path);
         TfrmMain main;
         main.FormCreate({path});
         TfrmViewer* viewer = main.frmViewer;
@@ -286,7 +273,7 @@ private slots:
         QCOMPARE(main.mnuSendToClip->actions().at(0)->text().size(), MaxShownChars + 1);
         viewer->hide();
         main.FormClose();
-        QCOMPARE(readBytes(path), before);
+        QCOMPARE(ReadBytes(path), before);
     }
 
     // The table as a whole, the 50 MB line included, stays within bounds.

@@ -31,17 +31,6 @@
 
 namespace {
 
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 QDateTime fixedClock() {
     return QDateTime(QDate(2026, 12, 15), QTime(21, 5, 7));
 }
@@ -69,9 +58,7 @@ private slots:
     }
     void init() {
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-        m_home = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home->filePath(QStringLiteral("data"))));
-        qputenv("HOME", QFile::encodeName(m_home->path()));
+        m_home = UseFreshHome();
     }
     void cleanup() { QLocale::setDefault(QLocale::c()); }
 
@@ -96,11 +83,11 @@ private slots:
         }
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(
-            readBytes(DefaultDocumentName()),
+            ReadBytes(DefaultDocumentName()),
             QByteArray("[Options]\r\nDefaultForeColor=clBlack\r\nDefaultBackColor=clWhite\r\n"
                        "FontName=Times New Roman\r\nDoBackup=1\r\nDoNotifier=1\r\nInitials=\r\n\r\n"
                        "[NoteForms]\r\nCount=0\r\n\r\n"));
-        const QByteArray cfg = readBytes(ConfigFileName());
+        const QByteArray cfg = ReadBytes(ConfigFileName());
         QVERIFY2(
             cfg.contains("[Options]\r\nDefaultForeColor=clBlack\r\nDefaultBackColor=clWhite\r\n"
                          "FontName=Times New Roman\r\nDoBackup=1\r\nDoNotifier=1\r\nMRUStyle=1\r\n"
@@ -128,7 +115,7 @@ private slots:
     void missingStartDocument() {
         QFETCH(bool, fromArgument);
         QVERIFY(QDir().mkpath(AppDataDir()));
-        writeBytes(DefaultDocumentName(),
+        WriteBytes(DefaultDocumentName(),
                    "[Options]\r\nDefaultForeColor=clYellow\r\nInitials=Dd\r\n");
         const QString gone = docPath("gone.Jotwell");
         if (!fromArgument) {
@@ -154,7 +141,7 @@ private slots:
 
     void startWithArgumentsAndEmptyLastDoc() {
         QVERIFY(QDir().mkpath(AppDataDir()));
-        writeBytes(DefaultDocumentName(), "[Options]\r\nDefaultForeColor=clYellow\r\n");
+        WriteBytes(DefaultDocumentName(), "[Options]\r\nDefaultForeColor=clYellow\r\n");
         {
             TBigIniFile cfg(ConfigFileName());
             cfg.WriteString(QStringLiteral("Options"), QStringLiteral("LastDoc"), QString());
@@ -174,8 +161,8 @@ private slots:
         }
         const QString first = docPath("first.Jotwell");
         const QString second = docPath("second.Jotwell");
-        writeBytes(first, "[Options]\r\n");
-        writeBytes(second, "[Options]\r\n");
+        WriteBytes(first, "[Options]\r\n");
+        WriteBytes(second, "[Options]\r\n");
         {
             TfrmMain main;
             main.FormCreate({first, second}); // only the first is opened
@@ -195,7 +182,7 @@ private slots:
         TfrmMain main;
         main.FormCreate({});
         const QString existing = docPath("My notes.Jotwell");
-        writeBytes(existing, "[Options]\r\n\r\n[Other]\r\nx=1\r\n");
+        WriteBytes(existing, "[Options]\r\n\r\n[Other]\r\nx=1\r\n");
         QVERIFY(main.OpenDocumentFile(existing));
         QCOMPARE(main.Initials, QStringLiteral("My"));
         QCOMPARE(main.DocOptions.DefaultForeColor, clWhite);
@@ -204,14 +191,14 @@ private slots:
         QVERIFY(main.sysTray->toolTip().contains(QLatin1String("(My notes.Jotwell)")));
 
         // New on an existing file opens it unchanged.
-        const QByteArray before = readBytes(existing);
+        const QByteArray before = ReadBytes(existing);
         main.NewDocument(existing);
-        QCOMPARE(readBytes(existing), before);
+        QCOMPARE(ReadBytes(existing), before);
 
         const QString fresh = docPath("fresh.Jotwell");
         main.NewDocument(fresh);
         QCOMPARE(main.DocumentFile, fresh);
-        QCOMPARE(readBytes(fresh),
+        QCOMPARE(ReadBytes(fresh),
                  QByteArray(
                      "[Options]\r\nDefaultForeColor=clBlack\r\nDefaultBackColor=clWhite\r\n"
                      "FontName=Times New Roman\r\nDoBackup=1\r\nDoNotifier=1\r\nInitials=My\r\n\r\n"
@@ -282,7 +269,7 @@ private slots:
 
         // Recent: the open document greyed out; Send to Clipboard: one item per note.
         const QString other = docPath("other.Jotwell");
-        writeBytes(other, "[Options]\r\n");
+        WriteBytes(other, "[Options]\r\n");
         main.OpenDocumentFile(other);
         main.OpenDocumentFile(DefaultDocumentName());
         main.NoteDocument->WriteString(QStringLiteral("{N1}"), QStringLiteral("Title"),
@@ -401,7 +388,7 @@ private slots:
         rlimit small = old;
         small.rlim_cur = rlim_t(QFileInfo(DefaultDocumentName()).size() + 16);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const QByteArray before = readBytes(DefaultDocumentName());
+        const QByteArray before = ReadBytes(DefaultDocumentName());
         bool escaped = false;
         try {
             main.HotKeyMessage(TfrmMain::HotKeyAddNote);
@@ -411,7 +398,7 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
         QVERIFY(!escaped);
-        QCOMPARE(readBytes(DefaultDocumentName()), before);
+        QCOMPARE(ReadBytes(DefaultDocumentName()), before);
         QVERIFY2(error.contains(DefaultDocumentName()), qPrintable(error));
         QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
         QCOMPARE(main.frmViewer->Notes->rowCount(), 1); // shown, though not yet on disk
@@ -482,7 +469,7 @@ private slots:
         QTRY_COMPARE(seen.size(), 2);
         main.HotKeyMessage(TfrmMain::HotKeyAddNote);
         const QString other = docPath("handed.Jotwell");
-        writeBytes(other, "[Options]\r\n");
+        WriteBytes(other, "[Options]\r\n");
         main.sysUniqueOtherInstance({QStringLiteral("--add-note"), other});
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(seen, (QStringList{QStringLiteral("middle"), QStringLiteral("from the clipboard"),

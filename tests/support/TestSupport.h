@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QtGlobal>
+
+#include <memory>
 
 // The offscreen platform plugin warns about window operations it does not implement.
 // Those warnings say nothing about Jotwell, so widget tests drop exactly these and pass
@@ -26,4 +31,24 @@ inline void SilencePlatformNoise() {
                     return;
             PreviousTestMessageHandler()(type, context, message);
         });
+}
+
+// A file's bytes, or "<missing>" when it cannot be read.
+inline QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+inline void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// HOME and XDG_DATA_HOME in a new temporary folder, for one test.
+inline std::unique_ptr<QTemporaryDir> UseFreshHome() {
+    auto home = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home->filePath(QStringLiteral("data"))));
+    qputenv("HOME", QFile::encodeName(home->path()));
+    return home;
 }

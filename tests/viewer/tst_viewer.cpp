@@ -20,12 +20,6 @@
 
 namespace {
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 // Four notes: complete, bare, missing from the sections, and with colours that do not read.
 const QByteArray Fixture =
     "[Options]\r\nColumn2=77\r\n\r\n"
@@ -64,11 +58,9 @@ private:
 private slots:
     void initTestCase() { SilencePlatformNoise(); }
     void init() {
-        m_home = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home->filePath(QStringLiteral("data"))));
-        qputenv("HOME", QFile::encodeName(m_home->path()));
+        m_home = UseFreshHome();
         m_doc = m_home->filePath(QStringLiteral("notes.Jotwell"));
-        writeBytes(m_doc, Fixture);
+        WriteBytes(m_doc, Fixture);
         m_main = std::make_unique<TfrmMain>();
         m_main->FormCreate({m_doc});
     }
