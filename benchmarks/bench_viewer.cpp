@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     const double load = BestOf(3, [&] { TBigIniFile probe(doc); });
     TfrmMain main;
     main.FormCreate({doc});
-    TfrmViewer* viewer = main.frmViewer;
+    TfrmViewer* viewer = main.Viewer();
     viewer->resize(1067, 723);
     viewer->show();
     QCoreApplication::processEvents();

@@ -1,5 +1,7 @@
 #include "document/NoteRows.h"
 
+#include "document/NoteRecord.h"
+
 #include "storage/uHelpers.h"
 
 #include <QHash>
@@ -47,14 +49,6 @@ std::vector<TNoteRow> ReadNoteRows(TBigIniFile& doc) {
     return rows;
 }
 
-QString TagUpper(const QString& text) {
-    QString out = text;
-    for (QChar& c : out)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - ('a' - 'A'));
-    return out;
-}
-
 QList<TTagCount> CountTags(const std::vector<TNoteRow>& rows) {
     QList<TTagCount> tags;
     QHash<QString, qsizetype> index; // the first row of each name
@@ -65,7 +59,7 @@ QList<TTagCount> CountTags(const std::vector<TNoteRow>& rows) {
             continue;
         SplitText(pieces, text, QLatin1Char(','));
         for (const QString& piece : pieces) {
-            const QString name = TagUpper(TrimControls(piece));
+            const QString name = UpperAscii(TrimControls(piece));
             const auto it = index.constFind(name);
             if (it != index.constEnd()) {
                 ++tags[*it].Count;

@@ -44,5 +44,4 @@ struct TTagCount {
 // Every tag piece of the rows' Tags cells, trimmed and in upper case, counted by occurrence,
 // in order of first occurrence.
 QList<TTagCount> CountTags(const std::vector<TNoteRow>& rows);
-// The tag pane's capitals: only a to z are raised.
-QString TagUpper(const QString& text);
+

@@ -77,3 +77,11 @@ QDateTime CurrentDateTime() {
 void SetClockForTesting(QDateTime (*clock)()) {
     g_clock = clock;
 }
+
+QString MomentText(const QDateTime& moment) {
+    return DateToText(moment.date()) + QLatin1Char(' ') + TimeToText(moment.time());
+}
+
+QString NowText() {
+    return MomentText(CurrentDateTime());
+}

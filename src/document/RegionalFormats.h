@@ -19,6 +19,11 @@ QString TimeToText(QTime time);
 QDate TextToDate(const QString& text);
 QTime TextToTime(const QString& text);
 
+// The date, a blank and the time, as status lines and notices show a moment.
+QString MomentText(const QDateTime& moment);
+// The same for now (CurrentDateTime).
+QString NowText();
+
 // "Note - ", the date, a blank and the time; the time is left out at exactly midnight.
 QString NoteTitlePreset(const QDateTime& moment);
 

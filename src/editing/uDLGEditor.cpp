@@ -2,6 +2,7 @@
 
 #include "dialogs/ModalResults.h"
 #include "document/AppFolders.h"
+#include "document/Categories.h"
 #include "platform/ColorButton.h"
 #include "platform/FileNameEdit.h"
 #include "platform/Look.h"
@@ -156,29 +157,6 @@ void addRow(QVBoxLayout* layout, QLabel* label, QWidget* field) {
 }
 
 } // namespace
-
-QStringList OfferedCategories(const QStringList& stored) {
-    QStringList offered;
-    for (const QString& entry : stored) {
-        if (entry.trimmed().isEmpty())
-            continue;
-        if (!offered.contains(entry, Qt::CaseInsensitive))
-            offered << entry;
-    }
-    return offered;
-}
-
-QStringList CategoriesToStore(QStringList list, const QString& category,
-                              const QString& subCategory) {
-    for (const QString& text : {category, subCategory})
-        if (!list.contains(text, Qt::CaseInsensitive) && !text.trimmed().isEmpty())
-            list << text;
-    for (qsizetype i = list.size() - 1; i >= 0; --i)
-        if (list[i].trimmed().isEmpty())
-            list.removeAt(i);
-    SortIgnoringCase(list);
-    return list;
-}
 
 TfrmDLGEditor::TfrmDLGEditor(QWidget* owner, const QString& configFile)
     : QDialog(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -146,11 +146,3 @@ private:
     mutable bool m_bodyChecked = false;
     mutable bool m_bodyHasText = false;
 };
-
-// The categories an editor offers: the stored entries that are not blank, each once
-// (ignoring case), untrimmed, in stored order.
-QStringList OfferedCategories(const QStringList& stored);
-// The list stored when an editor closes: the offered entries plus the two boxes' texts when
-// new, without blank entries, sorted ignoring case.
-QStringList CategoriesToStore(QStringList offered, const QString& category,
-                              const QString& subCategory);

@@ -69,7 +69,7 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     NoteDocument = std::make_unique<TBigIniFile>(QString());
     // 5. - 8.
     hide();
-    frmViewer = new TfrmViewer(this);
+    frmViewer = new TfrmViewer(this, this);
     frmViewer->hide();
     frmViewer->LoadDocument();
     SetTrayHint();
@@ -182,3 +182,14 @@ void TfrmMain::sysUniqueOtherInstance(const QStringList& arguments) {
             OpenDocumentFile(argument);
     }
 }
+
+// The note forms come with their own version; until then no note has one open.
+bool TfrmMain::IsNoteFormOpen(const QString&) {
+    return false;
+}
+
+void TfrmMain::OpenNoteForm(const QString&) {}
+
+void TfrmMain::CloseNoteForm(const QString&) {}
+
+void TfrmMain::RefreshNoteForms() {}

@@ -3,6 +3,7 @@
 // The main form: never shown, alive for the whole run. It owns the tray icon and menu, the
 // single-instance service, the global hot keys, the open document and the option records.
 
+#include "document/JotwellHost.h"
 #include "document/Options.h"
 #include "platform/SingleInstance.h"
 #include "storage/uBigIni.h"
@@ -20,7 +21,7 @@ class QTimer;
 class TGlobalHotKeys;
 class TfrmViewer;
 
-class TfrmMain : public QWidget {
+class TfrmMain : public QWidget, public IJotwellHost {
     Q_OBJECT
 public:
     // unique: the single-instance service this process serves with (nullptr when "Unique" is
@@ -50,18 +51,27 @@ public:
     void HotKeyMessage(int id);
     void sysUniqueOtherInstance(const QStringList& arguments);
 
-    // State (the names the rest of the program uses).
-    QString ConfigFileName;
-    QString DocumentFile;
-    QString AppDataDir;
-    QString BlackBoxDir;
-    QString LastDir;
-    std::unique_ptr<TBigIniFile> NoteDocument;
-    rOptions DocOptions;
-    rOptions AppOptions;
-    QString Initials;
-    qint32 LastBackupHour = -1;
-    bool UniqueEnabled = true;
+    // What the windows use (IJotwellHost).
+    TBigIniFile& Document() override { return *NoteDocument; }
+    QString DocumentPath() const override { return DocumentFile; }
+    const rOptions& DocumentOptions() const override { return DocOptions; }
+    const rOptions& ApplicationOptions() const override { return AppOptions; }
+    QString SettingsFile() const override { return ConfigFileName; }
+    QString BlackBoxFolder() const override { return BlackBoxDir; }
+    void AddNote(bool fromClipboard) override { RunCapture(fromClipboard); }
+    void NewDocumentCommand() override { actFileNewExecute(); }
+    void OpenDocumentCommand() override { actFileOpenExecute(); }
+    void SaveDocumentAsCommand() override { SaveDocumentAs(); }
+    bool IsNoteFormOpen(const QString& id) override;
+    void OpenNoteForm(const QString& id) override;
+    void CloseNoteForm(const QString& id) override;
+    void RefreshNoteForms() override;
+
+    // The options a settings or properties change puts in place.
+    void SetDocumentOptions(const rOptions& options) { DocOptions = options; }
+    void SetApplicationOptions(const rOptions& options) { AppOptions = options; }
+    const QString& DocumentInitials() const { return Initials; }
+    TfrmViewer* Viewer() const { return frmViewer; }
 
     QSystemTrayIcon* sysTray;
     QMenu* popMain;
@@ -81,12 +91,25 @@ public:
     QAction* actNoteEdit;
     QAction* actNoteDelete;
     QTimer* tmrTrayRetry;
-    TfrmViewer* frmViewer = nullptr;
 
     static constexpr int HotKeyAddNote = 111005;
     static constexpr int HotKeyAddFromClipboard = 111006;
 
 private:
+    // State.
+    QString ConfigFileName;
+    QString DocumentFile;
+    QString AppDataDir;
+    QString BlackBoxDir;
+    QString LastDir;
+    std::unique_ptr<TBigIniFile> NoteDocument;
+    rOptions DocOptions;
+    rOptions AppOptions;
+    QString Initials;
+    qint32 LastBackupHour = -1;
+    bool UniqueEnabled = true;
+    TfrmViewer* frmViewer = nullptr;
+
     void BuildTray();
     void ShowTray();
     void sysTrayActivated(QSystemTrayIcon::ActivationReason reason);

@@ -5,6 +5,7 @@
 #include "dialogs/uErrors.h"
 #include "dialogs/uWarning.h"
 #include "document/Capture.h"
+#include "document/RegionalFormats.h"
 #include "platform/FileDialogs.h"
 #include "storage/uHelpers.h"
 #include "viewer/uVIewer.h"
@@ -98,7 +99,7 @@ void TfrmMain::NewDocument(const QString& path) {
         const QString fileName = QFileInfo(path).fileName();
         frmViewer->setWindowTitle(fileName + QStringLiteral(" - Jotwell"));
         frmViewer->SetStatusText(fileName + QStringLiteral(" - Jotwell - Created @ ") +
-                                 StatusMoment());
+                                 NowText());
     }
     DrawTrayIcon();
 }

@@ -5,7 +5,7 @@
 #include "dialogs/uDLGTagEditor.h"
 #include "platform/Look.h"
 #include "platform/RibbonBar.h"
-#include "shell/uMain.h"
+#include "document/JotwellHost.h"
 #include "viewer/NoteListModel.h"
 
 #include <QAction>
@@ -76,7 +76,8 @@ public:
 
 } // namespace
 
-TfrmViewer::TfrmViewer(TfrmMain* main) : QMainWindow(main, Qt::Window), m_main(main) {
+TfrmViewer::TfrmViewer(IJotwellHost* host, QWidget* owner)
+    : QMainWindow(owner, Qt::Window), m_host(host) {
     setObjectName(QStringLiteral("frmViewer"));
     setWindowTitle(QStringLiteral("Jotwell"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -258,13 +259,13 @@ void TfrmViewer::BuildActions() {
 
     // The commands of this window; the main form's for document and capture.
     connect(actApplicationClose, &QAction::triggered, this, &QWidget::close);
-    connect(actFileNew, &QAction::triggered, m_main, &TfrmMain::actFileNewExecute);
-    connect(actFileOpen, &QAction::triggered, m_main, &TfrmMain::actFileOpenExecute);
+    connect(actFileNew, &QAction::triggered, this, [this] { m_host->NewDocumentCommand(); });
+    connect(actFileOpen, &QAction::triggered, this, [this] { m_host->OpenDocumentCommand(); });
     connect(actFileSave, &QAction::triggered, this, &TfrmViewer::actFileSaveExecute);
     connect(actFileSaveAs, &QAction::triggered, this, &TfrmViewer::actFileSaveAsExecute);
-    connect(actNoteAdd, &QAction::triggered, m_main, &TfrmMain::actNoteAddExecute);
-    connect(actNoteAddFromClipboard, &QAction::triggered, m_main,
-            &TfrmMain::actNoteAddFromClipboardExecute);
+    connect(actNoteAdd, &QAction::triggered, this, [this] { m_host->AddNote(false); });
+    connect(actNoteAddFromClipboard, &QAction::triggered, this,
+            [this] { m_host->AddNote(true); });
     connect(actViewTagSelector, &QAction::triggered, this, &TfrmViewer::actViewTagSelectorExecute);
     connect(actSelectAll, &QAction::triggered, lvNotes, &QAbstractItemView::selectAll);
     connect(actSelectNone, &QAction::triggered, lvNotes, &QAbstractItemView::clearSelection);
@@ -281,7 +282,7 @@ void TfrmViewer::BuildActions() {
         SelectRows(inverted);
     });
     connect(actToolsTagEditor, &QAction::triggered, this, [this] {
-        TfrmDLGTagEditor editor(this, m_main->ConfigFileName);
+        TfrmDLGTagEditor editor(this, m_host->SettingsFile());
         editor.exec();
     });
     // The commands that later versions bring stay visible but cannot be chosen yet.

@@ -14,14 +14,15 @@ class QTableView;
 class QTimer;
 class QToolBar;
 class QTreeWidget;
-class TfrmMain;
+class IJotwellHost;
 class TNoteListModel;
 class TRibbonBar;
 
 class TfrmViewer : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmViewer(TfrmMain* main);
+    // host: the application the viewer works for; owner: the window that owns the viewer.
+    TfrmViewer(IJotwellHost* host, QWidget* owner);
 
     void LoadDocument();
     void SaveDocument();
@@ -107,12 +108,10 @@ private:
     void ApplyTagWidth();
     QString FileName() const;
 
-    TfrmMain* m_main;
+    IJotwellHost* m_host;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_keepReachable = false;
     int m_tagWidth = 194;
 };
 
-// The document's current date and time as the viewer's status lines show them.
-QString StatusMoment();

@@ -6,7 +6,8 @@
 #include "document/Capture.h"
 #include "document/RegionalFormats.h"
 #include "platform/Look.h"
-#include "shell/uMain.h"
+#include "document/JotwellHost.h"
+#include "document/NoteRecord.h"
 #include "storage/uHelpers.h"
 #include "viewer/NoteListModel.h"
 
@@ -28,24 +29,19 @@ QString columnKey(int i) {
 }
 } // namespace
 
-QString StatusMoment() {
-    const QDateTime now = CurrentDateTime();
-    return DateToText(now.date()) + QLatin1Char(' ') + TimeToText(now.time());
-}
-
 namespace {
 // The master tag list lives in the settings file; a settings file that cannot be written is
 // reported and the viewer goes on.
-void harvestRows(TfrmMain* main, const TNoteListModel* notes) {
+void harvestRows(IJotwellHost* host, const TNoteListModel* notes) {
     try {
         QStringList tags;
         tags.reserve(notes->rowCount());
         for (const TNoteRow& row : notes->Rows())
             tags << row.Cells[cellTags];
         HarvestTagTexts(tags,
-                        main->NoteDocument->ReadString(QStringLiteral("Properties"),
-                                                       QStringLiteral("Tags"), QString()),
-                        main->ConfigFileName);
+                        host->Document().ReadString(QStringLiteral("Properties"),
+                                                    QStringLiteral("Tags"), QString()),
+                        host->SettingsFile());
     } catch (const EJotwellError& e) {
         ShowErrorMessage(e.Message());
     }
@@ -53,7 +49,7 @@ void harvestRows(TfrmMain* main, const TNoteListModel* notes) {
 } // namespace
 
 QString TfrmViewer::FileName() const {
-    return QFileInfo(m_main->DocumentFile).fileName();
+    return QFileInfo(m_host->DocumentPath()).fileName();
 }
 
 QString TfrmViewer::StatusText() const {
@@ -65,7 +61,7 @@ void TfrmViewer::SetStatusText(const QString& text) {
 }
 
 void TfrmViewer::LoadDocument() {
-    TBigIniFile& doc = *m_main->NoteDocument;
+    TBigIniFile& doc = m_host->Document();
     // 1. - 3. Column widths, then the rows in Content order.
     for (int i = 0; i < TNoteListModel::ColumnCount; ++i)
         lvNotes->setColumnWidth(i, doc.ReadInteger(kOptions, columnKey(i), 150));
@@ -85,22 +81,22 @@ void TfrmViewer::LoadDocument() {
     resize(width, height);
     ApplyTagWidth();
     // 8. - 12.
-    harvestRows(m_main, Notes); // the rows hold every listed note's tags
+    harvestRows(m_host, Notes); // the rows hold every listed note's tags
     actViewTagSelector->setChecked(!lvTags->isHidden());
     RefreshTagList();
     setWindowTitle(FileName() + QStringLiteral(" - Jotwell"));
-    SetStatusText(FileName() + QStringLiteral(" - Jotwell - Loaded @ ") + StatusMoment());
+    SetStatusText(FileName() + QStringLiteral(" - Jotwell - Loaded @ ") + NowText());
 }
 
 void TfrmViewer::SaveDocument() {
-    TBigIniFile& doc = *m_main->NoteDocument;
+    TBigIniFile& doc = m_host->Document();
     for (int i = 0; i < TNoteListModel::ColumnCount; ++i)
         doc.WriteInteger(kOptions, columnKey(i), lvNotes->columnWidth(i));
     QStringList ids;
     ids.reserve(Notes->rowCount());
     for (const TNoteRow& row : Notes->Rows())
         ids << row.Cells[cellId];
-    WriteDocumentOptions(doc, m_main->DocOptions);
+    WriteDocumentOptions(doc, m_host->DocumentOptions());
     doc.WriteList(QStringLiteral("Content"), ids);
     doc.WriteBool(kOptions, QStringLiteral("TagViewer"), !lvTags->isHidden());
     doc.WriteInteger(kOptions, QStringLiteral("TagViewWidth"), m_tagWidth);
@@ -110,9 +106,9 @@ void TfrmViewer::SaveDocument() {
     doc.WriteInteger(kOptions, QStringLiteral("ViewerHeight"), height());
     doc.UpdateFile();
     RefreshTagList();
-    harvestRows(m_main, Notes);
+    harvestRows(m_host, Notes);
     setWindowTitle(FileName() + QStringLiteral(" - Jotwell"));
-    SetStatusText(FileName() + QStringLiteral(" - Jotwell - Saved @ ") + StatusMoment());
+    SetStatusText(FileName() + QStringLiteral(" - Jotwell - Saved @ ") + NowText());
 }
 
 void TfrmViewer::RefreshTagList() {
@@ -133,11 +129,11 @@ void TfrmViewer::lvTagsClick() {
     const QList<QTreeWidgetItem*> selected = lvTags->selectedItems();
     if (selected.isEmpty())
         return;
-    const QString tag = TagUpper(selected.first()->data(0, Qt::UserRole).toString());
+    const QString tag = UpperAscii(selected.first()->data(0, Qt::UserRole).toString());
     QList<int> rows;
     const std::vector<TNoteRow>& all = Notes->Rows();
     for (size_t i = 0; i < all.size(); ++i)
-        if (TagUpper(all[i].Cells[cellTags]).contains(tag))
+        if (UpperAscii(all[i].Cells[cellTags]).contains(tag))
             rows << int(i);
     SelectRows(rows);
     lvNotes->setFocus();
@@ -203,18 +199,18 @@ void TfrmViewer::SetTagPaneVisible(bool visible) {
 void TfrmViewer::actViewTagSelectorExecute() {
     SetTagPaneVisible(lvTags->isHidden());
     actViewTagSelector->setChecked(!lvTags->isHidden());
-    TBigIniFile& doc = *m_main->NoteDocument;
+    TBigIniFile& doc = m_host->Document();
     doc.WriteBool(kOptions, QStringLiteral("TagViewer"), !lvTags->isHidden());
     doc.WriteInteger(kOptions, QStringLiteral("TagViewWidth"), m_tagWidth);
 }
 
 void TfrmViewer::actFileSaveExecute() {
     SaveDocument();
-    SetStatusText(QStringLiteral("File Saved @ ") + StatusMoment());
+    SetStatusText(QStringLiteral("File Saved @ ") + NowText());
 }
 
 void TfrmViewer::actFileSaveAsExecute() {
-    m_main->SaveDocumentAs();
+    m_host->SaveDocumentAsCommand();
 }
 
 void TfrmViewer::closeEvent(QCloseEvent* event) {

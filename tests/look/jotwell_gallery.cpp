@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
         auto* main = new TfrmMain;
         main->FormCreate({argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString()});
-        main->frmViewer->spkViewer->SetCurrentTab(name.mid(6).toInt());
-        main->frmViewer->show();
+        main->Viewer()->spkViewer->SetCurrentTab(name.mid(6).toInt());
+        main->Viewer()->show();
         return app.exec();
     } else if (name == QLatin1String("meta")) {
         auto* d = new TfrmDLGMeta;

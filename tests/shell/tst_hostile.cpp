@@ -226,9 +226,9 @@ private slots:
             const QString expected = document == QLatin1String("hostile")   ? hostile
                                      : document == QLatin1String("default") ? DefaultDocumentName()
                                                                             : QString();
-            QCOMPARE(main.DocumentFile, expected);
+            QCOMPARE(main.DocumentPath(), expected);
             if (rows >= 0)
-                QCOMPARE(main.frmViewer->Notes->rowCount(), rows);
+                QCOMPARE(main.Viewer()->Notes->rowCount(), rows);
             for (const QString& message : messages) {
                 // Each message names the file the user must act on.
                 QVERIFY2(message.contains(QFileInfo(hostile).fileName()), qPrintable(message));
@@ -252,7 +252,7 @@ private slots:
         const QByteArray before = ReadBytes(path);
         TfrmMain main;
         main.FormCreate({path});
-        TfrmViewer* viewer = main.frmViewer;
+        TfrmViewer* viewer = main.Viewer();
         viewer->show();
         QVERIFY(!viewer->grab().isNull()); // every visible row drawn
         const QString shown = viewer->Notes->index(0, 0).data().toString();

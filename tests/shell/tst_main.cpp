@@ -71,10 +71,10 @@ private slots:
             TfrmMain main;
             main.FormCreate({});
             QVERIFY(QFileInfo(BlackBoxDir()).isDir());
-            QCOMPARE(main.DocumentFile, DefaultDocumentName());
+            QCOMPARE(main.DocumentPath(), DefaultDocumentName());
             QVERIFY(QFile::exists(DefaultDocumentName()));
-            QCOMPARE(main.DocOptions.DefaultForeColor, clBlack); // the application defaults
-            QCOMPARE(main.DocOptions.DefaultBackColor, clWhite);
+            QCOMPARE(main.DocumentOptions().DefaultForeColor, clBlack); // the application defaults
+            QCOMPARE(main.DocumentOptions().DefaultBackColor, clWhite);
             QCOMPARE(main.mnuCurrent->text(), QStringLiteral("Jotwell.Jotwell"));
             QCOMPARE(main.sysTray->toolTip(),
                      QStringLiteral("Jotwell\n(Jotwell.Jotwell)\nL.Click To Add Note\n"
@@ -101,7 +101,7 @@ private slots:
         again.Forbid();
         TfrmMain main;
         main.FormCreate({});
-        QCOMPARE(main.DocumentFile, DefaultDocumentName());
+        QCOMPARE(main.DocumentPath(), DefaultDocumentName());
         QVERIFY2(again.Finish(), qPrintable(again.Failure()));
     }
 
@@ -132,11 +132,11 @@ private slots:
         main.FormCreate(fromArgument ? QStringList{gone} : QStringList{});
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(message, QStringLiteral("gone.Jotwell - That file doesn't exist!"));
-        QCOMPARE(main.DocumentFile, DefaultDocumentName());
-        QCOMPARE(main.NoteDocument->FileName(), DefaultDocumentName());
-        QCOMPARE(main.DocOptions.DefaultForeColor, TColor(0x00FFFF));
-        QCOMPARE(main.DocOptions.DefaultBackColor, clGray);
-        QCOMPARE(main.Initials, QStringLiteral("Dd"));
+        QCOMPARE(main.DocumentPath(), DefaultDocumentName());
+        QCOMPARE(main.Document().FileName(), DefaultDocumentName());
+        QCOMPARE(main.DocumentOptions().DefaultForeColor, TColor(0x00FFFF));
+        QCOMPARE(main.DocumentOptions().DefaultBackColor, clGray);
+        QCOMPARE(main.DocumentInitials(), QStringLiteral("Dd"));
     }
 
     void startWithArgumentsAndEmptyLastDoc() {
@@ -155,9 +155,9 @@ private slots:
             // colour that does not read takes its default.
             TfrmMain main;
             main.FormCreate({});
-            QCOMPARE(main.DocumentFile, DefaultDocumentName());
-            QCOMPARE(main.DocOptions.DefaultBackColor, TColor(0x808000));
-            QCOMPARE(main.DocOptions.DefaultForeColor, clBlack);
+            QCOMPARE(main.DocumentPath(), DefaultDocumentName());
+            QCOMPARE(main.DocumentOptions().DefaultBackColor, TColor(0x808000));
+            QCOMPARE(main.DocumentOptions().DefaultForeColor, clBlack);
         }
         const QString first = docPath("first.Jotwell");
         const QString second = docPath("second.Jotwell");
@@ -166,9 +166,9 @@ private slots:
         {
             TfrmMain main;
             main.FormCreate({first, second}); // only the first is opened
-            QCOMPARE(main.DocumentFile, first);
-            QCOMPARE(main.Initials, QStringLiteral("fi"));
-            QCOMPARE(main.DocOptions.DefaultForeColor, clWhite);
+            QCOMPARE(main.DocumentPath(), first);
+            QCOMPARE(main.DocumentInitials(), QStringLiteral("fi"));
+            QCOMPARE(main.DocumentOptions().DefaultForeColor, clWhite);
             main.FormClose();
         }
         TBigIniFile cfg(ConfigFileName());
@@ -184,9 +184,9 @@ private slots:
         const QString existing = docPath("My notes.Jotwell");
         WriteBytes(existing, "[Options]\r\n\r\n[Other]\r\nx=1\r\n");
         QVERIFY(main.OpenDocumentFile(existing));
-        QCOMPARE(main.Initials, QStringLiteral("My"));
-        QCOMPARE(main.DocOptions.DefaultForeColor, clWhite);
-        QCOMPARE(main.DocOptions.FontName, QStringLiteral("Times New Roman"));
+        QCOMPARE(main.DocumentInitials(), QStringLiteral("My"));
+        QCOMPARE(main.DocumentOptions().DefaultForeColor, clWhite);
+        QCOMPARE(main.DocumentOptions().FontName, QStringLiteral("Times New Roman"));
         QCOMPARE(main.mnuCurrent->text(), QStringLiteral("My notes.Jotwell"));
         QVERIFY(main.sysTray->toolTip().contains(QLatin1String("(My notes.Jotwell)")));
 
@@ -197,7 +197,7 @@ private slots:
 
         const QString fresh = docPath("fresh.Jotwell");
         main.NewDocument(fresh);
-        QCOMPARE(main.DocumentFile, fresh);
+        QCOMPARE(main.DocumentPath(), fresh);
         QCOMPARE(ReadBytes(fresh),
                  QByteArray(
                      "[Options]\r\nDefaultForeColor=clBlack\r\nDefaultBackColor=clWhite\r\n"
@@ -216,7 +216,7 @@ private slots:
                       [](QWidget* w) { w->close(); });
         QVERIFY(!main.OpenDocumentFile(unreadable));
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
-        QCOMPARE(main.DocumentFile, fresh);
+        QCOMPARE(main.DocumentPath(), fresh);
     }
 
     void trayIconPicture() {
@@ -272,13 +272,13 @@ private slots:
         WriteBytes(other, "[Options]\r\n");
         main.OpenDocumentFile(other);
         main.OpenDocumentFile(DefaultDocumentName());
-        main.NoteDocument->WriteString(QStringLiteral("{N1}"), QStringLiteral("Title"),
+        main.Document().WriteString(QStringLiteral("{N1}"), QStringLiteral("Title"),
                                        QStringLiteral("First"));
         const QStringList body{QStringLiteral("line one"), QStringLiteral("line two")};
-        WriteMultiLine(main.NoteDocument.get(), QStringLiteral("{N1}"), QStringLiteral("Note"),
+        WriteMultiLine(&main.Document(), QStringLiteral("{N1}"), QStringLiteral("Note"),
                        &body);
-        main.NoteDocument->WriteList(QStringLiteral("Content"), {QStringLiteral("{N1}")});
-        main.frmViewer->LoadDocument(); // the sub-menu lists the viewer's rows
+        main.Document().WriteList(QStringLiteral("Content"), {QStringLiteral("{N1}")});
+        main.Viewer()->LoadDocument(); // the sub-menu lists the viewer's rows
         main.popMainPopup();
         const QList<QAction*> recent = main.mnuRecent->actions();
         QCOMPARE(recent.size(), 2);
@@ -294,13 +294,15 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("line one\r\nline two\r\n"));
 
         // MRUStyle 0 opens a recent document in this instance.
-        main.AppOptions.MRUStyle = 0;
+        rOptions app = main.ApplicationOptions();
+        app.MRUStyle = 0;
+        main.SetApplicationOptions(app);
         recent[1]->trigger();
-        QCOMPARE(main.DocumentFile, other);
+        QCOMPARE(main.DocumentPath(), other);
 
         QFile::remove(ConfigFileName());
-        main.NoteDocument->EraseSection(QStringLiteral("Content"));
-        main.frmViewer->LoadDocument();
+        main.Document().EraseSection(QStringLiteral("Content"));
+        main.Viewer()->LoadDocument();
         main.popMainPopup();
         QVERIFY(!main.mnuRecent->isEnabled());
         QVERIFY(!main.mnuSendToClip->isEnabled());
@@ -310,10 +312,12 @@ private slots:
     void addNote() {
         TfrmMain main;
         main.FormCreate({});
-        main.NoteDocument->WriteString(QStringLiteral("Properties"), QStringLiteral("Subject"),
+        main.Document().WriteString(QStringLiteral("Properties"), QStringLiteral("Subject"),
                                        QStringLiteral("Docs"));
-        main.DocOptions.DefaultForeColor = 0x0000FF;
-        main.DocOptions.FontName = QStringLiteral("DejaVu Sans");
+        rOptions options = main.DocumentOptions();
+        options.DefaultForeColor = 0x0000FF;
+        options.FontName = QStringLiteral("DejaVu Sans");
+        main.SetDocumentOptions(options);
         ModalDriver driver;
         QString caption, title, subject, font;
         TColor fore = 0;
@@ -401,7 +405,7 @@ private slots:
         QCOMPARE(ReadBytes(DefaultDocumentName()), before);
         QVERIFY2(error.contains(DefaultDocumentName()), qPrintable(error));
         QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
-        QCOMPARE(main.frmViewer->Notes->rowCount(), 1); // shown, though not yet on disk
+        QCOMPARE(main.Viewer()->Notes->rowCount(), 1); // shown, though not yet on disk
 
         main.actNoteAddExecute(); // capture still works
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
@@ -417,7 +421,7 @@ private slots:
     void exitWithTheViewerShown() {
         TfrmMain main;
         main.FormCreate({});
-        main.frmViewer->show();
+        main.Viewer()->show();
         QTimer::singleShot(0, &main, [&main] { main.actApplicationExitExecute(); });
         QTimer guard;
         guard.setSingleShot(true);
@@ -433,16 +437,16 @@ private slots:
         main.FormCreate({});
         // The offscreen platform has no notification area: the viewer is shown instead, and
         // closing it only minimises it.
-        QVERIFY(main.frmViewer->isVisible());
-        main.frmViewer->close();
-        QVERIFY(main.frmViewer->isVisible());
-        QVERIFY(main.frmViewer->isMinimized());
-        main.frmViewer->hide();
+        QVERIFY(main.Viewer()->isVisible());
+        main.Viewer()->close();
+        QVERIFY(main.Viewer()->isVisible());
+        QVERIFY(main.Viewer()->isMinimized());
+        main.Viewer()->hide();
         emit main.sysTray->activated(QSystemTrayIcon::Trigger);
-        QVERIFY(main.frmViewer->isVisible());
-        main.frmViewer->hide();
+        QVERIFY(main.Viewer()->isVisible());
+        main.Viewer()->hide();
         main.actViewEditor->trigger();
-        QVERIFY(main.frmViewer->isVisible());
+        QVERIFY(main.Viewer()->isVisible());
 
         QApplication::clipboard()->setText(QStringLiteral("from the clipboard"));
         ModalDriver driver;
@@ -474,7 +478,7 @@ private slots:
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(seen, (QStringList{QStringLiteral("middle"), QStringLiteral("from the clipboard"),
                                     QStringLiteral("hot key"), QStringLiteral("handed over")}));
-        QCOMPARE(main.DocumentFile, other);
+        QCOMPARE(main.DocumentPath(), other);
     }
 };
 

@@ -53,7 +53,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<TfrmMain> m_main;
     QString m_doc;
-    TfrmViewer* viewer() { return m_main->frmViewer; }
+    TfrmViewer* viewer() { return m_main->Viewer(); }
 
 private slots:
     void initTestCase() { SilencePlatformNoise(); }
@@ -211,7 +211,7 @@ private slots:
             [&](const FileDialogRequest& r) { return r.Save ? copy : QString(); });
         v->actFileSaveAs->trigger();
         SetFileDialogAnswerForTesting({});
-        QCOMPARE(m_main->DocumentFile, copy);
+        QCOMPARE(m_main->DocumentPath(), copy);
         QCOMPARE(ids(v), (QStringList{"{A}", "{B}", "{GONE}", "{BAD}"})); // the copy's order
         QStringList old;
         TBigIniFile(m_doc).ReadList(QStringLiteral("Content"), old, QString());

@@ -1,0 +1,37 @@
+#pragma once
+
+// What Jotwell's windows need of the application: the open document and its options, the
+// settings file, and the few commands they hand back. The main form provides it and hands it
+// to the viewer (and later to the note forms); no window reaches the main form itself.
+
+#include "document/Options.h"
+#include "storage/uBigIni.h"
+
+#include <QString>
+
+class IJotwellHost {
+public:
+    virtual ~IJotwellHost() = default;
+
+    // --- the open document ---------------------------------------------------------------
+    virtual TBigIniFile& Document() = 0;
+    virtual QString DocumentPath() const = 0;
+    virtual const rOptions& DocumentOptions() const = 0;
+    // --- the application ----------------------------------------------------------------
+    virtual const rOptions& ApplicationOptions() const = 0;
+    // The settings file; empty while settings are kept in memory only.
+    virtual QString SettingsFile() const = 0;
+    virtual QString BlackBoxFolder() const = 0;
+    // --- commands handed back -----------------------------------------------------------
+    virtual void AddNote(bool fromClipboard) = 0;
+    virtual void NewDocumentCommand() = 0;
+    virtual void OpenDocumentCommand() = 0;
+    virtual void SaveDocumentAsCommand() = 0;
+    // --- the note forms on the desktop ----------------------------------------------------
+    // Whether id's note form is open (it comes to the front when it is).
+    virtual bool IsNoteFormOpen(const QString& id) = 0;
+    virtual void OpenNoteForm(const QString& id) = 0;
+    virtual void CloseNoteForm(const QString& id) = 0;
+    // Every open note form reads its note again.
+    virtual void RefreshNoteForms() = 0;
+};
