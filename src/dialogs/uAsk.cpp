@@ -87,8 +87,14 @@ void TfrmAsk::tmrBringtoFrontTimer() {
     ForceFormToFront(this);
 }
 
-int AskYesNo(const QString& question) {
+int AskYesNo(const QString& question, TAskDefault preselected) {
     TfrmAsk form;
     form.Memo1->setPlainText(question);
+    if (preselected == TAskDefault::No) {
+        form.BitBtn1->setDefault(false);
+        form.BitBtn1->setAutoDefault(false);
+        form.BitBtn2->setDefault(true);
+        form.BitBtn2->setFocus();
+    }
     return form.exec();
 }

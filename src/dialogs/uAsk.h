@@ -28,4 +28,6 @@ private:
     void tmrBringtoFrontTimer();
 };
 
-int AskYesNo(const QString& question);
+// Which button Enter presses: Yes, or No for a question whose Yes cannot be taken back.
+enum class TAskDefault { Yes, No };
+int AskYesNo(const QString& question, TAskDefault preselected = TAskDefault::Yes);

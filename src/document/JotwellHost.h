@@ -17,6 +17,12 @@ public:
     virtual TBigIniFile& Document() = 0;
     virtual QString DocumentPath() const = 0;
     virtual const rOptions& DocumentOptions() const = 0;
+    // The open file had lines but no section: no automatic save ever writes it.
+    virtual bool DocumentIsForeign() const = 0;
+    // Before a change the user makes: true when the document may be written. For a foreign
+    // file the user is asked first; when they decline, Save As is offered and false returned
+    // (the open document may then be a new one).
+    virtual bool ConfirmDocumentWrite() = 0;
     // --- the application ----------------------------------------------------------------
     virtual const rOptions& ApplicationOptions() const = 0;
     // The settings file; empty while settings are kept in memory only.

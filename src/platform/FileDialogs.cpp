@@ -17,6 +17,7 @@ QString run(QWidget* parent, const FileDialogRequest& request) {
     dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!request.DefaultSuffix.isEmpty())
         dialog.setDefaultSuffix(request.DefaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
@@ -30,8 +31,9 @@ QString AskOpenFileName(QWidget* parent, const QString& title, const QString& fi
 }
 
 QString AskSaveFileName(QWidget* parent, const QString& title, const QString& filter,
-                        const QString& defaultSuffix, const QString& directory) {
-    return run(parent, {true, title, filter, defaultSuffix, directory});
+                        const QString& defaultSuffix, const QString& directory,
+                        bool confirmOverwrite) {
+    return run(parent, {true, title, filter, defaultSuffix, directory, confirmOverwrite});
 }
 
 void SetFileDialogAnswerForTesting(FileDialogAnswer replacement) {

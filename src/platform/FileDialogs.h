@@ -15,13 +15,15 @@ struct FileDialogRequest {
     QString Filter;
     QString DefaultSuffix;
     QString Directory;
+    bool ConfirmOverwrite = true; // a save dialog asks before an existing file is chosen
 };
 
 // The chosen file, or an empty text when cancelled.
 QString AskOpenFileName(QWidget* parent, const QString& title, const QString& filter,
                         const QString& directory = QString());
 QString AskSaveFileName(QWidget* parent, const QString& title, const QString& filter,
-                        const QString& defaultSuffix, const QString& directory = QString());
+                        const QString& defaultSuffix, const QString& directory = QString(),
+                        bool confirmOverwrite = true);
 
 using FileDialogAnswer = std::function<QString(const FileDialogRequest&)>;
 void SetFileDialogAnswerForTesting(FileDialogAnswer answer);

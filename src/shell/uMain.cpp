@@ -130,13 +130,20 @@ void TfrmMain::FormClose() {
     if (m_closed)
         return;
     m_closed = true;
+    // First nothing can start another command: no tray click or hot key during an error
+    // box below reaches a document that is being let go.
+    m_hotKeys->UnregisterAll();
+    sysTray->hide();
+    if (frmViewer)
+        frmViewer->tmrAutoSave->stop();
     // 2. The document's pending changes.
     if (NoteDocument) {
         try {
-            NoteDocument->UpdateFile();
+            ReleaseDocumentChanges();
         } catch (const EJotwellError& e) {
             ShowErrorMessage(e.Message());
         }
+        NoteDocument->DiscardChanges(); // reported above; the destructor must not try again
         NoteDocument.reset();
     }
     // 3. The settings.
@@ -151,9 +158,6 @@ void TfrmMain::FormClose() {
     } catch (const EJotwellError& e) {
         ShowErrorMessage(e.Message());
     }
-    // 4. The hot keys.
-    m_hotKeys->UnregisterAll();
-    sysTray->hide();
 }
 
 void TfrmMain::actApplicationExitExecute() {

@@ -55,6 +55,8 @@ public:
     TBigIniFile& Document() override { return *NoteDocument; }
     QString DocumentPath() const override { return DocumentFile; }
     const rOptions& DocumentOptions() const override { return DocOptions; }
+    bool DocumentIsForeign() const override { return m_foreign; }
+    bool ConfirmDocumentWrite() override;
     const rOptions& ApplicationOptions() const override { return AppOptions; }
     QString SettingsFile() const override { return ConfigFileName; }
     QString BlackBoxFolder() const override { return BlackBoxDir; }
@@ -117,6 +119,7 @@ private:
     void mnuSendToItemClick(const QString& noteId);
     void SetTrayHint();
     void ReplaceDocument(const QString& path);
+    void ReleaseDocumentChanges();
     void RunCapture(bool fromClipboard);
     void Capture(bool fromClipboard, bool& stored);
     void OpenDefaultDocument();
@@ -125,6 +128,7 @@ private:
     std::unique_ptr<TUniqueInstance> m_unique;
     TGlobalHotKeys* m_hotKeys;
     bool m_closed = false;
+    bool m_foreign = false;
     bool m_capturing = false;
     QList<bool> m_pendingCaptures;
     int m_trayTries = 0;

@@ -2,6 +2,8 @@
 
 #include "shell/uMain.h"
 
+#include "dialogs/ModalResults.h"
+#include "dialogs/uAsk.h"
 #include "dialogs/uErrors.h"
 #include "dialogs/uWarning.h"
 #include "document/Capture.h"
@@ -9,8 +11,6 @@
 #include "platform/FileDialogs.h"
 #include "storage/uHelpers.h"
 #include "viewer/uVIewer.h"
-
-#include <QFile>
 
 #include <QAction>
 #include <QFileInfo>
@@ -24,9 +24,39 @@ const QString DocumentFilter = QStringLiteral("Jotwell Documents (*.Jotwell)");
 void TfrmMain::ReplaceDocument(const QString& path) {
     auto next = std::make_unique<TBigIniFile>(path);
     if (NoteDocument)
-        NoteDocument->UpdateFile();
+        ReleaseDocumentChanges();
     DocumentFile = path;
     NoteDocument = std::move(next);
+    m_foreign = NoteDocument->LooksForeign();
+}
+
+// The open document's pending changes go to its file, unless the file is not a document
+// of ours: that is never rewritten without the user's word.
+void TfrmMain::ReleaseDocumentChanges() {
+    if (m_foreign)
+        NoteDocument->DiscardChanges();
+    else
+        NoteDocument->UpdateFile();
+}
+
+bool TfrmMain::ConfirmDocumentWrite() {
+    if (!m_foreign)
+        return true;
+    const QString name = QFileInfo(DocumentFile).fileName();
+    if (AskYesNo(QStringLiteral("\u201C%1\u201D does not look like a Jotwell document. Replace its "
+                                "contents with a Jotwell document?")
+                     .arg(name),
+                 TAskDefault::No) == mrYes) {
+        m_foreign = false;
+        return true;
+    }
+    // The file stays as it is; the notes can go to a document of their own.
+    const QString target =
+        AskSaveFileName(nullptr, QStringLiteral("Save Jotwell Document As"), DocumentFilter,
+                        QStringLiteral("Jotwell"), QString(), false);
+    if (!target.isEmpty())
+        NewDocument(target);
+    return false;
 }
 
 bool TfrmMain::OpenDocumentFile(const QString& path) {
@@ -110,37 +140,32 @@ void TfrmMain::SaveDocumentAs() {
     const QString name = AskSaveFileName(nullptr, QStringLiteral("Save Jotwell Document As"),
                                          DocumentFilter, QStringLiteral("Jotwell"));
     if (!name.isEmpty()) {
-        bool copied = false;
-        if (name == DocumentFile) {
-            copied = true;
-        } else {
-            QFile::remove(name);
-            QFile source(DocumentFile);
-            copied = source.copy(name);
-            if (copied) {
-                QFile copy(name);
-                copy.open(QIODevice::ReadWrite);
-                copy.setFileTime(QFileInfo(DocumentFile).lastModified(),
-                                 QFileDevice::FileModificationTime);
-            }
-        }
+        QString reason;
+        const bool copied = QFileInfo(name).absoluteFilePath() ==
+                                QFileInfo(DocumentFile).absoluteFilePath() ||
+                            CopyFileReplacing(DocumentFile, name, &reason);
         if (!copied) {
             ShowWarning(QStringLiteral("Jotwell"),
-                        QStringLiteral("There was a problem saving as..."));
+                        QStringLiteral("There was a problem saving as...\n\n") + reason);
         } else {
-            const QString options = QStringLiteral("Options");
-            WriteDocumentOptions(*NoteDocument, DocOptions);
-            if (frmViewer) {
-                NoteDocument->WriteInteger(options, QStringLiteral("ViewerTop"), frmViewer->y());
-                NoteDocument->WriteInteger(options, QStringLiteral("ViewerLeft"), frmViewer->x());
-                NoteDocument->WriteInteger(options, QStringLiteral("ViewerWidth"),
-                                           frmViewer->width());
-                NoteDocument->WriteInteger(options, QStringLiteral("ViewerHeight"),
-                                           frmViewer->height());
+            // The viewer's state goes to the old document; not to a file that is no document.
+            if (!m_foreign) {
+                const QString options = QStringLiteral("Options");
+                WriteDocumentOptions(*NoteDocument, DocOptions);
+                if (frmViewer) {
+                    NoteDocument->WriteInteger(options, QStringLiteral("ViewerTop"),
+                                               frmViewer->y());
+                    NoteDocument->WriteInteger(options, QStringLiteral("ViewerLeft"),
+                                               frmViewer->x());
+                    NoteDocument->WriteInteger(options, QStringLiteral("ViewerWidth"),
+                                               frmViewer->width());
+                    NoteDocument->WriteInteger(options, QStringLiteral("ViewerHeight"),
+                                               frmViewer->height());
+                }
+                NoteDocument->UpdateFile();
+                if (frmViewer)
+                    frmViewer->SaveDocument();
             }
-            NoteDocument->UpdateFile();
-            if (frmViewer)
-                frmViewer->SaveDocument();
             OpenDocumentFile(name);
         }
     }
@@ -148,8 +173,10 @@ void TfrmMain::SaveDocumentAs() {
 }
 
 void TfrmMain::actFileNewExecute() {
+    // New on an existing file opens it: nothing to ask about overwriting.
     const QString name = AskSaveFileName(nullptr, QStringLiteral("New Jotwell Document"),
-                                         DocumentFilter, QStringLiteral("Jotwell"));
+                                         DocumentFilter, QStringLiteral("Jotwell"), QString(),
+                                         false);
     if (!name.isEmpty())
         NewDocument(name);
 }

@@ -436,6 +436,7 @@ void TBigIniFile::SetFileName(const QString& path) {
 }
 
 void TBigIniFile::ReleaseContent() {
+    m_foreign = false;
     m_sections.Clear();
     m_current = nullptr;
     m_loaded.clear();
@@ -477,6 +478,8 @@ void TBigIniFile::LoadFromFile(const QString& path) {
     const char* p = data.constData();
     const char* const end = p + data.size();
     TIniSection* current = nullptr;
+    bool anyLine = false;
+    bool anySection = false;
     while (p < end) {
         const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
         const char* stop = lf ? lf : end;
@@ -487,18 +490,22 @@ void TBigIniFile::LoadFromFile(const QString& path) {
             if (n == 1 && *p == '\x1A') {
                 // Ctrl-Z alone counts as an empty line.
             } else if (n >= 2 && p[0] == '[' && p[n - 1] == ']') {
+                anySection = true;
                 const QByteArrayView name(p + 1, n - 2);
                 // Of sections with the same name only the first keeps its place and its
                 // lines; the lines of a later one are dropped.
                 current = m_sections.Find(name) ? nullptr : m_sections.Add(name);
-            } else if (n > 0 && current) {
-                current->Lines.emplace_back(QByteArrayView(p, n));
+            } else if (n > 0) {
+                anyLine = true;
+                if (current)
+                    current->Lines.emplace_back(QByteArrayView(p, n));
             }
             p = lineEnd + 1;
         }
         p = stop + 1;
     }
     m_loaded.push_back(std::move(data));
+    m_foreign = anyLine && !anySection;
 }
 
 void TBigIniFile::UpdateFile() {

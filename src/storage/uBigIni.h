@@ -146,6 +146,12 @@ public:
     qint64 ItemCount(const QString& section, const QString& countKey, const QStringList& prefixes,
                      qint64 first);
 
+    // The loaded file had lines but not one section: whatever it is, it is not an INI file
+    // this program wrote, and rewriting it would replace it.
+    bool LooksForeign() const { return m_foreign; }
+    // Forgets the changes made in memory, so nothing is written (not even on destruction).
+    void DiscardChanges() { m_modified = false; }
+
     const QString& FileName() const { return m_fileName; }
     bool Modified() const { return m_modified; }
     qint32 BufferSize() const { return m_bufferSize; }
@@ -181,6 +187,7 @@ private:
 
     QString m_fileName;
     bool m_modified = false;
+    bool m_foreign = false;
     TSectionList m_sections;
     TIniSection* m_current = nullptr; // the section the last key access found or created
     qint32 m_bufferSize = 524287;

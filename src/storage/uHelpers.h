@@ -30,6 +30,12 @@ QString FormatThousands(qint64 n);
 void AddToRecentList(const QString& settingsPath, const QString& section, const QString& path,
                      int maximum);
 
+// Copies a file over target without ever removing target first: the copy goes to a new file
+// in target's folder, keeps the source's access and modification times, and is renamed over
+// target once complete. False with the system's reason when it fails; target is then as it
+// was.
+bool CopyFileReplacing(const QString& source, const QString& target, QString* reason);
+
 // The text with blanks and control characters trimmed from both ends.
 QString TrimControls(const QString& text);
 // Sorts alphabetically without regard to case; equal entries keep their order.

@@ -69,6 +69,8 @@ QVariant TNoteListModel::data(const QModelIndex& index, int role) const {
         return ToQColor(colourOr(row.Cells[cellFore], 0xFFFFFF));
     case Qt::BackgroundRole:
         return ToQColor(colourOr(row.Cells[cellBack], 0x808080));
+    case Qt::DecorationRole:
+        return index.column() == 0 ? QVariant(m_noteIcon) : QVariant();
     case Qt::FontRole: {
         // A name longer than any font family is no font: it is not looked up at all.
         const QString& name = row.Cells[cellFontName];
@@ -90,6 +92,41 @@ void TNoteListModel::SetRows(std::vector<TNoteRow> rows) {
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
+}
+
+void TNoteListModel::UpdateRow(int index, TNoteRow row) {
+    m_rows[size_t(index)] = std::move(row);
+    emit dataChanged(this->index(index, 0), this->index(index, ColumnCount - 1));
+}
+
+// A reset is one change however many rows go; the view keeps no selection of removed rows.
+void TNoteListModel::RemoveRows(const QList<int>& indexes) {
+    if (indexes.isEmpty())
+        return;
+    std::vector<bool> gone(m_rows.size());
+    for (int i : indexes)
+        if (i >= 0 && size_t(i) < gone.size())
+            gone[size_t(i)] = true;
+    beginResetModel();
+    size_t kept = 0;
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (!gone[i])
+            m_rows[kept++] = std::move(m_rows[i]);
+    m_rows.resize(kept);
+    endResetModel();
+}
+
+void TNoteListModel::MoveRow(int from, int to) {
+    if (from == to || from < 0 || to < 0 || size_t(from) >= m_rows.size() ||
+        size_t(to) >= m_rows.size())
+        return;
+    // Qt's destination is the row the moved one goes before, counted before the move.
+    beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
+    if (to > from)
+        std::rotate(m_rows.begin() + from, m_rows.begin() + from + 1, m_rows.begin() + to + 1);
+    else
+        std::rotate(m_rows.begin() + to, m_rows.begin() + from, m_rows.begin() + from + 1);
+    endMoveRows();
 }
 
 void TNoteListModel::SortRows(int column, Qt::SortOrder order) {

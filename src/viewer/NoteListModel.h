@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QFont>
+#include <QIcon>
 
 class TNoteListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -24,6 +25,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     void SetRows(std::vector<TNoteRow> rows);
+    // Puts row in place of the row at index (one change of that row's cells).
+    void UpdateRow(int index, TNoteRow row);
+    // Removes the rows at these indexes in one pass and one model change.
+    void RemoveRows(const QList<int>& indexes);
+    // Moves one row to another place; the rows between shift by one.
+    void MoveRow(int from, int to);
+    // The picture every row shows in its first column.
+    void SetNoteIcon(const QIcon& icon) { m_noteIcon = icon; }
     const std::vector<TNoteRow>& Rows() const { return m_rows; }
     const TNoteRow& Row(int row) const { return m_rows[size_t(row)]; }
     // The text of a column: the caption for column 0, else the cell it shows.
@@ -34,4 +43,5 @@ public:
 
 private:
     std::vector<TNoteRow> m_rows;
+    QIcon m_noteIcon;
 };

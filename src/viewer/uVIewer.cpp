@@ -38,13 +38,19 @@ public:
         const QColor fore =
             selected ? QColor(Qt::white) : index.data(Qt::ForegroundRole).value<QColor>();
         painter->fillRect(option.rect, back);
+        QRect text = option.rect.adjusted(4, 0, -2, 0);
+        const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+        if (!icon.isNull()) { // the note symbol of the first column
+            icon.paint(painter, QRect(text.left(), text.top() + (text.height() - 16) / 2, 16, 16));
+            text.setLeft(text.left() + 20);
+        }
         QFont font = option.font;
         font.setFamily(index.data(Qt::FontRole).value<QFont>().family());
         painter->setFont(font);
         painter->setPen(fore);
-        painter->drawText(option.rect.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                           QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(),
-                                                        Qt::ElideRight, option.rect.width() - 6));
+                                                        Qt::ElideRight, text.width()));
     }
 };
 
@@ -83,6 +89,7 @@ TfrmViewer::TfrmViewer(IJotwellHost* host, QWidget* owner)
     setAttribute(Qt::WA_QuitOnClose, false);
 
     Notes = new TNoteListModel(this);
+    Notes->SetNoteIcon(ThemeIcon(QStringLiteral("text-x-generic"), QStringLiteral("N")));
     lvNotes = new QTableView(this);
     lvNotes->setObjectName(QStringLiteral("lvNotes"));
     lvNotes->setModel(Notes);
@@ -170,7 +177,7 @@ TfrmViewer::TfrmViewer(IJotwellHost* host, QWidget* owner)
     tmrAutoSave = new QTimer(this);
     tmrAutoSave->setObjectName(QStringLiteral("tmrAutoSave"));
     tmrAutoSave->setInterval(300000);
-    connect(tmrAutoSave, &QTimer::timeout, this, &TfrmViewer::SaveDocument);
+    connect(tmrAutoSave, &QTimer::timeout, this, [this] { SaveDocument(TSaveKind::Automatic); });
     tmrAutoSave->start();
 }
 
@@ -267,20 +274,7 @@ void TfrmViewer::BuildActions() {
     connect(actNoteAddFromClipboard, &QAction::triggered, this,
             [this] { m_host->AddNote(true); });
     connect(actViewTagSelector, &QAction::triggered, this, &TfrmViewer::actViewTagSelectorExecute);
-    connect(actSelectAll, &QAction::triggered, lvNotes, &QAbstractItemView::selectAll);
-    connect(actSelectNone, &QAction::triggered, lvNotes, &QAbstractItemView::clearSelection);
-    connect(actSelectInvert, &QAction::triggered, this, [this] {
-        const QList<int> selected = SelectedRows();
-        QList<int> inverted;
-        int next = 0;
-        for (int row = 0; row < Notes->rowCount(); ++row) {
-            if (next < selected.size() && selected[next] == row)
-                ++next;
-            else
-                inverted << row;
-        }
-        SelectRows(inverted);
-    });
+    ConnectCommands();
     connect(actToolsTagEditor, &QAction::triggered, this, [this] {
         TfrmDLGTagEditor editor(this, m_host->SettingsFile());
         editor.exec();
@@ -292,19 +286,11 @@ void TfrmViewer::BuildActions() {
                              actFileExportToSummary,
                              actFileExportToLinksList,
                              actFileExportToUDF,
-                             actNoteEdit,
-                             actNoteDelete,
-                             actNoteCopyToClipboard,
-                             actNoteMoveUp,
-                             actNoteMoveDown,
                              actSelectBySearch,
                              actSearchSearch,
                              actSearchMetaData,
                              actSearchKeywords,
-                             actViewNote,
-                             actViewURL,
-                             actViewAssociatedFile,
-                             actToolsViewBlackBox,
+                             actViewNote, // comes with the note forms
                              actHelpContents,
                              actHelpAbout})
         waiting->setEnabled(false);

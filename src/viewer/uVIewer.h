@@ -25,7 +25,10 @@ public:
     TfrmViewer(IJotwellHost* host, QWidget* owner);
 
     void LoadDocument();
-    void SaveDocument();
+    // User: a save the user asked for (or a command's). Automatic: the timer's and closing
+    // the window's, which write only a document of ours and only when something differs.
+    enum class TSaveKind { User, Automatic };
+    void SaveDocument(TSaveKind kind = TSaveKind::User);
     void RefreshTagList();
 
     // The selected rows, first to last; the selected note is the first of them.
@@ -95,6 +98,18 @@ public:
     void actFileSaveAsExecute();
     void lvTagsClick();
 
+    // Commands on the notes of the list (uVIewerCommands.cpp).
+    void actNoteEditExecute();
+    void actNoteDeleteExecute();
+    void actNoteMoveUpExecute();
+    void actNoteMoveDownExecute();
+    void actNoteCopyToClipboardExecute();
+    void actViewNoteExecute();
+    void actViewAssociatedFileExecute();
+    void actViewURLExecute();
+    void actSelectInvertExecute();
+    void actToolsViewBlackBoxExecute();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -104,6 +119,10 @@ private:
     void BuildMenus();
     void BuildRibbon();
     void BuildQuickBar();
+    void ConnectCommands();
+    void MoveSelectedNote(int step);
+    QString SelectedId() const;
+    bool StateDiffers();
     void SetTagPaneVisible(bool visible);
     void ApplyTagWidth();
     QString FileName() const;

@@ -12,6 +12,8 @@
 #include "viewer/NoteListModel.h"
 
 #include <QAction>
+
+#include <limits>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -88,7 +90,13 @@ void TfrmViewer::LoadDocument() {
     SetStatusText(FileName() + QStringLiteral(" - Jotwell - Loaded @ ") + NowText());
 }
 
-void TfrmViewer::SaveDocument() {
+void TfrmViewer::SaveDocument(TSaveKind kind) {
+    if (kind == TSaveKind::Automatic) {
+        if (m_host->DocumentIsForeign() || !StateDiffers())
+            return;
+    } else if (!m_host->ConfirmDocumentWrite()) {
+        return;
+    }
     TBigIniFile& doc = m_host->Document();
     for (int i = 0; i < TNoteListModel::ColumnCount; ++i)
         doc.WriteInteger(kOptions, columnKey(i), lvNotes->columnWidth(i));
@@ -109,6 +117,42 @@ void TfrmViewer::SaveDocument() {
     harvestRows(m_host, Notes);
     setWindowTitle(FileName() + QStringLiteral(" - Jotwell"));
     SetStatusText(FileName() + QStringLiteral(" - Jotwell - Saved @ ") + NowText());
+}
+
+// Whether the viewer holds anything the document would read back differently: an automatic
+// save that would change no value writes nothing.
+bool TfrmViewer::StateDiffers() {
+    TBigIniFile& doc = m_host->Document();
+    for (int i = 0; i < TNoteListModel::ColumnCount; ++i)
+        if (doc.ReadInteger(kOptions, columnKey(i), 150) != lvNotes->columnWidth(i))
+            return true;
+    const rOptions stored = ReadDocumentOptions(doc);
+    const rOptions& held = m_host->DocumentOptions();
+    if (stored.DefaultForeColor != held.DefaultForeColor ||
+        stored.DefaultBackColor != held.DefaultBackColor || stored.FontName != held.FontName ||
+        stored.DoNotifier != held.DoNotifier || stored.DoBackup != held.DoBackup)
+        return true;
+    // The window's keys read as the window's current state when they are missing, so a
+    // missing key is a difference here: the next run would not see this state.
+    constexpr qint32 missing = std::numeric_limits<qint32>::min();
+    const auto differs = [&](const QString& key, qint32 value) {
+        return doc.ReadInteger(kOptions, key, missing) != value;
+    };
+    if (differs(QStringLiteral("TagViewer"), lvTags->isHidden() ? 0 : 1) ||
+        differs(QStringLiteral("TagViewWidth"), m_tagWidth) ||
+        differs(QStringLiteral("ViewerTop"), y()) || differs(QStringLiteral("ViewerLeft"), x()) ||
+        differs(QStringLiteral("ViewerWidth"), width()) ||
+        differs(QStringLiteral("ViewerHeight"), height()))
+        return true;
+    QStringList content;
+    doc.ReadList(QStringLiteral("Content"), content, QString());
+    const std::vector<TNoteRow>& rows = Notes->Rows();
+    if (content.size() != qsizetype(rows.size()))
+        return true;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (content[qsizetype(i)] != rows[i].Cells[cellId])
+            return true;
+    return false;
 }
 
 void TfrmViewer::RefreshTagList() {
@@ -214,7 +258,7 @@ void TfrmViewer::actFileSaveAsExecute() {
 }
 
 void TfrmViewer::closeEvent(QCloseEvent* event) {
-    SaveDocument();
+    SaveDocument(TSaveKind::Automatic);
     if (m_keepReachable) {
         event->ignore();
         showMinimized();

@@ -1,0 +1,48 @@
+#include "editing/NoteEditing.h"
+
+#include "dialogs/ModalResults.h"
+#include "dialogs/uErrors.h"
+#include "document/JotwellHost.h"
+#include "document/RegionalFormats.h"
+#include "editing/uDLGEditor.h"
+
+#include <QLineEdit>
+
+void FillEditorForEdit(TfrmDLGEditor& editor, IJotwellHost& host, const QString& id) {
+    TBigIniFile& doc = host.Document();
+    const rOptions& app = host.ApplicationOptions();
+    const QDateTime now = CurrentDateTime();
+    const QString subject =
+        doc.ReadString(QStringLiteral("Properties"), QStringLiteral("Subject"), QString());
+    NoteRecord note = ReadNote(
+        doc, id,
+        EditorNoteDefaults(app.DefaultForeColor, app.DefaultBackColor, app.FontName, subject, now));
+    note.Modified = now; // an edit is stamped with the moment the editor opened
+    editor.SetNoteFormOpen(host.IsNoteFormOpen(id));
+    editor.PresetNote(note);
+    editor.SetBodyFont(note.FontName);
+}
+
+std::optional<NoteRecord> EditNote(QWidget* owner, IJotwellHost& host, const QString& id) {
+    TfrmDLGEditor editor(owner, host.SettingsFile());
+    FillEditorForEdit(editor, host, id);
+    const bool formWasOpen = host.IsNoteFormOpen(id);
+    if (editor.exec() != mrOK)
+        return std::nullopt;
+    NoteRecord note = editor.ReadNote();
+    if (note.Title.trimmed().isEmpty()) // a title of blanks counts as cancel
+        return std::nullopt;
+    if (!host.ConfirmDocumentWrite())
+        return std::nullopt;
+    note.NoteId = id;
+    try {
+        StoreNote(host.Document(), note, TStoreMode::Edit);
+    } catch (const EInOutError& e) {
+        ShowErrorMessage(e.Message() +
+                         QStringLiteral("\n\nThe change is kept and saved with the next change."));
+    }
+    if (editor.ShowNoteFormRequested() && !formWasOpen)
+        host.OpenNoteForm(id);
+    host.RefreshNoteForms();
+    return note;
+}

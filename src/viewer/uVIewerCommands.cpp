@@ -1,0 +1,213 @@
+// The viewer's commands on the notes of its list: edit, delete, move, copy, open the
+// associated file or URL, selection, and the black-box folder.
+
+#include "viewer/uVIewer.h"
+
+#include "dialogs/ModalResults.h"
+#include "dialogs/uAsk.h"
+#include "dialogs/uErrors.h"
+#include "dialogs/uWarning.h"
+#include "document/JotwellHost.h"
+#include "editing/NoteEditing.h"
+#include "platform/DesktopOpen.h"
+#include "storage/uHelpers.h"
+#include "viewer/NoteListModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QTableView>
+
+namespace {
+
+TNoteRow rowOf(const NoteRecord& note) {
+    TNoteRow row;
+    row.Caption = note.Title;
+    row.Cells[cellId] = note.NoteId;
+    row.Cells[cellSubject] = note.Subject;
+    row.Cells[cellCategory] = note.Category;
+    row.Cells[cellSubCategory] = note.SubCategory;
+    row.Cells[cellTags] = note.Tags;
+    row.Cells[cellComment] = note.Comment;
+    row.Cells[cellRemarks] = note.Remarks;
+    row.Cells[cellKeywords] = note.Keywords;
+    row.Cells[cellFore] = ColorToString(note.Fore);
+    row.Cells[cellBack] = ColorToString(note.Back);
+    row.Cells[cellFontName] = note.FontName;
+    return row;
+}
+
+// Addresses a note may open without a question: the web, file transfer and mail. Anything
+// else a document names (a local program, a script) is not started from a click.
+bool isWebAddress(const QUrl& url) {
+    static const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"),
+                                        QStringLiteral("ftp"), QStringLiteral("ftps"),
+                                        QStringLiteral("mailto")};
+    return url.isValid() && schemes.contains(url.scheme().toLower());
+}
+
+const QString kJotwell = QStringLiteral("Jotwell");
+
+} // namespace
+
+void TfrmViewer::ConnectCommands() {
+    connect(actNoteEdit, &QAction::triggered, this, &TfrmViewer::actNoteEditExecute);
+    connect(lvNotes, &QAbstractItemView::doubleClicked, this, &TfrmViewer::actNoteEditExecute);
+    connect(actNoteDelete, &QAction::triggered, this, &TfrmViewer::actNoteDeleteExecute);
+    connect(actNoteMoveUp, &QAction::triggered, this, &TfrmViewer::actNoteMoveUpExecute);
+    connect(actNoteMoveDown, &QAction::triggered, this, &TfrmViewer::actNoteMoveDownExecute);
+    connect(actNoteCopyToClipboard, &QAction::triggered, this,
+            &TfrmViewer::actNoteCopyToClipboardExecute);
+    connect(actViewNote, &QAction::triggered, this, &TfrmViewer::actViewNoteExecute);
+    connect(actViewAssociatedFile, &QAction::triggered, this,
+            &TfrmViewer::actViewAssociatedFileExecute);
+    connect(actViewURL, &QAction::triggered, this, &TfrmViewer::actViewURLExecute);
+    connect(actSelectAll, &QAction::triggered, lvNotes, &QAbstractItemView::selectAll);
+    connect(actSelectNone, &QAction::triggered, lvNotes, &QAbstractItemView::clearSelection);
+    connect(actSelectInvert, &QAction::triggered, this, &TfrmViewer::actSelectInvertExecute);
+    connect(actToolsViewBlackBox, &QAction::triggered, this,
+            &TfrmViewer::actToolsViewBlackBoxExecute);
+}
+
+QString TfrmViewer::SelectedId() const {
+    const QList<int> rows = SelectedRows();
+    return rows.isEmpty() ? QString() : Notes->Row(rows.first()).Cells[cellId];
+}
+
+void TfrmViewer::actNoteEditExecute() {
+    const QList<int> rows = SelectedRows();
+    if (rows.isEmpty())
+        return;
+    const int row = rows.first();
+    const QString id = Notes->Row(row).Cells[cellId];
+    if (const std::optional<NoteRecord> note = EditNote(this, *m_host, id))
+        Notes->UpdateRow(row, rowOf(*note)); // in place: the list keeps its order
+    RefreshTagList();
+}
+
+void TfrmViewer::actNoteDeleteExecute() {
+    // Only No stops: closing the question counts as consent.
+    if (AskYesNo(QStringLiteral("Are you sure?")) == mrNo)
+        return;
+    if (!m_host->ConfirmDocumentWrite())
+        return;
+    TBigIniFile& doc = m_host->Document();
+    const QList<int> rows = SelectedRows();
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        const QString id = Notes->Row(rows[i]).Cells[cellId];
+        try {
+            m_host->CloseNoteForm(id);
+        } catch (const EJotwellError&) {
+            // the note goes all the same
+        }
+        doc.EraseSection(id);
+        doc.EraseSection(QStringLiteral("Form_") + id);
+    }
+    Notes->RemoveRows(rows);
+    RefreshTagList();
+    // The sections and the Content list without them reach the file in one write.
+    try {
+        SaveDocument();
+    } catch (const EInOutError& e) {
+        ShowErrorMessage(e.Message());
+    }
+}
+
+// Only the first selected note moves; it stays selected, alone, as the list switches
+// multiple selection off for the move. The file follows at the next save.
+void TfrmViewer::MoveSelectedNote(int step) {
+    const QList<int> rows = SelectedRows();
+    if (rows.isEmpty())
+        return;
+    const int from = rows.first();
+    const int to = from + step;
+    if (to < 0 || to >= Notes->rowCount()) {
+        SelectRows({from});
+        return;
+    }
+    Notes->MoveRow(from, to);
+    SelectRows({to});
+    lvNotes->scrollTo(Notes->index(to, 0));
+}
+
+void TfrmViewer::actNoteMoveUpExecute() {
+    MoveSelectedNote(-1);
+}
+
+void TfrmViewer::actNoteMoveDownExecute() {
+    MoveSelectedNote(+1);
+}
+
+void TfrmViewer::actNoteCopyToClipboardExecute() {
+    const QString id = SelectedId();
+    if (id.isEmpty())
+        return;
+    QStringList lines;
+    ReadMultiLine(&m_host->Document(), id, QStringLiteral("Note"), &lines);
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    QApplication::clipboard()->setText(text);
+}
+
+// The one place the viewer opens a note's form.
+void TfrmViewer::actViewNoteExecute() {
+    const QString id = SelectedId();
+    if (!id.isEmpty())
+        m_host->OpenNoteForm(id);
+}
+
+void TfrmViewer::actViewAssociatedFileExecute() {
+    const QString id = SelectedId();
+    if (id.isEmpty()) {
+        ShowWarning(kJotwell, QStringLiteral("Nothing selected!"));
+        return;
+    }
+    const QString file =
+        m_host->Document().ReadString(id, QStringLiteral("AssociatedFile"), QString());
+    if (file.isEmpty()) {
+        ShowWarning(kJotwell, QStringLiteral("That Note has no File Associated With It!"));
+        return;
+    }
+    if (AskYesNo(QStringLiteral("This will shell association launch associated file, okay?")) ==
+        mrYes)
+        OpenWithDesktop(QUrl::fromLocalFile(file));
+}
+
+void TfrmViewer::actViewURLExecute() {
+    const QString id = SelectedId();
+    if (id.isEmpty()) {
+        ShowWarning(kJotwell, QStringLiteral("Nothing selected!"));
+        return;
+    }
+    const QString text = m_host->Document().ReadString(id, QStringLiteral("URL"), QString());
+    if (text.isEmpty()) {
+        ShowWarning(kJotwell, QStringLiteral("That Note has no URL Associated With It!"));
+        return;
+    }
+    const QUrl url = QUrl::fromUserInput(text.trimmed());
+    if (!isWebAddress(url)) {
+        ShowWarning(kJotwell, QStringLiteral("\u201C%1\u201D is no web address; Jotwell does not "
+                                             "open it!")
+                                  .arg(ShownText(text)));
+        return;
+    }
+    OpenWithDesktop(url);
+}
+
+void TfrmViewer::actSelectInvertExecute() {
+    const QList<int> selected = SelectedRows();
+    QList<int> inverted;
+    qsizetype next = 0;
+    for (int row = 0; row < Notes->rowCount(); ++row) {
+        if (next < selected.size() && selected[next] == row)
+            ++next;
+        else
+            inverted << row;
+    }
+    SelectRows(inverted);
+}
+
+void TfrmViewer::actToolsViewBlackBoxExecute() {
+    OpenWithDesktop(QUrl::fromLocalFile(AddTrailingBackslash(m_host->BlackBoxFolder())));
+}
