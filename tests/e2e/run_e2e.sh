@@ -229,5 +229,54 @@ check "at exit the failed save is reported again" wait_for 10 error_open
 dismiss_error
 check "then the program ends" wait_for 10 bash -c "! kill -0 $app 2>/dev/null"
 
+# --- the viewer's commands on a document opened from the tray --------------------------------
+two="$scratch/docs/two.Jotwell"
+printf '[Options]\r\nTagViewer=0\r\nViewerTop=100\r\nViewerLeft=100\r\nViewerWidth=900\r\nViewerHeight=600\r\n\r\n[Content]\r\nCount=2\r\n1={A}\r\n2={B}\r\n\r\n[{A}]\r\nTitle=first\r\nNoteCount=1\r\nNoteLine0=a\r\n\r\n[{B}]\r\nTitle=second\r\nNoteCount=1\r\nNoteLine0=b\r\n\r\n' > "$two"
+"$bin" >"$scratch/jotwell4.log" 2>&1 &
+app=$!
+pids+=($app)
+wait_for 15 eval 'tray_window >/dev/null'
+xdotool mousemove --window "$(tray_window)" 10 10 click 3
+wait_for 5 eval 'menu_window >/dev/null'
+xdotool key o   # "&Open"
+open_dialog() { xdotool search --onlyvisible --name '^Open Jotwell Document$' 2>/dev/null | head -1; }
+check "the tray's Open shows the file dialog" wait_for 10 eval '[ -n "$(open_dialog)" ]'
+xdotool windowactivate --sync "$(open_dialog)" >/dev/null 2>&1
+sleep 0.5
+xdotool type --delay 10 "$two"
+xdotool key Return
+two_viewer() { xdotool search --onlyvisible --name '^two.Jotwell - Jotwell$' 2>/dev/null | head -1; }
+check "the document chosen there is opened" wait_for 10 has_line "$cfg" "1=$two"
+xdotool mousemove --window "$(tray_window)" 10 10 click 1
+check "the viewer shows it" wait_for 10 eval '[ -n "$(two_viewer)" ]'
+xdotool windowactivate --sync "$(two_viewer)" >/dev/null 2>&1
+sleep 0.5
+# The viewer stands where the document says; its first rows are at these places.
+first_row=(167 315)
+second_row=(167 335)
+xdotool mousemove "${first_row[@]}" click --repeat 2 --delay 80 1
+note_editor() { xdotool search --onlyvisible --name '^Jotwell Note Editor$' 2>/dev/null | head -1; }
+check "a double click edits the note" wait_for 10 eval '[ -n "$(note_editor)" ]'
+xdotool windowactivate --sync "$(note_editor)" >/dev/null 2>&1
+sleep 0.3
+xdotool key shift+Tab ctrl+a
+xdotool type --delay 15 "first edited"
+xdotool key ctrl+Return
+check "the edited title is stored" wait_for 10 has_line "$two" "Title=first edited"
+wait_for 5 eval '[ -z "$(note_editor)" ]'
+xdotool mousemove "${second_row[@]}" click 1
+sleep 0.3
+xdotool key ctrl+alt+Delete
+ask_window() { xdotool search --onlyvisible --name '^Question$' 2>/dev/null | head -1; }
+check "Delete asks first" wait_for 10 eval '[ -n "$(ask_window)" ]'
+xdotool windowactivate --sync "$(ask_window)" >/dev/null 2>&1
+sleep 0.3
+xdotool key Return   # Yes
+check "the deleted note leaves the file" wait_for 10 bash -c "! grep -q 'Title=second' '$two'"
+check "and the Content list" test "$(count_of "$two" Content)" = 1
+kill -TERM "$app"
+check "the program ends" wait_for 10 bash -c "! kill -0 $app 2>/dev/null"
+check "the file keeps the edit" has_line "$two" "Title=first edited"
+
 echo "e2e: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

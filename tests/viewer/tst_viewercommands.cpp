@@ -1,0 +1,359 @@
+// The viewer's commands on notes, and documents never rewritten behind the user's back.
+
+#include "dialogs/uAsk.h"
+#include "dialogs/uWarning.h"
+#include "document/RegionalFormats.h"
+#include "editing/uDLGEditor.h"
+#include "platform/DesktopOpen.h"
+#include "platform/FileDialogs.h"
+#include "shell/uMain.h"
+#include "support/ModalDriver.h"
+#include "support/TestSupport.h"
+#include "viewer/NoteListModel.h"
+#include "viewer/uVIewer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+const QByteArray Fixture =
+    "[Options]\r\nDefaultForeColor=clWhite\r\n\r\n"
+    "[Content]\r\nCount=4\r\n1={A}\r\n2={B}\r\n3={C}\r\n4={D}\r\n\r\n"
+    "[{A}]\r\nTitle=alpha\r\nNoteCount=2\r\nNoteLine0=first line\r\nNoteLine1=last line\r\n"
+    "Tags=ONE\r\nAssociatedFile=/tmp/some file.txt\r\nURL=https://example.org/a\r\n"
+    "CreatedDate=3/5/2026\r\nCreatedTime=9:05:07 PM\r\nMetaCount=3\r\nVarName0=v0\r\n"
+    "VarContents0=c0\r\nVarName1=v1\r\nVarContents1=c1\r\nVarName2=v2\r\nVarContents2=c2\r\n\r\n"
+    "[Form_{A}]\r\nTop=10\r\nLeft=20\r\nStayOnTop=0\r\n\r\n"
+    "[{B}]\r\nTitle=beta\r\nURL=file:///usr/bin/xterm\r\n\r\n"
+    "[{C}]\r\nTitle=gamma\r\n\r\n"
+    "[{D}]\r\nTitle=delta\r\n\r\n";
+
+QDateTime fixedClock() {
+    return QDateTime(QDate(2026, 12, 15), QTime(21, 5, 7));
+}
+
+QStringList ids(TfrmViewer* viewer) {
+    QStringList list;
+    for (const TNoteRow& row : viewer->Notes->Rows())
+        list << row.Cells[cellId];
+    return list;
+}
+
+// The bytes of one section as the file holds them.
+QByteArray sectionBytes(const QByteArray& file, const QByteArray& name) {
+    const qsizetype start = file.indexOf("[" + name + "]\r\n");
+    if (start < 0)
+        return "<no section>";
+    const qsizetype end = file.indexOf("\r\n\r\n", start);
+    return file.mid(start, end - start + 2);
+}
+
+void answerAsk(ModalDriver& driver, int answer, QString* question = nullptr) {
+    driver.Answer("TfrmAsk", QString(), [answer, question](QWidget* w) {
+        auto* ask = static_cast<TfrmAsk*>(w);
+        if (question)
+            *question = ask->Memo1->toPlainText();
+        if (answer == 6)
+            ask->BitBtn1->click();
+        else if (answer == 7)
+            ask->BitBtn2->click();
+        else
+            ModalDriver::CloseBox(w);
+    });
+}
+
+} // namespace
+
+class TestViewerCommands : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TfrmMain> m_main;
+    QString m_doc;
+    QList<QUrl> m_opened;
+    TfrmViewer* viewer() { return m_main->Viewer(); }
+    void start(const QByteArray& bytes) {
+        WriteBytes(m_doc, bytes);
+        m_main = std::make_unique<TfrmMain>();
+        m_main->FormCreate({m_doc});
+    }
+
+private slots:
+    void initTestCase() {
+        SilencePlatformNoise();
+        SetClockForTesting(&fixedClock);
+        SetDesktopOpenerForTesting([this](const QUrl& url) {
+            m_opened << url;
+            return true;
+        });
+    }
+    void init() {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        m_home = UseFreshHome();
+        m_doc = m_home->filePath(QStringLiteral("notes.Jotwell"));
+        m_opened.clear();
+        start(Fixture);
+    }
+    void cleanup() {
+        m_main.reset();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // An edit that drops one of three variables: the section is written again in key order
+    // (missing colours take the application defaults),
+    // stamped with the moment the editor opened, and the row changes in place.
+    void editDropsAVariable() {
+        TfrmViewer* v = viewer();
+        v->SelectRows({0});
+        ModalDriver driver;
+        QString title;
+        driver.Answer("TfrmDLGEditor", QString(), [&](QWidget* w) {
+            auto* editor = static_cast<TfrmDLGEditor*>(w);
+            title = editor->txtTitle->text();
+            QVERIFY(!editor->ShowNoteFormRequested());
+            editor->txtTitle->setText(QStringLiteral("alpha 2"));
+            editor->lvMeta->clearSelection();
+            editor->lvMeta->topLevelItem(1)->setSelected(true);
+            editor->actMetaDelete->trigger(); // asks; answered Yes below
+            QCOMPARE(editor->lvMeta->topLevelItemCount(), 2);
+            QTRY_VERIFY(editor->ButtonPanel1->button(QDialogButtonBox::Ok)->isEnabled());
+            ModalDriver::ClickButton(editor, QStringLiteral("OK"));
+        });
+        answerAsk(driver, 6);
+        v->actNoteEdit->trigger();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(title, QStringLiteral("alpha"));
+        QCOMPARE(v->Notes->Row(0).Caption, QStringLiteral("alpha 2"));
+        QCOMPARE(ids(v), (QStringList{"{A}", "{B}", "{C}", "{D}"}));
+        QCOMPARE(sectionBytes(ReadBytes(m_doc), "{A}"),
+                 QByteArray("[{A}]\r\nTitle=alpha 2\r\nNoteCount=2\r\nNoteLine0=first line\r\n"
+                            "NoteLine1=last line\r\nSubject=\r\nCategory=\r\nSubCategory=\r\n"
+                            "Tags=ONE\r\nFore=clBlack\r\nBack=clWhite\r\nFontName=Times New "
+                            "Roman\r\nURL=https://example.org/a\r\nAssociatedFile=/tmp/some "
+                            "file.txt\r\nCreatedDate=3/5/2026\r\nModifiedDate=12/15/2026\r\n"
+                            "CreatedTime=9:05:07 PM\r\nModifiedTime=9:05:07 PM\r\nComment=\r\n"
+                            "Remarks=\r\nKeywords=\r\nMetaCount=2\r\nVarName0=v0\r\n"
+                            "VarContents0=c0\r\nVarName1=v2\r\nVarContents1=c2\r\n"));
+    }
+
+    // A title blanked (or cancelled): nothing written, no message.
+    void editWithBlankTitleWritesNothing() {
+        const QByteArray before = ReadBytes(m_doc);
+        TfrmViewer* v = viewer();
+        v->SelectRows({1});
+        ModalDriver driver;
+        driver.Answer("TfrmDLGEditor", QString(), [](QWidget* w) {
+            auto* editor = static_cast<TfrmDLGEditor*>(w);
+            editor->txtTitle->setText(QStringLiteral("   "));
+            editor->done(1); // OK, as if the button could be pressed
+        });
+        emit v->lvNotes->doubleClicked(v->Notes->index(1, 0));
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(ReadBytes(m_doc), before);
+        QCOMPARE(v->Notes->Row(1).Caption, QStringLiteral("beta"));
+    }
+
+    // Only No stops a delete; the close box deletes. The sections, the note-form places and
+    // the Content entries go in one write.
+    void deleteAnsweredNoThenByTheCloseBox() {
+        const QByteArray before = ReadBytes(m_doc);
+        TfrmViewer* v = viewer();
+        v->SelectRows({0, 2});
+        ModalDriver driver;
+        QString question;
+        answerAsk(driver, 7, &question);
+        v->actNoteDelete->trigger();
+        QCOMPARE(question, QStringLiteral("Are you sure?"));
+        QCOMPARE(ReadBytes(m_doc), before);
+        answerAsk(driver, 2);
+        v->actNoteDelete->trigger();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(ids(v), (QStringList{"{B}", "{D}"}));
+        TBigIniFile doc(m_doc);
+        QStringList content, sections;
+        doc.ReadList(QStringLiteral("Content"), content, QString());
+        QCOMPARE(content, (QStringList{"{B}", "{D}"}));
+        doc.ReadSections(sections);
+        QVERIFY(!sections.contains(QStringLiteral("{A}")));
+        QVERIFY(!sections.contains(QStringLiteral("Form_{A}")));
+        QVERIFY(!sections.contains(QStringLiteral("{C}")));
+    }
+
+    // Only the first selected row moves; the first up and the last down stay.
+    void moveUpAndDown() {
+        TfrmViewer* v = viewer();
+        v->SelectRows({0});
+        v->actNoteMoveUp->trigger();
+        QCOMPARE(ids(v), (QStringList{"{A}", "{B}", "{C}", "{D}"}));
+        v->SelectRows({3});
+        v->actNoteMoveDown->trigger();
+        QCOMPARE(ids(v), (QStringList{"{A}", "{B}", "{C}", "{D}"}));
+        v->SelectRows({0, 1, 2});
+        v->actNoteMoveDown->trigger();
+        QCOMPARE(ids(v), (QStringList{"{B}", "{A}", "{C}", "{D}"}));
+        QCOMPARE(v->SelectedRows(), QList<int>{1});
+        v->actNoteMoveUp->trigger();
+        QCOMPARE(ids(v), (QStringList{"{A}", "{B}", "{C}", "{D}"}));
+        QCOMPARE(v->SelectedRows(), QList<int>{0});
+    }
+
+    void copyContents() {
+        TfrmViewer* v = viewer();
+        QApplication::clipboard()->setText(QStringLiteral("untouched"));
+        v->actNoteCopyToClipboard->trigger(); // nothing selected: nothing happens
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("untouched"));
+        v->SelectRows({0});
+        v->actNoteCopyToClipboard->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("first line\r\nlast line\r\n"));
+    }
+
+    // The associated file after a question, the URL without one (web addresses only), the
+    // warnings, and the black-box folder.
+    void associatedFileUrlAndBlackBox() {
+        TfrmViewer* v = viewer();
+        ModalDriver driver;
+        QStringList warnings;
+        const auto warned = [&warnings](QWidget* w) {
+            warnings << static_cast<TfrmDLGWarning*>(w)->memMSG->toPlainText();
+            w->close();
+        };
+        driver.Answer("TfrmDLGWarning", QString(), warned);
+        v->actViewAssociatedFile->trigger();
+        driver.Answer("TfrmDLGWarning", QString(), warned);
+        v->actViewURL->trigger();
+        v->SelectRows({0});
+        QString question;
+        answerAsk(driver, 7, &question);
+        v->actViewAssociatedFile->trigger();
+        QVERIFY(m_opened.isEmpty()); // No: nothing opened
+        answerAsk(driver, 6);
+        v->actViewAssociatedFile->trigger();
+        v->actViewURL->trigger();
+        v->SelectRows({1});
+        driver.Answer("TfrmDLGWarning", QString(), warned);
+        v->actViewAssociatedFile->trigger();
+        driver.Answer("TfrmDLGWarning", QString(), warned);
+        v->actViewURL->trigger(); // a local program named as URL is not started
+        v->SelectRows({2});
+        driver.Answer("TfrmDLGWarning", QString(), warned);
+        v->actViewURL->trigger();
+        v->actToolsViewBlackBox->trigger();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(question, QStringLiteral("This will shell association launch associated file, okay?"));
+        QCOMPARE(warnings.mid(0, 3),
+                 (QStringList{"Nothing selected!", "Nothing selected!",
+                              "That Note has no File Associated With It!"}));
+        QVERIFY2(warnings[3].contains(QLatin1String("file:///usr/bin/xterm")), qPrintable(warnings[3]));
+        QCOMPARE(warnings[4], QStringLiteral("That Note has no URL Associated With It!"));
+        QCOMPARE(m_opened.size(), 3);
+        QCOMPARE(m_opened[0], QUrl::fromLocalFile(QStringLiteral("/tmp/some file.txt")));
+        QCOMPARE(m_opened[1], QUrl(QStringLiteral("https://example.org/a")));
+        QCOMPARE(m_opened[2], QUrl::fromLocalFile(m_main->BlackBoxFolder()));
+        QVERIFY(m_opened[2].toLocalFile().endsWith(QLatin1Char('/')));
+    }
+
+    // A text file opened by mistake is never rewritten by the auto-save or by closing the
+    // viewer; the first change asks, No leaves it alone (and offers Save As), Yes makes it
+    // a document.
+    void textFileIsNotRewritten() {
+        m_main.reset();
+        const QByteArray text = "Shopping\nmilk\neggs = 12\n";
+        start(text);
+        TfrmViewer* v = viewer();
+        QVERIFY(m_main->DocumentIsForeign());
+        v->show();
+        v->resize(700, 400);
+        QMetaObject::invokeMethod(v->tmrAutoSave, "timeout"); // as the timer fires
+        v->close();
+        QCOMPARE(ReadBytes(m_doc), text);
+
+        ModalDriver driver;
+        QString question;
+        answerAsk(driver, 7, &question);
+        bool offered = false;
+        SetFileDialogAnswerForTesting([&offered](const FileDialogRequest& request) {
+            offered = request.Save;
+            return QString(); // and cancelled
+        });
+        v->actFileSave->trigger();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(question, QStringLiteral("\u201Cnotes.Jotwell\u201D does not look like a Jotwell "
+                                          "document. Replace its contents with a Jotwell document?"));
+        QVERIFY(offered);
+        QCOMPARE(ReadBytes(m_doc), text);
+        m_main->FormClose();
+        QCOMPARE(ReadBytes(m_doc), text);
+
+        m_main.reset();
+        start(text);
+        answerAsk(driver, 6);
+        viewer()->actFileSave->trigger();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        SetFileDialogAnswerForTesting({});
+        TBigIniFile doc(m_doc);
+        QStringList sections;
+        doc.ReadSections(sections);
+        QVERIFY(sections.contains(QStringLiteral("Options")));
+        QVERIFY(!m_main->DocumentIsForeign());
+    }
+
+    // For a real document, an automatic save that would change no value writes nothing.
+    void automaticSaveOnlyWhenSomethingDiffers() {
+        TfrmViewer* v = viewer();
+        v->actFileSave->trigger(); // everything stored once
+        const QByteArray saved = ReadBytes(m_doc);
+        const QDateTime stamp = QFileInfo(m_doc).lastModified();
+        QMetaObject::invokeMethod(v->tmrAutoSave, "timeout"); // as the timer fires
+        QCOMPARE(ReadBytes(m_doc), saved);
+        QCOMPARE(QFileInfo(m_doc).lastModified(), stamp);
+        v->SelectRows({1});
+        v->actNoteMoveUp->trigger();
+        QMetaObject::invokeMethod(v->tmrAutoSave, "timeout"); // as the timer fires
+        QStringList content;
+        TBigIniFile(m_doc).ReadList(QStringLiteral("Content"), content, QString());
+        QCOMPARE(content, (QStringList{"{B}", "{A}", "{C}", "{D}"}));
+    }
+
+    // Save As never removes the target first: a copy that fails leaves the target and the
+    // open document as they were, and says why. New asks nothing about overwriting.
+    void saveAsThatFailsAndTheOverwriteQuestion() {
+        const QString blocker = m_home->filePath(QStringLiteral("plain file"));
+        WriteBytes(blocker, "not a folder");
+        const QString target = blocker + QStringLiteral("/copy.Jotwell"); // cannot be made
+        QList<bool> asksOverwrite;
+        SetFileDialogAnswerForTesting([&](const FileDialogRequest& request) {
+            asksOverwrite << request.ConfirmOverwrite;
+            return asksOverwrite.size() == 1 ? target : QString();
+        });
+        ModalDriver driver;
+        QString warning;
+        driver.Answer("TfrmDLGWarning", QString(), [&warning](QWidget* w) {
+            warning = static_cast<TfrmDLGWarning*>(w)->memMSG->toPlainText();
+            w->close();
+        });
+        const QByteArray before = ReadBytes(m_doc);
+        viewer()->actFileSaveAs->trigger();
+        viewer()->actFileNew->trigger();
+        SetFileDialogAnswerForTesting({});
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QVERIFY2(warning.startsWith(QLatin1String("There was a problem saving as...")),
+                 qPrintable(warning));
+        QVERIFY(warning.size() > 40); // and why
+        QCOMPARE(m_main->DocumentPath(), m_doc);
+        QCOMPARE(ReadBytes(m_doc), before);
+        QCOMPARE(ReadBytes(blocker), QByteArray("not a folder"));
+        QCOMPARE(asksOverwrite, (QList<bool>{true, false}));
+    }
+};
+
+QTEST_MAIN(TestViewerCommands)
+#include "tst_viewercommands.moc"
