@@ -4,6 +4,9 @@
 
 #include "BenchSupport.h"
 
+#include "document/NoteRecord.h"
+#include "editing/NoteEditing.h"
+#include "editing/uDLGEditor.h"
 #include "shell/uMain.h"
 #include "viewer/NoteListModel.h"
 #include "viewer/uVIewer.h"
@@ -11,6 +14,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QTimer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -63,6 +68,41 @@ int main(int argc, char** argv) {
         save = std::min(save, BestOf(1, [&] { viewer->SaveDocument(); }));
     }
 
+    // Editing one note's title through the edit routine, without showing the editor and
+    // without the write (the editor itself is made once, outside the timing).
+    const int middle = viewer->Notes->rowCount() / 2;
+    double edit = 0;
+    {
+        TfrmDLGEditor editor(nullptr, main.SettingsFile());
+        edit = BestOf(3, [&] {
+            const QString id = viewer->Notes->Row(middle).Cells[cellId];
+            FillEditorForEdit(editor, main, id);
+            editor.txtTitle->setText(QStringLiteral("an edited title"));
+            NoteRecord note = editor.ReadNote();
+            note.NoteId = id;
+            ApplyNote(main.Document(), note, TStoreMode::Edit);
+            TNoteRow row = viewer->Notes->Row(middle);
+            row.Caption = note.Title;
+            viewer->Notes->UpdateRow(middle, row);
+        });
+        main.Document().UpdateFile();
+    }
+    // Moving a note up (the file follows at the next save).
+    viewer->SelectRows({middle});
+    const double moveUp = BestOf(3, [&] { viewer->actNoteMoveUpExecute(); });
+    // Deleting every tenth note, 10 % of the list, including the save; the question is
+    // closed at once, which counts as consent.
+    QList<int> tenth;
+    for (int i = 0; i < viewer->Notes->rowCount(); i += 10)
+        tenth << i;
+    viewer->SelectRows(tenth);
+    QTimer::singleShot(0, [] {
+        if (QWidget* question = QApplication::activeModalWidget())
+            question->close();
+    });
+    const double remove = BestOf(1, [&] { viewer->actNoteDeleteExecute(); });
+    const qsizetype left = viewer->Notes->rowCount();
+
     std::printf("file %s: %d notes, tag \"%s\" selects %lld rows\n", argv[1],
                 viewer->Notes->rowCount(), qPrintable(viewer->lvTags->topLevelItem(best)->text(0)),
                 qint64(selected));
@@ -72,11 +112,18 @@ int main(int argc, char** argv) {
     PrintFigure("viewer: sort by Title", sort);
     PrintFigure("viewer: tag click", tagClick);
     PrintFigure("viewer: SaveDocument after a reorder", save);
+    PrintFigure("viewer: edit one title (no dialog, no save)", edit);
+    PrintFigure("viewer: move a note up", moveUp);
+    std::printf("%-34s %10.1f ms (%lld selected, %lld left)\n", "viewer: delete with the save",
+                remove, qint64(tenth.size()), qint64(left));
     PrintRatio("loaddocument", loadDocument / load);
     PrintRatio("refreshtaglist", refresh / load);
     PrintRatio("sort", sort / load);
     PrintRatio("tagclick", tagClick / load);
     PrintRatio("savedocument", save / load);
+    PrintRatio("edit", edit / load);
+    PrintRatio("moveup", moveUp / load);
+    PrintRatio("delete", remove / load);
     main.FormClose();
     return 0;
 }

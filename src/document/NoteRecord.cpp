@@ -55,6 +55,11 @@ QString NewNoteId() {
 }
 
 void StoreNote(TBigIniFile& doc, const NoteRecord& note, TStoreMode mode) {
+    ApplyNote(doc, note, mode);
+    doc.UpdateFile();
+}
+
+void ApplyNote(TBigIniFile& doc, const NoteRecord& note, TStoreMode mode) {
     const QString& id = note.NoteId;
     // Everything is changed in memory first and written once: a crash or a failed save
     // leaves the file as it was before or as it is after, never a note that Content does
@@ -92,7 +97,6 @@ void StoreNote(TBigIniFile& doc, const NoteRecord& note, TStoreMode mode) {
         doc.WriteString(id, varName(i), note.Meta[i].Name);
         doc.WriteString(id, varContents(i), note.Meta[i].Contents);
     }
-    doc.UpdateFile();
 }
 
 TNoteDefaults ViewerNoteDefaults() {

@@ -53,6 +53,8 @@ enum class TStoreMode { Add, Edit };
 // "Content". Either way the file is written once, at the end (UpdateFile), so it never
 // holds half a change; when that write fails, the change stays in memory and is kept.
 void StoreNote(TBigIniFile& document, const NoteRecord& note, TStoreMode mode);
+// StoreNote without the write: the change in memory only.
+void ApplyNote(TBigIniFile& document, const NoteRecord& note, TStoreMode mode);
 
 // What a reader puts in place of a missing key, and of a colour, date or time that does not
 // read: every reader of notes has its own set.
