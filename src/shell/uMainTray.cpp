@@ -318,6 +318,10 @@ void TfrmMain::Capture(bool fromClipboard, bool& stored) {
     NoteRecord note = editor.ReadNote();
     note.NoteId = NewNoteId();
     note.Tags = UpperAscii(note.Tags);
+    // A file that is no document is asked about; when the user declines, the note goes to
+    // the new document Save As made, or nowhere when that was cancelled too.
+    if (!ConfirmDocumentWrite() && m_foreign)
+        return;
     stored = true;
     StoreNote(*NoteDocument, note, TStoreMode::Add);
 }

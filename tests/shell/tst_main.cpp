@@ -3,6 +3,7 @@
 #include "document/RegionalFormats.h"
 #include "editing/uDLGEditor.h"
 #include "platform/ColorButton.h"
+#include "platform/FileDialogs.h"
 #include "shell/uMain.h"
 #include "storage/uBigIni.h"
 #include "support/ModalDriver.h"
@@ -415,6 +416,67 @@ private slots:
         QCOMPARE(content.size(), 2);
         QCOMPARE(doc.ReadString(content[0], QStringLiteral("Title"), {}), QStringLiteral("kept"));
         QCOMPARE(doc.ReadString(content[1], QStringLiteral("Title"), {}), QStringLiteral("second"));
+    }
+
+    // A note added to a text file opened by mistake: the question, No keeps the file as it
+    // is, and the note goes to the new document that Save As then makes.
+    void captureIntoAFileThatIsNoDocument() {
+        const QString text = m_home->filePath(QStringLiteral("notes.txt"));
+        WriteBytes(text, "Shopping\nmilk\n");
+        TfrmMain main;
+        main.FormCreate({text});
+        QVERIFY(main.DocumentIsForeign());
+        const QString fresh = m_home->filePath(QStringLiteral("fresh.Jotwell"));
+        SetFileDialogAnswerForTesting([&](const FileDialogRequest& r) {
+            return r.Save ? fresh : QString();
+        });
+        ModalDriver driver;
+        driver.Answer("TfrmDLGEditor", QString(), [](QWidget* w) {
+            auto* editor = static_cast<TfrmDLGEditor*>(w);
+            editor->txtTitle->setText(QStringLiteral("kept elsewhere"));
+            ModalDriver::Type(editor, "memNote", QStringLiteral("body"));
+            QTRY_VERIFY(editor->ButtonPanel1->button(QDialogButtonBox::Ok)->isEnabled());
+            ModalDriver::ClickButton(editor, QStringLiteral("OK"));
+        });
+        driver.Answer("TfrmAsk", QString(), [](QWidget* w) { ModalDriver::ClickButton(w, QStringLiteral("No")); });
+        main.actNoteAddExecute();
+        SetFileDialogAnswerForTesting({});
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        main.FormClose();
+        QCOMPARE(ReadBytes(text), QByteArray("Shopping\nmilk\n"));
+        QCOMPARE(main.DocumentPath(), fresh);
+        TBigIniFile doc(fresh);
+        QStringList content;
+        doc.ReadList(QStringLiteral("Content"), content, QString());
+        QCOMPARE(content.size(), 1);
+        QCOMPARE(doc.ReadString(content[0], QStringLiteral("Title"), {}),
+                 QStringLiteral("kept elsewhere"));
+    }
+
+    // Shutdown lets go of everything that starts commands before the document: while the
+    // error box of a failed save at exit is up, no timer or tray click reaches it.
+    void shutdownReleasesTriggersFirst() {
+        TfrmMain main;
+        main.FormCreate({});
+        main.Document().WriteString(QStringLiteral("S"), QStringLiteral("k"), QString(4096, 'x'));
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        ModalDriver driver;
+        bool autoSaveRunning = true;
+        driver.Answer("QMessageBox", QStringLiteral("ErrorMessage"), [&](QWidget* w) {
+            autoSaveRunning = main.Viewer()->tmrAutoSave->isActive();
+            w->close();
+        });
+        main.FormClose();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QVERIFY(!autoSaveRunning);
+        QVERIFY(!main.sysTray->isVisible());
     }
 
     // "Exit" ends the program also while the viewer is shown (its close only hides it).
