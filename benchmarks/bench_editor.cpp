@@ -6,8 +6,8 @@
 
 #include "BenchSupport.h"
 
-#include "editing/uDLGEditor.h"
 #include "document/NoteRecord.h"
+#include "editing/uDLGEditor.h"
 
 #include <QApplication>
 #include <QFile>
@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     const qsizetype size = qsizetype(mib * 1024 * 1024);
     QString line;
     line.reserve(size);
-    const QString word = words ? QStringLiteral("lorem ipsum dolor sit amet, ") : QStringLiteral("0123456789abcdef");
+    const QString word =
+        words ? QStringLiteral("lorem ipsum dolor sit amet, ") : QStringLiteral("0123456789abcdef");
     while (line.size() < size)
         line += word;
     line.truncate(size);

@@ -15,9 +15,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QTimer>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 int main(int argc, char** argv) {

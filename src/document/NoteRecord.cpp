@@ -160,8 +160,8 @@ NoteRecord ReadNote(TBigIniFile& doc, const QString& id, const TNoteDefaults& d)
     note.Keywords = doc.ReadString(id, kKeywords, QString());
     // The variables follow the engine's count rule, like lists: a damaged count neither
     // invents variables nor hides stored ones.
-    const qint64 count = doc.ItemCount(id, kMetaCount,
-                                       {QStringLiteral("VarName"), QStringLiteral("VarContents")}, 0);
+    const qint64 count = doc.ItemCount(
+        id, kMetaCount, {QStringLiteral("VarName"), QStringLiteral("VarContents")}, 0);
     for (qint64 i = 0; i < count; ++i)
         note.Meta.append(
             {doc.ReadString(id, varName(i), QStringLiteral("Variable") + QString::number(i)),

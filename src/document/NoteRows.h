@@ -44,4 +44,3 @@ struct TTagCount {
 // Every tag piece of the rows' Tags cells, trimmed and in upper case, counted by occurrence,
 // in order of first occurrence.
 QList<TTagCount> CountTags(const std::vector<TNoteRow>& rows);
-

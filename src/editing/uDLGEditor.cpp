@@ -567,8 +567,8 @@ bool TfrmDLGEditor::CanAccept() const {
             m_bodyHasText = std::any_of(m_presetBody.begin(), m_presetBody.end(),
                                         [](const QString& line) { return hasVisible(line); });
         } else {
-            for (QTextBlock block = memNote->document()->begin();
-                 block.isValid() && !m_bodyHasText; block = block.next())
+            for (QTextBlock block = memNote->document()->begin(); block.isValid() && !m_bodyHasText;
+                 block = block.next())
                 m_bodyHasText = hasVisible(block.text());
         }
         m_bodyChecked = true;

@@ -118,8 +118,8 @@ NoteRecord TfrmDLGEditor::ReadNote() {
     note.Keywords = m_long.Text(txtKeywords);
     for (int i = 0; i < lvMeta->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = lvMeta->topLevelItem(i);
-        note.Meta.append({row->data(0, Qt::UserRole).toString(),
-                          row->data(1, Qt::UserRole).toString()});
+        note.Meta.append(
+            {row->data(0, Qt::UserRole).toString(), row->data(1, Qt::UserRole).toString()});
     }
     return note;
 }

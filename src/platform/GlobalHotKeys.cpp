@@ -97,7 +97,8 @@ bool TGlobalHotKeys::nativeEventFilter(const QByteArray& eventType, void* messag
             // Not from inside the native event filter: queued, the command runs as an
             // ordinary event, where a failure is reported instead of ending the program.
             const int id = grab.Id;
-            QMetaObject::invokeMethod(this, [this, id] { emit HotKey(id); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, id] { emit HotKey(id); }, Qt::QueuedConnection);
             return true;
         }
     }

@@ -1,8 +1,8 @@
 #include "platform/SingleInstance.h"
 
 #include <QDataStream>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>

@@ -9,8 +9,8 @@
 // over from one that is alive but busy or stopped.
 
 #include <QLocalServer>
-#include <QObject>
 #include <QLockFile>
+#include <QObject>
 #include <QStringList>
 
 #include <memory>

@@ -128,8 +128,7 @@ void TfrmMain::NewDocument(const QString& path) {
     if (frmViewer) {
         const QString fileName = QFileInfo(path).fileName();
         frmViewer->setWindowTitle(fileName + QStringLiteral(" - Jotwell"));
-        frmViewer->SetStatusText(fileName + QStringLiteral(" - Jotwell - Created @ ") +
-                                 NowText());
+        frmViewer->SetStatusText(fileName + QStringLiteral(" - Jotwell - Created @ ") + NowText());
     }
     DrawTrayIcon();
 }
@@ -141,9 +140,9 @@ void TfrmMain::SaveDocumentAs() {
                                          DocumentFilter, QStringLiteral("Jotwell"));
     if (!name.isEmpty()) {
         QString reason;
-        const bool copied = QFileInfo(name).absoluteFilePath() ==
-                                QFileInfo(DocumentFile).absoluteFilePath() ||
-                            CopyFileReplacing(DocumentFile, name, &reason);
+        const bool copied =
+            QFileInfo(name).absoluteFilePath() == QFileInfo(DocumentFile).absoluteFilePath() ||
+            CopyFileReplacing(DocumentFile, name, &reason);
         if (!copied) {
             ShowWarning(QStringLiteral("Jotwell"),
                         QStringLiteral("There was a problem saving as...\n\n") + reason);
@@ -174,9 +173,9 @@ void TfrmMain::SaveDocumentAs() {
 
 void TfrmMain::actFileNewExecute() {
     // New on an existing file opens it: nothing to ask about overwriting.
-    const QString name = AskSaveFileName(nullptr, QStringLiteral("New Jotwell Document"),
-                                         DocumentFilter, QStringLiteral("Jotwell"), QString(),
-                                         false);
+    const QString name =
+        AskSaveFileName(nullptr, QStringLiteral("New Jotwell Document"), DocumentFilter,
+                        QStringLiteral("Jotwell"), QString(), false);
     if (!name.isEmpty())
         NewDocument(name);
 }

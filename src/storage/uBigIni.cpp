@@ -1,20 +1,10 @@
 #include "storage/uBigIni.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <limits>
-
-#include <csignal>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -170,15 +160,6 @@ constexpr NamedColor ColorTable[] = {
     {"clForm", SystemColor + 31},
 };
 
-// A write that failed, with the system's error number.
-struct WriteFailure {
-    int Error;
-};
-
-QString systemReason(int error = errno) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // Whether a stored value that differs in its bytes from a new one still reads as the same
 // text: a value that is not valid UTF-8 reads with replacement characters, and writing that
 // text back must not replace the bytes the file had.
@@ -186,30 +167,6 @@ bool readsAs(QByteArrayView stored, QByteArrayView value) {
     if (stored.isValidUtf8())
         return false; // valid UTF-8 reads back to different text when the bytes differ
     return QString::fromUtf8(stored) == QString::fromUtf8(value);
-}
-
-// The name a save gives the new content just before it is renamed over the target: the
-// target's name, ".jw" and the writer's process id times 1000 plus a try count.
-QByteArray pendingName(const QByteArray& target, quint64 attempt) {
-    return target + ".jw" + QByteArray::number(quint64(::getpid()) * 1000 + attempt);
-}
-
-// A writer killed between naming its new content and the rename leaves that name behind.
-// Such leftovers of processes that are gone (or of this one: it is not saving now) go.
-void removeStaleSaves(const QString& target) {
-    const QFileInfo info(target);
-    const QString prefix = info.fileName() + QStringLiteral(".jw");
-    const QDir folder = info.absoluteDir();
-    for (const QString& name :
-         folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
-        bool ok = false;
-        const quint64 stamp = QStringView(name).sliced(prefix.size()).toULongLong(&ok);
-        if (!ok)
-            continue;
-        const pid_t writer = pid_t(stamp / 1000);
-        if (writer == ::getpid() || (::kill(writer, 0) != 0 && errno == ESRCH))
-            QFile::remove(folder.filePath(name));
-    }
 }
 
 } // namespace
@@ -440,260 +397,6 @@ void TBigIniFile::ReleaseContent() {
     m_sections.Clear();
     m_current = nullptr;
     m_loaded.clear();
-    m_arena.clear();
-    m_arenaNext = nullptr;
-    m_arenaFree = 0;
-    m_arenaBytes = 0;
-}
-
-void TBigIniFile::LoadFromFile(const QString& path) {
-    m_current = nullptr;
-    // Only a regular file is a document. The open does not block, so a FIFO or a device
-    // named by mistake is refused instead of hanging the program.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT) // no file yet (a link to no file included): empty content
-            return;
-        throw EInOutError(QStringLiteral("Cannot open \"%1\": %2").arg(path, systemReason()));
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw EInOutError(QStringLiteral("\u201C%1\u201D is not a regular file").arg(path));
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw EInOutError(QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));
-    }
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
-    file.close();
-    removeStaleSaves(path);
-
-    // A line ends at CR, LF or CR LF; since empty lines are dropped, every run of bytes
-    // between two line-break characters is a line.
-    const char* p = data.constData();
-    const char* const end = p + data.size();
-    TIniSection* current = nullptr;
-    bool anyLine = false;
-    bool anySection = false;
-    while (p < end) {
-        const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-        const char* stop = lf ? lf : end;
-        while (p < stop) {
-            const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(stop - p)));
-            const char* lineEnd = cr ? cr : stop;
-            const qsizetype n = lineEnd - p;
-            if (n == 1 && *p == '\x1A') {
-                // Ctrl-Z alone counts as an empty line.
-            } else if (n >= 2 && p[0] == '[' && p[n - 1] == ']') {
-                anySection = true;
-                const QByteArrayView name(p + 1, n - 2);
-                // Of sections with the same name only the first keeps its place and its
-                // lines; the lines of a later one are dropped.
-                current = m_sections.Find(name) ? nullptr : m_sections.Add(name);
-            } else if (n > 0) {
-                anyLine = true;
-                if (current)
-                    current->Lines.emplace_back(QByteArrayView(p, n));
-            }
-            p = lineEnd + 1;
-        }
-        p = stop + 1;
-    }
-    m_loaded.push_back(std::move(data));
-    m_foreign = anyLine && !anySection;
-}
-
-void TBigIniFile::UpdateFile() {
-    if (!m_modified)
-        return;
-    if (m_fileName.isEmpty()) {
-        m_modified = false;
-        return;
-    }
-    // Write through a symbolic link to the file it names, so the link stays a link. A chain
-    // of links that never ends is an error, not a file to put in the link's place.
-    QString target = m_fileName;
-    for (int hops = 0; QFileInfo(target).isSymLink(); ++hops) {
-        if (hops == 40)
-            throw EInOutError(
-                QStringLiteral("Cannot save \"%1\": %2").arg(m_fileName, systemReason(ELOOP)));
-        target = QFileInfo(target).symLinkTarget();
-    }
-    qsizetype written = 0;
-    if (!WriteUnnamed(target, written))
-        WriteSaveFile(target, written);
-    m_modified = false;
-    CompactStorage(written);
-}
-
-// The new content is written to a file that has no name yet (O_TMPFILE), synced, given a
-// name beside the target and renamed over it. A crash before the rename leaves nothing
-// behind: no half-written file and no temporary file. False when the file system has no
-// unnamed files; the caller then writes through QSaveFile.
-bool TBigIniFile::WriteUnnamed(const QString& target, qsizetype& written) const {
-    const auto fail = [&](const QString& reason) {
-        throw EInOutError(QStringLiteral("Cannot save \"%1\": %2").arg(m_fileName, reason));
-    };
-    const QByteArray path = QFile::encodeName(target);
-    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
-    struct stat old {};
-    const bool existed = ::stat(path.constData(), &old) == 0;
-    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
-            return false;
-        fail(systemReason());
-    }
-    struct Closer {
-        int Fd;
-        ~Closer() { ::close(Fd); }
-    } closer{fd};
-    try {
-        WriteContent(fd, written);
-    } catch (const WriteFailure& failure) {
-        fail(systemReason(failure.Error));
-    }
-    // A new file is the user's own; an existing one keeps its permissions.
-    if (::fchmod(fd, existed ? (old.st_mode & 07777) : 0600) != 0 || ::fsync(fd) != 0)
-        fail(systemReason());
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    QByteArray named;
-    for (int attempt = 0;; ++attempt) {
-        named = pendingName(path, quint64(attempt));
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, named.constData(),
-                     AT_SYMLINK_FOLLOW) == 0)
-            break;
-        if (errno == EEXIST && attempt < 100)
-            continue;
-        if (errno == ENOENT || errno == EXDEV || errno == EPERM)
-            return false; // no /proc, or a file system that will not link it: QSaveFile's way
-        fail(systemReason());
-    }
-    if (::rename(named.constData(), path.constData()) != 0) {
-        const int error = errno;
-        ::unlink(named.constData());
-        fail(systemReason(error));
-    }
-    removeStaleSaves(target);
-    // The rename itself reaches the disk with the folder.
-    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}
-
-void TBigIniFile::WriteSaveFile(const QString& target, qsizetype& written) const {
-    const bool existed = QFileInfo::exists(target);
-    QSaveFile file(target);
-    const auto fail = [&](const QString& reason) {
-        file.cancelWriting();
-        throw EInOutError(QStringLiteral("Cannot save \"%1\": %2").arg(m_fileName, reason));
-    };
-    // Unbuffered, written with plain system calls: a failure then carries the system's own
-    // reason ("No space left on device") rather than a buffered "Unknown error".
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail(file.errorString());
-    // A new file is the user's own; an existing one keeps its permissions (QSaveFile).
-    if (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        fail(file.errorString());
-    written = 0;
-    try {
-        WriteContent(file.handle(), written);
-    } catch (const WriteFailure& failure) {
-        fail(systemReason(failure.Error));
-    }
-    if (::fsync(file.handle()) != 0)
-        fail(systemReason());
-    if (!file.commit())
-        fail(file.errorString());
-}
-
-// Throws WriteFailure when the system refuses a write.
-void TBigIniFile::WriteContent(int fd, qsizetype& written) const {
-    // A small file needs no buffer of the full size.
-    qsizetype total = 0;
-    m_sections.ForEach([&](const TIniSection& s) {
-        if (s.Lines.empty())
-            return;
-        total += s.Name.size() + 6;
-        for (const TIniLine& line : s.Lines)
-            total += line.Size + 2;
-    });
-    const qsizetype capacity = std::max<qsizetype>(1, std::min<qsizetype>(m_bufferSize, total));
-    std::unique_ptr<char[]> buffer(new char[size_t(capacity)]);
-    qsizetype used = 0;
-    const auto writeOut = [&](const char* data, qsizetype n) {
-        while (n > 0) {
-            const ssize_t done = ::write(fd, data, size_t(n));
-            if (done < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw WriteFailure{errno};
-            }
-            data += done;
-            n -= done;
-            written += done;
-        }
-    };
-    const auto put = [&](const char* data, qsizetype n) {
-        if (used + n > capacity) {
-            writeOut(buffer.get(), used);
-            used = 0;
-            if (n > capacity) {
-                writeOut(data, n);
-                return;
-            }
-        }
-        std::memcpy(buffer.get() + used, data, size_t(n));
-        used += n;
-    };
-    m_sections.ForEach([&](const TIniSection& s) {
-        if (s.Lines.empty())
-            return;
-        put("[", 1);
-        put(s.Name.constData(), s.Name.size());
-        put("]\r\n", 3);
-        for (const TIniLine& line : s.Lines) {
-            put(line.Data, line.Size);
-            put("\r\n", 2);
-        }
-        put("\r\n", 2);
-    });
-    if (used > 0)
-        writeOut(buffer.get(), used);
-}
-
-// Replaced lines leave dead bytes behind in the loaded buffer and the arena. When they
-// outweigh the live ones, the live lines move into one fresh buffer.
-void TBigIniFile::CompactStorage(qsizetype liveBytes) {
-    qsizetype held = m_arenaBytes;
-    for (const QByteArray& b : m_loaded)
-        held += b.size();
-    if (held <= 2 * liveBytes + (qsizetype(1) << 20))
-        return;
-    qsizetype total = 0;
-    m_sections.ForEach([&](const TIniSection& s) {
-        for (const TIniLine& line : s.Lines)
-            total += line.Size;
-    });
-    QByteArray fresh(total, Qt::Uninitialized);
-    char* out = fresh.data();
-    for (qsizetype i = 0, n = m_sections.Count(); i < n; ++i) {
-        for (TIniLine& line : m_sections.At(i)->Lines) {
-            std::memcpy(out, line.Data, size_t(line.Size));
-            line.Data = out;
-            out += line.Size;
-        }
-    }
-    m_loaded.clear();
-    m_loaded.push_back(std::move(fresh));
     m_arena.clear();
     m_arenaNext = nullptr;
     m_arenaFree = 0;
@@ -1037,9 +740,8 @@ void ReadMultiLine(TBigIniFile* file, const QString& section, const QString& nam
     lines->clear();
     const Utf8 sectionName(section);
     const QByteArray prefix = (name + QStringLiteral("Line")).toUtf8();
-    const qint64 count =
-        file->ItemCount(file->FindSection(sectionName, false),
-                        Utf8(name + QStringLiteral("Count")), {prefix}, 0);
+    const qint64 count = file->ItemCount(file->FindSection(sectionName, false),
+                                         Utf8(name + QStringLiteral("Count")), {prefix}, 0);
     file->ReadNumbered(sectionName, prefix, 0, count, QString(), *lines);
 }
 

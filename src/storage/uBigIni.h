@@ -20,7 +20,6 @@
 #include <memory>
 #include <vector>
 
-
 // A colour in the stored 32-bit layout: 00BBGGRR for plain colours, plus the special values
 // of the colour table (clNone, clDefault and the system colours 80000000 hex + index).
 using TColor = qint32;

@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <pwd.h>
 #include <unistd.h>

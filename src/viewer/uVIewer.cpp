@@ -3,9 +3,9 @@
 #include "viewer/uVIewer.h"
 
 #include "dialogs/uDLGTagEditor.h"
+#include "document/JotwellHost.h"
 #include "platform/Look.h"
 #include "platform/RibbonBar.h"
-#include "document/JotwellHost.h"
 #include "viewer/NoteListModel.h"
 
 #include <QAction>
@@ -271,8 +271,7 @@ void TfrmViewer::BuildActions() {
     connect(actFileSave, &QAction::triggered, this, &TfrmViewer::actFileSaveExecute);
     connect(actFileSaveAs, &QAction::triggered, this, &TfrmViewer::actFileSaveAsExecute);
     connect(actNoteAdd, &QAction::triggered, this, [this] { m_host->AddNote(false); });
-    connect(actNoteAddFromClipboard, &QAction::triggered, this,
-            [this] { m_host->AddNote(true); });
+    connect(actNoteAddFromClipboard, &QAction::triggered, this, [this] { m_host->AddNote(true); });
     connect(actViewTagSelector, &QAction::triggered, this, &TfrmViewer::actViewTagSelectorExecute);
     ConnectCommands();
     connect(actToolsTagEditor, &QAction::triggered, this, [this] {
@@ -280,19 +279,12 @@ void TfrmViewer::BuildActions() {
         editor.exec();
     });
     // The commands that later versions bring stay visible but cannot be chosen yet.
-    for (QAction* waiting : {actApplicationSettings,
-                             actFileProperties,
-                             actFileExportToNoteCards,
-                             actFileExportToSummary,
-                             actFileExportToLinksList,
-                             actFileExportToUDF,
-                             actSelectBySearch,
-                             actSearchSearch,
-                             actSearchMetaData,
-                             actSearchKeywords,
-                             actViewNote, // comes with the note forms
-                             actHelpContents,
-                             actHelpAbout})
+    for (QAction* waiting :
+         {actApplicationSettings, actFileProperties, actFileExportToNoteCards,
+          actFileExportToSummary, actFileExportToLinksList, actFileExportToUDF, actSelectBySearch,
+          actSearchSearch, actSearchMetaData, actSearchKeywords,
+          actViewNote, // comes with the note forms
+          actHelpContents, actHelpAbout})
         waiting->setEnabled(false);
 }
 

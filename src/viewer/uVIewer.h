@@ -133,4 +133,3 @@ private:
     bool m_keepReachable = false;
     int m_tagWidth = 194;
 };
-

@@ -4,16 +4,15 @@
 
 #include "dialogs/uErrors.h"
 #include "document/Capture.h"
-#include "document/RegionalFormats.h"
-#include "platform/Look.h"
 #include "document/JotwellHost.h"
 #include "document/NoteRecord.h"
+#include "document/RegionalFormats.h"
+#include "platform/Look.h"
 #include "storage/uHelpers.h"
 #include "viewer/NoteListModel.h"
 
 #include <QAction>
 
-#include <limits>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -23,6 +22,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
+#include <limits>
 
 namespace {
 const QString kOptions = QStringLiteral("Options");

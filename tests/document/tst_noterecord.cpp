@@ -166,8 +166,9 @@ private slots:
         QCOMPARE(viewer.FontName, QStringLiteral("Times New Roman"));
         QVERIFY(viewer.Note.isEmpty());
         // A count beyond the variables present reads up to the last one; gaps take defaults.
-        QCOMPARE(viewer.Meta, (QList<NoteMeta>{{QStringLiteral("Variable0"), QString()},
-                                               {QStringLiteral("Variable1"), QStringLiteral("one")}}));
+        QCOMPARE(viewer.Meta,
+                 (QList<NoteMeta>{{QStringLiteral("Variable0"), QString()},
+                                  {QStringLiteral("Variable1"), QStringLiteral("one")}}));
 
         const NoteRecord form = ReadNote(doc, bare, NoteFormNoteDefaults());
         QCOMPARE(form.Title, QStringLiteral("Untitled"));

@@ -15,11 +15,11 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
-#include <QTreeWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -47,10 +47,11 @@ QByteArray hostileBytes(const QByteArray& kind) {
         return bytes;
     }
     if (kind == "invalid utf-8")
-        return "[Content]\r\nCount=1\r\n1={\xff\xfe}\r\n\r\n[{\xff\xfe}]\r\nTitle=\xc3\x28 bad\r\n\r\n";
+        return "[Content]\r\nCount=1\r\n1={\xff\xfe}\r\n\r\n[{\xff\xfe}]\r\nTitle=\xc3\x28 "
+               "bad\r\n\r\n";
     if (kind == "nul bytes")
-        return QByteArray("[Content]\r\nCount=1\r\n1={A}\r\n\r\n[{A}]\r\nTitle=a\0b\r\nTags=x\0y\r\n\r\n",
-                          52);
+        return QByteArray(
+            "[Content]\r\nCount=1\r\n1={A}\r\n\r\n[{A}]\r\nTitle=a\0b\r\nTags=x\0y\r\n\r\n", 52);
     if (kind == "50 MB line") {
         QByteArray title(50 * 1024 * 1024, 'w');
         for (qsizetype i = 7; i < title.size(); i += 8)
@@ -64,14 +65,17 @@ QByteArray hostileBytes(const QByteArray& kind) {
         return "[Content]\r\nCount=2147483648\r\n1={A}\r\n2={B}\r\n\r\n" + note("{A}", "a") +
                note("{B}", "b");
     if (kind == "count negative")
-        return "[Content]\r\nCount=-5\r\n1={A}\r\n2={B}\r\n\r\n" + note("{A}", "a") + note("{B}", "b");
+        return "[Content]\r\nCount=-5\r\n1={A}\r\n2={B}\r\n\r\n" + note("{A}", "a") +
+               note("{B}", "b");
     if (kind == "junk colours")
-        return crlf("[Options]\nDefaultForeColor=clMauve\nDefaultBackColor=$XYZ\n\n"
-                    "[Content]\nCount=1\n1={A}\n\n[{A}]\nTitle=a\nFore=12abc\nBack=\nFontName=\n\n");
+        return crlf(
+            "[Options]\nDefaultForeColor=clMauve\nDefaultBackColor=$XYZ\n\n"
+            "[Content]\nCount=1\n1={A}\n\n[{A}]\nTitle=a\nFore=12abc\nBack=\nFontName=\n\n");
     if (kind == "junk dates and integers")
-        return crlf("[Options]\nColumn0=wide\nColumn1=-40\nViewerWidth=0x\nViewerHeight=99999999999\n"
-                    "TagViewWidth=-7\nDoBackup=yes\n\n[Content]\nCount=1\n1={A}\n\n"
-                    "[{A}]\nTitle=a\nCreatedDate=31/31/31\nCreatedTime=noon\nMetaCount=-1\n\n");
+        return crlf(
+            "[Options]\nColumn0=wide\nColumn1=-40\nViewerWidth=0x\nViewerHeight=99999999999\n"
+            "TagViewWidth=-7\nDoBackup=yes\n\n[Content]\nCount=1\n1={A}\n\n"
+            "[{A}]\nTitle=a\nCreatedDate=31/31/31\nCreatedTime=noon\nMetaCount=-1\n\n");
     if (kind == "missing sections")
         return crlf("[Content]\nCount=3\n1={GONE1}\n2={A}\n3={GONE2}\n\n") + note("{A}", "a");
     if (kind == "duplicate sections")
@@ -136,11 +140,11 @@ private slots:
     }
 
     void startAndOpen_data() {
-        QTest::addColumn<QString>("where");      // argument, lastdoc, default, settings, handover
-        QTest::addColumn<QByteArray>("kind");    // what the hostile file is
+        QTest::addColumn<QString>("where");       // argument, lastdoc, default, settings, handover
+        QTest::addColumn<QByteArray>("kind");     // what the hostile file is
         QTest::addColumn<QStringList>("dialogs"); // the messages the user gets, in order
-        QTest::addColumn<QString>("document");   // hostile, default or none: what ends up open
-        QTest::addColumn<int>("rows");           // the viewer's rows; -1: not checked
+        QTest::addColumn<QString>("document");    // hostile, default or none: what ends up open
+        QTest::addColumn<int>("rows");            // the viewer's rows; -1: not checked
 
         const auto row = [](const char* where, const char* kind, QStringList dialogs,
                             const char* document, int rows) {
@@ -208,13 +212,13 @@ private slots:
         QStringList messages;
         for (const QString& dialog : dialogs) {
             const bool isWarning = dialog == QLatin1String("TfrmDLGWarning");
-            driver.Answer(isWarning ? "TfrmDLGWarning" : "QMessageBox",
-                          isWarning ? QString() : dialog, [&messages, isWarning](QWidget* w) {
-                              messages << (isWarning ? static_cast<TfrmDLGWarning*>(w)
-                                                           ->memMSG->toPlainText()
-                                                     : static_cast<QMessageBox*>(w)->text());
-                              w->close();
-                          });
+            driver.Answer(
+                isWarning ? "TfrmDLGWarning" : "QMessageBox", isWarning ? QString() : dialog,
+                [&messages, isWarning](QWidget* w) {
+                    messages << (isWarning ? static_cast<TfrmDLGWarning*>(w)->memMSG->toPlainText()
+                                           : static_cast<QMessageBox*>(w)->text());
+                    w->close();
+                });
         }
         {
             TfrmMain main;
@@ -259,7 +263,7 @@ private slots:
         QCOMPARE(shown.size(), MaxShownChars + 1);
         QVERIFY(shown.endsWith(QChar(0x2026)));
         QCOMPARE(viewer->Notes->Row(0).Caption.size(), big.size()); // kept whole
-        viewer->SortByColumn(0); // already ascending: descending
+        viewer->SortByColumn(0);                                    // already ascending: descending
         viewer->SortByColumn(0);
         QCOMPARE(viewer->Notes->Row(0).Caption, QStringLiteral("short"));
         viewer->SortByColumn(1); // back to document order: {L} before {S}

@@ -19,9 +19,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -274,10 +274,9 @@ private slots:
         main.OpenDocumentFile(other);
         main.OpenDocumentFile(DefaultDocumentName());
         main.Document().WriteString(QStringLiteral("{N1}"), QStringLiteral("Title"),
-                                       QStringLiteral("First"));
+                                    QStringLiteral("First"));
         const QStringList body{QStringLiteral("line one"), QStringLiteral("line two")};
-        WriteMultiLine(&main.Document(), QStringLiteral("{N1}"), QStringLiteral("Note"),
-                       &body);
+        WriteMultiLine(&main.Document(), QStringLiteral("{N1}"), QStringLiteral("Note"), &body);
         main.Document().WriteList(QStringLiteral("Content"), {QStringLiteral("{N1}")});
         main.Viewer()->LoadDocument(); // the sub-menu lists the viewer's rows
         main.popMainPopup();
@@ -314,7 +313,7 @@ private slots:
         TfrmMain main;
         main.FormCreate({});
         main.Document().WriteString(QStringLiteral("Properties"), QStringLiteral("Subject"),
-                                       QStringLiteral("Docs"));
+                                    QStringLiteral("Docs"));
         rOptions options = main.DocumentOptions();
         options.DefaultForeColor = 0x0000FF;
         options.FontName = QStringLiteral("DejaVu Sans");
@@ -427,9 +426,8 @@ private slots:
         main.FormCreate({text});
         QVERIFY(main.DocumentIsForeign());
         const QString fresh = m_home->filePath(QStringLiteral("fresh.Jotwell"));
-        SetFileDialogAnswerForTesting([&](const FileDialogRequest& r) {
-            return r.Save ? fresh : QString();
-        });
+        SetFileDialogAnswerForTesting(
+            [&](const FileDialogRequest& r) { return r.Save ? fresh : QString(); });
         ModalDriver driver;
         driver.Answer("TfrmDLGEditor", QString(), [](QWidget* w) {
             auto* editor = static_cast<TfrmDLGEditor*>(w);
@@ -438,7 +436,8 @@ private slots:
             QTRY_VERIFY(editor->ButtonPanel1->button(QDialogButtonBox::Ok)->isEnabled());
             ModalDriver::ClickButton(editor, QStringLiteral("OK"));
         });
-        driver.Answer("TfrmAsk", QString(), [](QWidget* w) { ModalDriver::ClickButton(w, QStringLiteral("No")); });
+        driver.Answer("TfrmAsk", QString(),
+                      [](QWidget* w) { ModalDriver::ClickButton(w, QStringLiteral("No")); });
         main.actNoteAddExecute();
         SetFileDialogAnswerForTesting({});
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));

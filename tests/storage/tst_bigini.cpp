@@ -384,14 +384,11 @@ private slots:
                             const char* after) {
             QTest::newRow(name) << QByteArray(section) << items << QByteArray(after);
         };
-        row("sound", "Count=3\n1=a\n2=b\n3=c", {"a", "b", "c"},
-            "Count=4\n1=a\n2=b\n3=c\n4=new");
+        row("sound", "Count=3\n1=a\n2=b\n3=c", {"a", "b", "c"}, "Count=4\n1=a\n2=b\n3=c\n4=new");
         row("below the keys", "Count=1\n1=a\n2=b", {"a"}, "Count=2\n2=new\n1=a");
         row("zero", "Count=0\n1=a", {}, "Count=1\n1=new");
-        row("largest int", "Count=2147483647\n1=a\n2=b", {"a", "b"},
-            "Count=3\n1=a\n2=b\n3=new");
-        row("beyond 32 bits", "Count=2147483648\n1=a\n2=b", {"a", "b"},
-            "Count=3\n1=a\n2=b\n3=new");
+        row("largest int", "Count=2147483647\n1=a\n2=b", {"a", "b"}, "Count=3\n1=a\n2=b\n3=new");
+        row("beyond 32 bits", "Count=2147483648\n1=a\n2=b", {"a", "b"}, "Count=3\n1=a\n2=b\n3=new");
         row("negative", "Count=-5\n1=a\n2=b", {"a", "b"}, "Count=3\n1=a\n2=b\n3=new");
         row("word", "Count=many\n1=a\n3=c", {"a", "?", "c"}, "Count=4\n1=a\n2=?\n3=c\n4=new");
         row("gap below the count", "Count=5\n1=a\n3=c", {"a", "?", "c"},

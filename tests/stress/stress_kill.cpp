@@ -62,9 +62,10 @@ const QString kContent = QStringLiteral("Content");
 
 bool isNoteSection(const QString& name) {
     static const QSet<QString> others = {
-        QStringLiteral("options"),  QStringLiteral("properties"), QStringLiteral("properties_notes"),
-        QStringLiteral("content"),  QStringLiteral("noteforms"),  QStringLiteral("udf"),
-        QStringLiteral("udf_header"), QStringLiteral("udf_contents")};
+        QStringLiteral("options"),          QStringLiteral("properties"),
+        QStringLiteral("properties_notes"), QStringLiteral("content"),
+        QStringLiteral("noteforms"),        QStringLiteral("udf"),
+        QStringLiteral("udf_header"),       QStringLiteral("udf_contents")};
     const QString folded = name.toLower();
     return !others.contains(folded) && !folded.startsWith(QLatin1String("form_"));
 }
@@ -105,9 +106,9 @@ int main(int argc, char** argv) {
         const pid_t child = ::fork();
         if (child == 0) {
             const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
-            ::execl(self.constData(), self.constData(), "--child", QFile::encodeName(document).constData(),
-                    QFile::encodeName(log).constData(), QByteArray::number(random.generate()).constData(),
-                    static_cast<char*>(nullptr));
+            ::execl(self.constData(), self.constData(), "--child",
+                    QFile::encodeName(document).constData(), QFile::encodeName(log).constData(),
+                    QByteArray::number(random.generate()).constData(), static_cast<char*>(nullptr));
             std::_Exit(4);
         }
         ::usleep(useconds_t((2 * loadMs + int(random.bounded(400))) * 1000));

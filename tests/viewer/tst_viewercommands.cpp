@@ -248,11 +248,12 @@ private slots:
         v->actViewURL->trigger();
         v->actToolsViewBlackBox->trigger();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
-        QCOMPARE(question, QStringLiteral("This will shell association launch associated file, okay?"));
-        QCOMPARE(warnings.mid(0, 3),
-                 (QStringList{"Nothing selected!", "Nothing selected!",
-                              "That Note has no File Associated With It!"}));
-        QVERIFY2(warnings[3].contains(QLatin1String("file:///usr/bin/xterm")), qPrintable(warnings[3]));
+        QCOMPARE(question,
+                 QStringLiteral("This will shell association launch associated file, okay?"));
+        QCOMPARE(warnings.mid(0, 3), (QStringList{"Nothing selected!", "Nothing selected!",
+                                                  "That Note has no File Associated With It!"}));
+        QVERIFY2(warnings[3].contains(QLatin1String("file:///usr/bin/xterm")),
+                 qPrintable(warnings[3]));
         QCOMPARE(warnings[4], QStringLiteral("That Note has no URL Associated With It!"));
         QCOMPARE(m_opened.size(), 3);
         QCOMPARE(m_opened[0], QUrl::fromLocalFile(QStringLiteral("/tmp/some file.txt")));
@@ -286,8 +287,9 @@ private slots:
         });
         v->actFileSave->trigger();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
-        QCOMPARE(question, QStringLiteral("\u201Cnotes.Jotwell\u201D does not look like a Jotwell "
-                                          "document. Replace its contents with a Jotwell document?"));
+        QCOMPARE(question,
+                 QStringLiteral("\u201Cnotes.Jotwell\u201D does not look like a Jotwell "
+                                "document. Replace its contents with a Jotwell document?"));
         QVERIFY(offered);
         QCOMPARE(ReadBytes(m_doc), text);
         m_main->FormClose();
