@@ -274,6 +274,7 @@ void TfrmViewer::BuildActions() {
     connect(actNoteAddFromClipboard, &QAction::triggered, this, [this] { m_host->AddNote(true); });
     connect(actViewTagSelector, &QAction::triggered, this, &TfrmViewer::actViewTagSelectorExecute);
     ConnectCommands();
+    ConnectSearches();
     connect(actToolsTagEditor, &QAction::triggered, this, [this] {
         TfrmDLGTagEditor editor(this, m_host->SettingsFile());
         editor.exec();
@@ -281,8 +282,7 @@ void TfrmViewer::BuildActions() {
     // The commands that later versions bring stay visible but cannot be chosen yet.
     for (QAction* waiting :
          {actApplicationSettings, actFileProperties, actFileExportToNoteCards,
-          actFileExportToSummary, actFileExportToLinksList, actFileExportToUDF, actSelectBySearch,
-          actSearchSearch, actSearchMetaData, actSearchKeywords,
+          actFileExportToSummary, actFileExportToLinksList, actFileExportToUDF,
           actViewNote, // comes with the note forms
           actHelpContents, actHelpAbout})
         waiting->setEnabled(false);

@@ -110,6 +110,12 @@ public:
     void actSelectInvertExecute();
     void actToolsViewBlackBoxExecute();
 
+    // Searches (uVIewerSearch.cpp): each selects the notes it finds.
+    void actSearchSearchExecute();
+    void actSearchMetaDataExecute();
+    void actSearchKeywordsExecute();
+    void actSelectBySearchExecute();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -120,6 +126,8 @@ private:
     void BuildRibbon();
     void BuildQuickBar();
     void ConnectCommands();
+    void ConnectSearches();
+    void StoreSearchSettings();
     void MoveSelectedNote(int step);
     QString SelectedId() const;
     bool StateDiffers();
