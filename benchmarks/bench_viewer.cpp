@@ -5,6 +5,7 @@
 #include "BenchSupport.h"
 
 #include "document/NoteRecord.h"
+#include "document/Search.h"
 #include "editing/NoteEditing.h"
 #include "editing/uDLGEditor.h"
 #include "shell/uMain.h"
@@ -68,6 +69,25 @@ int main(int argc, char** argv) {
         save = std::min(save, BestOf(1, [&] { viewer->SaveDocument(); }));
     }
 
+    // The searches, applied as the viewer applies them (one selection change); the dialogs
+    // are left out. A common word of the generated titles and bodies is the term.
+    const std::vector<TNoteRow>& rows = viewer->Notes->Rows();
+    TBigIniFile& document = main.Document();
+    const QString term = QStringLiteral("review");
+    double fieldWorst = 0;
+    for (int type = fsTitle; type <= fsTags; ++type)
+        fieldWorst = std::max(
+            fieldWorst,
+            BestOf(3, [&] { viewer->SelectRows(FieldSearch(rows, document, type, term, false)); }));
+    const double contents = BestOf(
+        3, [&] { viewer->SelectRows(FieldSearch(rows, document, fsNoteContents, term, false)); });
+    const double meta = BestOf(3, [&] {
+        viewer->SelectRows(
+            MetaSearch(rows, document, QStringLiteral("a"), msAnyVariable, QString()));
+    });
+    const double keywords =
+        BestOf(3, [&] { viewer->SelectRows(KeywordSearch(rows, document, term, true)); });
+
     // Editing one note's title through the edit routine, without showing the editor and
     // without the write (the editor itself is made once, outside the timing).
     const int middle = viewer->Notes->rowCount() / 2;
@@ -112,6 +132,10 @@ int main(int argc, char** argv) {
     PrintFigure("viewer: sort by Title", sort);
     PrintFigure("viewer: tag click", tagClick);
     PrintFigure("viewer: SaveDocument after a reorder", save);
+    PrintFigure("search: slowest field on the rows", fieldWorst);
+    PrintFigure("search: note contents", contents);
+    PrintFigure("search: meta data (any variable)", meta);
+    PrintFigure("search: keywords", keywords);
     PrintFigure("viewer: edit one title (no dialog, no save)", edit);
     PrintFigure("viewer: move a note up", moveUp);
     std::printf("%-34s %10.1f ms (%lld selected, %lld left)\n", "viewer: delete with the save",
@@ -121,6 +145,10 @@ int main(int argc, char** argv) {
     PrintRatio("sort", sort / load);
     PrintRatio("tagclick", tagClick / load);
     PrintRatio("savedocument", save / load);
+    PrintRatio("searchfield", fieldWorst / load);
+    PrintRatio("searchcontents", contents / load);
+    PrintRatio("searchmeta", meta / load);
+    PrintRatio("searchkeywords", keywords / load);
     PrintRatio("edit", edit / load);
     PrintRatio("moveup", moveUp / load);
     PrintRatio("delete", remove / load);

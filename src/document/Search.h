@@ -34,8 +34,8 @@ enum TMetaSearchMode { msAnyVariable = 0, msSuppliedVariable = 1 };
 // The meta-data search, case-sensitive, on the variables read from the document. Any
 // variable: a note is selected when the contents of any of its variables hold the term.
 // Supplied variable: the variables named exactly so decide, the last of them last.
-QList<int> MetaSearch(const std::vector<TNoteRow>& rows, TBigIniFile& document,
-                      const QString& term, int mode, const QString& variable);
+QList<int> MetaSearch(const std::vector<TNoteRow>& rows, TBigIniFile& document, const QString& term,
+                      int mode, const QString& variable);
 
 // The keyword search on the keywords read from the document.
 QList<int> KeywordSearch(const std::vector<TNoteRow>& rows, TBigIniFile& document,

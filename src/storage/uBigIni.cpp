@@ -598,13 +598,12 @@ void TBigIniFile::ReadAllLines(QStringList& lines) {
 // Numbered lists and multi-line values. Both read and write in one pass over the section
 // and give exactly the result of reading or writing their keys one by one.
 
-void TBigIniFile::ReadNumbered(QByteArrayView section, QByteArrayView prefix, qint64 first,
-                               qint64 count, const QString& defaultValue, QStringList& items) {
+std::vector<QByteArrayView> TBigIniFile::NumberedValues(QByteArrayView section,
+                                                        QByteArrayView prefix, qint64 first,
+                                                        qint64 count) {
     TIniSection* s = FindSection(section, false);
-    if (count <= 0)
-        return;
-    std::vector<QByteArrayView> found(static_cast<size_t>(count));
-    if (s && !prefix.contains('=')) {
+    std::vector<QByteArrayView> found(static_cast<size_t>(std::max<qint64>(count, 0)));
+    if (count > 0 && s && !prefix.contains('=')) {
         qint64 number = 0;
         QByteArrayView value;
         for (const TIniLine& line : s->Lines) {
@@ -616,9 +615,58 @@ void TBigIniFile::ReadNumbered(QByteArrayView section, QByteArrayView prefix, qi
             }
         }
     }
+    return found;
+}
+
+void TBigIniFile::ReadNumbered(QByteArrayView section, QByteArrayView prefix, qint64 first,
+                               qint64 count, const QString& defaultValue, QStringList& items) {
+    if (count <= 0)
+        return;
+    const std::vector<QByteArrayView> found = NumberedValues(section, prefix, first, count);
     items.reserve(items.size() + count);
     for (const QByteArrayView& value : found)
         items.append(value.data() ? QString::fromUtf8(value) : defaultValue);
+}
+
+// One pass over the section: the count key, the numbered lines and the count rule at once
+// (ItemCount and NumberedValues give the same, in three passes).
+std::vector<QByteArrayView> TBigIniFile::MultiLineValues(const QString& section,
+                                                         const QString& name) {
+    std::vector<QByteArrayView> found;
+    TIniSection* s = FindSection(Utf8(section), false);
+    if (!s)
+        return found;
+    const Utf8 countKey(name + QStringLiteral("Count"));
+    const Utf8 prefix(name + QStringLiteral("Line"));
+    const qint64 bound = qint64(s->Lines.size()) + MaxGap;
+    QByteArrayView countText;
+    bool hasCount = false;
+    bool beyond = false;
+    qint64 number = 0;
+    QByteArrayView value;
+    for (const TIniLine& line : s->Lines) {
+        if (!hasCount && matchKey(line, countKey, countText)) {
+            hasCount = true;
+        } else if (numberedKey(line, prefix, number, value)) {
+            if (number >= bound) {
+                beyond = true;
+                continue;
+            }
+            if (size_t(number) >= found.size())
+                found.resize(size_t(number) + 1);
+            QByteArrayView& slot = found[size_t(number)];
+            if (!slot.data()) // the first line of a name is the one a key lookup sees
+                slot = value.data() ? value : QByteArrayView("", 0);
+        }
+    }
+    if (!hasCount)
+        return {};
+    qint64 items = beyond ? bound : qint64(found.size());
+    qint32 count = 0;
+    if (TryParseIniInteger(countText, count) && count >= 0 && count < items)
+        items = count;
+    found.resize(size_t(items));
+    return found;
 }
 
 void TBigIniFile::WriteNumbered(TIniSection* s, QByteArrayView prefix, qint64 first,

@@ -156,6 +156,10 @@ public:
     qint32 BufferSize() const { return m_bufferSize; }
     TSectionList& Sections() { return m_sections; }
 
+    // The stored bytes of a multi-line value's lines, as ReadMultiLine would read them (a
+    // missing line is empty). The views are valid until the next change of the content.
+    std::vector<QByteArrayView> MultiLineValues(const QString& section, const QString& name);
+
     // Keys numbered far beyond the lines a section has (a key "2000000000") would make a
     // reader fill billions of gaps with defaults: no count goes past lines + this.
     static constexpr qsizetype MaxGap = 65536;
@@ -169,6 +173,8 @@ private:
     bool LookUp(QByteArrayView section, QByteArrayView key, QByteArrayView& value);
     void WriteLine(QByteArrayView section, QByteArrayView key, QByteArrayView value);
     void PutLine(TIniSection* section, qsizetype index, QByteArrayView key, QByteArrayView value);
+    std::vector<QByteArrayView> NumberedValues(QByteArrayView section, QByteArrayView prefix,
+                                               qint64 first, qint64 count);
     void ReadNumbered(QByteArrayView section, QByteArrayView prefix, qint64 first, qint64 count,
                       const QString& defaultValue, QStringList& items);
     void WriteNumbered(TIniSection* section, QByteArrayView prefix, qint64 first,

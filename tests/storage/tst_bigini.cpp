@@ -432,6 +432,12 @@ private slots:
         QStringList read{QStringLiteral("stale")};
         ReadMultiLine(&ini, QStringLiteral("N"), QStringLiteral("Note"), &read);
         QCOMPARE(read, lines);
+        // The raw view the searches use reads the same lines.
+        QStringList raw;
+        for (const QByteArrayView value :
+             ini.MultiLineValues(QStringLiteral("N"), QStringLiteral("Note")))
+            raw << QString::fromUtf8(value);
+        QCOMPARE(raw, lines);
     }
 
     // A key numbered absurdly high must not make a reader fill billions of gaps.
