@@ -58,6 +58,8 @@ QGroupBox* TSearchForm::AddRadioGroup(const char* name, const QStringList& items
 QListWidget* TSearchForm::AddOptionList(const char* name, const QString& text) {
     m_options = new QListWidget(this);
     m_options->setObjectName(QString::fromLatin1(name));
+    // Light, like a check list: the box is then plain to see ticked or not.
+    m_options->setStyleSheet(QStringLiteral("QListWidget { background: white; color: black; }"));
     auto* item = new QListWidgetItem(text, m_options);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);

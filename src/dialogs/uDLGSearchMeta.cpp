@@ -11,8 +11,10 @@ TfrmDLGSearchMeta::TfrmDLGSearchMeta(QWidget* owner) : TSearchForm(owner, Qt::Di
     setObjectName(QStringLiteral("frmDLGSearchMeta"));
     setWindowTitle(QStringLiteral("Search Meta Data"));
     // A white form: dark text on it.
-    setStyleSheet(QStringLiteral("TfrmDLGSearchMeta { background: white; } QLabel, "
-                                 "QRadioButton { color: black; }"));
+    setStyleSheet(QStringLiteral(
+        "TfrmDLGSearchMeta { background: white; } QLabel, QRadioButton { color: black; }"
+        " QLineEdit { background: white; color: black; border: 1px solid #808080; padding: 2px; }"
+        " QLineEdit:disabled { background: #E0E0E0; color: #808080; }"));
     txtVariable = new QLineEdit(this);
     txtVariable->setObjectName(QStringLiteral("txtVariable"));
     txtVariable->setToolTip(QStringLiteral("Enter a Variable Name (Case Sensitive)"));

@@ -1,8 +1,12 @@
 // Shows one of Jotwell's windows with the real look, for screenshots under Xvfb:
-//   jotwell_gallery NAME     (warning, ask, input, tags, keywords, selector, tageditor)
+//   jotwell_gallery NAME     (warning, ask, input, tags, keywords, selector, tageditor,
+//                             search, searchmeta, searchkeyword, ...)
 
 #include "dialogs/uAsk.h"
 #include "dialogs/uDLGInputTXT.h"
+#include "dialogs/uDLGSearch.h"
+#include "dialogs/uDLGSearchKeywords.h"
+#include "dialogs/uDLGSearchMeta.h"
 #include "dialogs/uDLGTagEditor.h"
 #include "dialogs/uDLGTagSelector.h"
 #include "dialogs/uDLGTags.h"
@@ -111,9 +115,24 @@ int main(int argc, char** argv) {
         d->txtVariable->setText(QStringLiteral("Budget"));
         d->memContents->setPlainText(QStringLiteral("20"));
         dialog = d;
+    } else if (name == QLatin1String("search")) {
+        auto* d = new TfrmDLGSearch;
+        d->txtSearch->setText(QStringLiteral("review"));
+        d->SetSearchType(5);
+        dialog = d;
+    } else if (name == QLatin1String("searchmeta")) {
+        auto* d = new TfrmDLGSearchMeta;
+        d->txtVariable->setText(QStringLiteral("Colour"));
+        d->SetSearchType(1);
+        d->tmrUpdateTimer();
+        dialog = d;
+    } else if (name == QLatin1String("searchkeyword")) {
+        auto* d = new TfrmDLGSearchKeyword;
+        d->SetOptionTicked(true);
+        dialog = d;
     } else {
-        std::fprintf(stderr,
-                     "usage: jotwell_gallery warning|ask|input|tags|keywords|selector|tageditor\n");
+        std::fprintf(stderr, "usage: jotwell_gallery warning|ask|input|tags|keywords|selector|"
+                             "tageditor|editor...|viewer...|meta|search|searchmeta|searchkeyword\n");
         return 2;
     }
     dialog->show();
