@@ -282,6 +282,9 @@ private slots:
 
     // The table as a whole, the 50 MB line included, stays within bounds.
     void memoryStayedBounded() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer's shadow memory and quarantine inflate the peak");
+#endif
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         const qint64 peak = qint64(usage.ru_maxrss) * 1024;
