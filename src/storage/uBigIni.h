@@ -165,7 +165,6 @@ public:
     static constexpr qsizetype MaxGap = 65536;
 
 private:
-    friend void ReadMultiLine(TBigIniFile*, const QString&, const QString&, QStringList*);
     friend void WriteMultiLine(TBigIniFile*, const QString&, const QString&, const QStringList*);
 
     TIniSection* FindSection(QByteArrayView name, bool create);
