@@ -127,31 +127,30 @@ int main(int argc, char** argv) {
                 viewer->Notes->rowCount(), qPrintable(viewer->lvTags->topLevelItem(best)->text(0)),
                 qint64(selected));
     PrintFigure("engine: load", load);
-    PrintFigure("viewer: LoadDocument", loadDocument);
-    PrintFigure("viewer: RefreshTagList", refresh);
-    PrintFigure("viewer: sort by Title", sort);
-    PrintFigure("viewer: tag click", tagClick);
-    PrintFigure("viewer: SaveDocument after a reorder", save);
-    PrintFigure("search: slowest field on the rows", fieldWorst);
-    PrintFigure("search: note contents", contents);
-    PrintFigure("search: meta data (any variable)", meta);
-    PrintFigure("search: keywords", keywords);
-    PrintFigure("viewer: edit one title (no dialog, no save)", edit);
-    PrintFigure("viewer: move a note up", moveUp);
-    std::printf("%-34s %10.1f ms (%lld selected, %lld left)\n", "viewer: delete with the save",
-                remove, qint64(tenth.size()), qint64(left));
-    PrintRatio("loaddocument", loadDocument / load);
-    PrintRatio("refreshtaglist", refresh / load);
-    PrintRatio("sort", sort / load);
-    PrintRatio("tagclick", tagClick / load);
-    PrintRatio("savedocument", save / load);
-    PrintRatio("searchfield", fieldWorst / load);
-    PrintRatio("searchcontents", contents / load);
-    PrintRatio("searchmeta", meta / load);
-    PrintRatio("searchkeywords", keywords / load);
-    PrintRatio("edit", edit / load);
-    PrintRatio("moveup", moveUp / load);
-    PrintRatio("delete", remove / load);
+    struct Figure {
+        const char* Name;
+        const char* Ratio;
+        double Ms;
+    };
+    const Figure figures[] = {
+        {"viewer: LoadDocument", "loaddocument", loadDocument},
+        {"viewer: RefreshTagList", "refreshtaglist", refresh},
+        {"viewer: sort by Title", "sort", sort},
+        {"viewer: tag click", "tagclick", tagClick},
+        {"viewer: SaveDocument after a reorder", "savedocument", save},
+        {"search: slowest field on the rows", "searchfield", fieldWorst},
+        {"search: note contents", "searchcontents", contents},
+        {"search: meta data (any variable)", "searchmeta", meta},
+        {"search: keywords", "searchkeywords", keywords},
+        {"viewer: edit one title (no dialog, no save)", "edit", edit},
+        {"viewer: move a note up", "moveup", moveUp},
+        {"viewer: delete with the save", "delete", remove},
+    };
+    for (const Figure& f : figures)
+        PrintFigure(f.Name, f.Ms);
+    std::printf("(delete: %lld selected, %lld left)\n", qint64(tenth.size()), qint64(left));
+    for (const Figure& f : figures)
+        PrintRatio(f.Ratio, f.Ms / load);
     main.FormClose();
     return 0;
 }

@@ -82,12 +82,6 @@ QString body(TBigIniFile& doc, const QString& id) {
 
 } // namespace
 
-bool SearchMatches(const QString& term, const QString& text, bool ignoreCase) {
-    if (term.isEmpty())
-        return false;
-    return holds(text, ignoreCase ? UpperAscii(term) : term, ignoreCase);
-}
-
 QList<int> FieldSearch(const std::vector<TNoteRow>& rows, TBigIniFile& doc, int type,
                        const QString& term, bool caseSensitive) {
     if (type == fsNoteContents && !term.isEmpty() && !term.contains(QLatin1Char('\r')) &&

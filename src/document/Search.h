@@ -22,8 +22,6 @@ enum TFieldSearchType {
     fsNoteContents,
 };
 
-bool SearchMatches(const QString& term, const QString& text, bool ignoreCase);
-
 // The field search on the rows' cells, or on the bodies read from the document (each line
 // followed by CR LF) for fsNoteContents; an unknown type searches the titles.
 QList<int> FieldSearch(const std::vector<TNoteRow>& rows, TBigIniFile& document, int type,

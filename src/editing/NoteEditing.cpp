@@ -8,7 +8,7 @@
 
 #include <QLineEdit>
 
-void FillEditorForEdit(TfrmDLGEditor& editor, IJotwellHost& host, const QString& id) {
+bool FillEditorForEdit(TfrmDLGEditor& editor, IJotwellHost& host, const QString& id) {
     TBigIniFile& doc = host.Document();
     const rOptions& app = host.ApplicationOptions();
     const QDateTime now = CurrentDateTime();
@@ -18,15 +18,16 @@ void FillEditorForEdit(TfrmDLGEditor& editor, IJotwellHost& host, const QString&
         doc, id,
         EditorNoteDefaults(app.DefaultForeColor, app.DefaultBackColor, app.FontName, subject, now));
     note.Modified = now; // an edit is stamped with the moment the editor opened
-    editor.SetNoteFormOpen(host.IsNoteFormOpen(id));
+    const bool formOpen = host.IsNoteFormOpen(id);
+    editor.SetNoteFormOpen(formOpen);
     editor.PresetNote(note);
     editor.SetBodyFont(note.FontName);
+    return formOpen;
 }
 
 std::optional<NoteRecord> EditNote(QWidget* owner, IJotwellHost& host, const QString& id) {
     TfrmDLGEditor editor(owner, host.SettingsFile());
-    FillEditorForEdit(editor, host, id);
-    const bool formWasOpen = host.IsNoteFormOpen(id);
+    const bool formWasOpen = FillEditorForEdit(editor, host, id);
     if (editor.exec() != mrOK)
         return std::nullopt;
     NoteRecord note = editor.ReadNote();

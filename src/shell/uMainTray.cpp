@@ -277,8 +277,9 @@ void TfrmMain::RunCapture(bool fromClipboard) {
     }
     if (frmViewer) {
         if (stored)
-            frmViewer->LoadDocument();
-        frmViewer->RefreshTagList();
+            frmViewer->LoadDocument(); // recounts the tag pane too
+        else
+            frmViewer->RefreshTagList();
     }
     m_capturing = false;
     if (!m_pendingCaptures.isEmpty()) {

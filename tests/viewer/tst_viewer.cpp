@@ -5,6 +5,7 @@
 #include "shell/uMain.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
+#include "support/ViewerSession.h"
 #include "viewer/NoteListModel.h"
 #include "viewer/uVIewer.h"
 
@@ -30,13 +31,6 @@ const QByteArray Fixture =
     "[{BAD}]\r\nTitle=cherry\r\nSubject=S3\r\nTags=art\r\nFore=nonsense\r\n"
     "Back=12abc\r\n\r\n";
 
-QStringList ids(TfrmViewer* viewer) {
-    QStringList list;
-    for (const TNoteRow& row : viewer->Notes->Rows())
-        list << row.Cells[cellId];
-    return list;
-}
-
 QList<QPair<QString, QString>> tagRows(QTreeWidget* tags) {
     QList<QPair<QString, QString>> rows;
     for (int i = 0; i < tags->topLevelItemCount(); ++i)
@@ -50,26 +44,21 @@ class TestViewer : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<TfrmMain> m_main;
-    QString m_doc;
-    TfrmViewer* viewer() { return m_main->Viewer(); }
+    TViewerSession m_session;
+    TfrmViewer* viewer() { return m_session.Viewer(); }
 
 private slots:
     void initTestCase() { SilencePlatformNoise(); }
     void init() {
-        m_home = UseFreshHome();
-        m_doc = m_home->filePath(QStringLiteral("notes.Jotwell"));
-        WriteBytes(m_doc, Fixture);
-        m_main = std::make_unique<TfrmMain>();
-        m_main->FormCreate({m_doc});
+        m_session.Begin(QStringLiteral("notes.Jotwell"));
+        m_session.Start(Fixture);
     }
-    void cleanup() { m_main.reset(); }
+    void cleanup() { m_session.End(); }
 
     void rowsAndCells() {
         TfrmViewer* v = viewer();
         QCOMPARE(v->Notes->rowCount(), 4);
-        QCOMPARE(ids(v), (QStringList{"{A}", "{B}", "{GONE}", "{BAD}"}));
+        QCOMPARE(RowIds(v), (QStringList{"{A}", "{B}", "{GONE}", "{BAD}"}));
         const TNoteRow& bare = v->Notes->Row(1);
         QCOMPARE(bare.Cells[cellFore], QStringLiteral("clWhite"));
         QCOMPARE(bare.Cells[cellBack], QStringLiteral("clGray"));
@@ -114,19 +103,19 @@ private slots:
         QCOMPARE(v->Notes->Row(3).Caption, QString());
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
         emit header->sectionClicked(2); // Subject, ascending, ignoring case
-        QCOMPARE(ids(v), (QStringList{"{GONE}", "{B}", "{A}", "{BAD}"}));
+        QCOMPARE(RowIds(v), (QStringList{"{GONE}", "{B}", "{A}", "{BAD}"}));
         emit header->sectionClicked(2);
-        QCOMPARE(ids(v), (QStringList{"{BAD}", "{A}", "{B}", "{GONE}"}));
+        QCOMPARE(RowIds(v), (QStringList{"{BAD}", "{A}", "{B}", "{GONE}"}));
         QCOMPARE(header->sortIndicatorSection(), 2);
 
         v->SaveDocument();
         QVERIFY(v->StatusText().startsWith(QLatin1String("notes.Jotwell - Jotwell - Saved @ ")));
-        TBigIniFile stored(m_doc);
+        TBigIniFile stored(m_session.Doc);
         QStringList content;
         stored.ReadList(QStringLiteral("Content"), content, QString());
-        QCOMPARE(content, ids(v));
+        QCOMPARE(content, RowIds(v));
         v->LoadDocument();
-        QCOMPARE(ids(v), content);
+        QCOMPARE(RowIds(v), content);
     }
 
     void tagPane() {
@@ -147,12 +136,10 @@ private slots:
         QVERIFY(v->lvTags->isHidden());
         QVERIFY(!v->actViewTagSelector->isChecked());
         v->SaveDocument();
-        QCOMPARE(TBigIniFile(m_doc).ReadString(QStringLiteral("Options"),
-                                               QStringLiteral("TagViewer"), {}),
+        QCOMPARE(TBigIniFile(m_session.Doc)
+                     .ReadString(QStringLiteral("Options"), QStringLiteral("TagViewer"), {}),
                  QStringLiteral("0"));
-        m_main.reset();
-        m_main = std::make_unique<TfrmMain>();
-        m_main->FormCreate({m_doc});
+        m_session.Restart();
         QVERIFY(viewer()->lvTags->isHidden());
         QVERIFY(!viewer()->actViewTagSelector->isChecked());
     }
@@ -189,7 +176,7 @@ private slots:
         v->move(40, 50);
         v->close();
         QVERIFY(v->isHidden()); // closing hides
-        TBigIniFile stored(m_doc);
+        TBigIniFile stored(m_session.Doc);
         QCOMPARE(stored.ReadInteger(QStringLiteral("Options"), QStringLiteral("ViewerWidth"), 0),
                  900);
         QCOMPARE(stored.ReadInteger(QStringLiteral("Options"), QStringLiteral("ViewerHeight"), 0),
@@ -206,15 +193,15 @@ private slots:
     void saveAs() {
         TfrmViewer* v = viewer();
         emit v->lvNotes->horizontalHeader()->sectionClicked(0); // an unsaved reorder
-        const QString copy = m_home->filePath(QStringLiteral("copy.Jotwell"));
+        const QString copy = m_session.Home->filePath(QStringLiteral("copy.Jotwell"));
         SetFileDialogAnswerForTesting(
             [&](const FileDialogRequest& r) { return r.Save ? copy : QString(); });
         v->actFileSaveAs->trigger();
         SetFileDialogAnswerForTesting({});
-        QCOMPARE(m_main->DocumentPath(), copy);
-        QCOMPARE(ids(v), (QStringList{"{A}", "{B}", "{GONE}", "{BAD}"})); // the copy's order
+        QCOMPARE(m_session.Main->DocumentPath(), copy);
+        QCOMPARE(RowIds(v), (QStringList{"{A}", "{B}", "{GONE}", "{BAD}"})); // the copy's order
         QStringList old;
-        TBigIniFile(m_doc).ReadList(QStringLiteral("Content"), old, QString());
+        TBigIniFile(m_session.Doc).ReadList(QStringLiteral("Content"), old, QString());
         QCOMPARE(old, (QStringList{"{BAD}", "{A}", "{B}", "{GONE}"})); // the viewer's order
         QCOMPARE(v->windowTitle(), QStringLiteral("copy.Jotwell - Jotwell"));
     }

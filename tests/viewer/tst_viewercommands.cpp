@@ -9,6 +9,7 @@
 #include "shell/uMain.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
+#include "support/ViewerSession.h"
 #include "viewer/NoteListModel.h"
 #include "viewer/uVIewer.h"
 
@@ -40,13 +41,6 @@ QDateTime fixedClock() {
     return QDateTime(QDate(2026, 12, 15), QTime(21, 5, 7));
 }
 
-QStringList ids(TfrmViewer* viewer) {
-    QStringList list;
-    for (const TNoteRow& row : viewer->Notes->Rows())
-        list << row.Cells[cellId];
-    return list;
-}
-
 // The bytes of one section as the file holds them.
 QByteArray sectionBytes(const QByteArray& file, const QByteArray& name) {
     const qsizetype start = file.indexOf("[" + name + "]\r\n");
@@ -76,16 +70,10 @@ class TestViewerCommands : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<TfrmMain> m_main;
-    QString m_doc;
+    TViewerSession m_session;
     QList<QUrl> m_opened;
-    TfrmViewer* viewer() { return m_main->Viewer(); }
-    void start(const QByteArray& bytes) {
-        WriteBytes(m_doc, bytes);
-        m_main = std::make_unique<TfrmMain>();
-        m_main->FormCreate({m_doc});
-    }
+    TfrmViewer* viewer() { return m_session.Viewer(); }
+    void start(const QByteArray& bytes) { m_session.Start(bytes); }
 
 private slots:
     void initTestCase() {
@@ -98,13 +86,12 @@ private slots:
     }
     void init() {
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-        m_home = UseFreshHome();
-        m_doc = m_home->filePath(QStringLiteral("notes.Jotwell"));
+        m_session.Begin(QStringLiteral("notes.Jotwell"));
         m_opened.clear();
         start(Fixture);
     }
     void cleanup() {
-        m_main.reset();
+        m_session.End();
         QLocale::setDefault(QLocale::c());
     }
 
@@ -133,8 +120,8 @@ private slots:
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(title, QStringLiteral("alpha"));
         QCOMPARE(v->Notes->Row(0).Caption, QStringLiteral("alpha 2"));
-        QCOMPARE(ids(v), (QStringList{"{A}", "{B}", "{C}", "{D}"}));
-        QCOMPARE(sectionBytes(ReadBytes(m_doc), "{A}"),
+        QCOMPARE(RowIds(v), (QStringList{"{A}", "{B}", "{C}", "{D}"}));
+        QCOMPARE(sectionBytes(ReadBytes(m_session.Doc), "{A}"),
                  QByteArray("[{A}]\r\nTitle=alpha 2\r\nNoteCount=2\r\nNoteLine0=first line\r\n"
                             "NoteLine1=last line\r\nSubject=\r\nCategory=\r\nSubCategory=\r\n"
                             "Tags=ONE\r\nFore=clBlack\r\nBack=clWhite\r\nFontName=Times New "
@@ -147,7 +134,7 @@ private slots:
 
     // A title blanked (or cancelled): nothing written, no message.
     void editWithBlankTitleWritesNothing() {
-        const QByteArray before = ReadBytes(m_doc);
+        const QByteArray before = ReadBytes(m_session.Doc);
         TfrmViewer* v = viewer();
         v->SelectRows({1});
         ModalDriver driver;
@@ -158,14 +145,14 @@ private slots:
         });
         emit v->lvNotes->doubleClicked(v->Notes->index(1, 0));
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
-        QCOMPARE(ReadBytes(m_doc), before);
+        QCOMPARE(ReadBytes(m_session.Doc), before);
         QCOMPARE(v->Notes->Row(1).Caption, QStringLiteral("beta"));
     }
 
     // Only No stops a delete; the close box deletes. The sections, the note-form places and
     // the Content entries go in one write.
     void deleteAnsweredNoThenByTheCloseBox() {
-        const QByteArray before = ReadBytes(m_doc);
+        const QByteArray before = ReadBytes(m_session.Doc);
         TfrmViewer* v = viewer();
         v->SelectRows({0, 2});
         ModalDriver driver;
@@ -173,12 +160,12 @@ private slots:
         answerAsk(driver, 7, &question);
         v->actNoteDelete->trigger();
         QCOMPARE(question, QStringLiteral("Are you sure?"));
-        QCOMPARE(ReadBytes(m_doc), before);
+        QCOMPARE(ReadBytes(m_session.Doc), before);
         answerAsk(driver, 2);
         v->actNoteDelete->trigger();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
-        QCOMPARE(ids(v), (QStringList{"{B}", "{D}"}));
-        TBigIniFile doc(m_doc);
+        QCOMPARE(RowIds(v), (QStringList{"{B}", "{D}"}));
+        TBigIniFile doc(m_session.Doc);
         QStringList content, sections;
         doc.ReadList(QStringLiteral("Content"), content, QString());
         QCOMPARE(content, (QStringList{"{B}", "{D}"}));
@@ -193,16 +180,16 @@ private slots:
         TfrmViewer* v = viewer();
         v->SelectRows({0});
         v->actNoteMoveUp->trigger();
-        QCOMPARE(ids(v), (QStringList{"{A}", "{B}", "{C}", "{D}"}));
+        QCOMPARE(RowIds(v), (QStringList{"{A}", "{B}", "{C}", "{D}"}));
         v->SelectRows({3});
         v->actNoteMoveDown->trigger();
-        QCOMPARE(ids(v), (QStringList{"{A}", "{B}", "{C}", "{D}"}));
+        QCOMPARE(RowIds(v), (QStringList{"{A}", "{B}", "{C}", "{D}"}));
         v->SelectRows({0, 1, 2});
         v->actNoteMoveDown->trigger();
-        QCOMPARE(ids(v), (QStringList{"{B}", "{A}", "{C}", "{D}"}));
+        QCOMPARE(RowIds(v), (QStringList{"{B}", "{A}", "{C}", "{D}"}));
         QCOMPARE(v->SelectedRows(), QList<int>{1});
         v->actNoteMoveUp->trigger();
-        QCOMPARE(ids(v), (QStringList{"{A}", "{B}", "{C}", "{D}"}));
+        QCOMPARE(RowIds(v), (QStringList{"{A}", "{B}", "{C}", "{D}"}));
         QCOMPARE(v->SelectedRows(), QList<int>{0});
     }
 
@@ -258,7 +245,7 @@ private slots:
         QCOMPARE(m_opened.size(), 3);
         QCOMPARE(m_opened[0], QUrl::fromLocalFile(QStringLiteral("/tmp/some file.txt")));
         QCOMPARE(m_opened[1], QUrl(QStringLiteral("https://example.org/a")));
-        QCOMPARE(m_opened[2], QUrl::fromLocalFile(m_main->BlackBoxFolder()));
+        QCOMPARE(m_opened[2], QUrl::fromLocalFile(m_session.Main->BlackBoxFolder()));
         QVERIFY(m_opened[2].toLocalFile().endsWith(QLatin1Char('/')));
     }
 
@@ -266,16 +253,16 @@ private slots:
     // viewer; the first change asks, No leaves it alone (and offers Save As), Yes makes it
     // a document.
     void textFileIsNotRewritten() {
-        m_main.reset();
+        m_session.End();
         const QByteArray text = "Shopping\nmilk\neggs = 12\n";
         start(text);
         TfrmViewer* v = viewer();
-        QVERIFY(m_main->DocumentIsForeign());
+        QVERIFY(m_session.Main->DocumentIsForeign());
         v->show();
         v->resize(700, 400);
         QMetaObject::invokeMethod(v->tmrAutoSave, "timeout"); // as the timer fires
         v->close();
-        QCOMPARE(ReadBytes(m_doc), text);
+        QCOMPARE(ReadBytes(m_session.Doc), text);
 
         ModalDriver driver;
         QString question;
@@ -291,44 +278,44 @@ private slots:
                  QStringLiteral("\u201Cnotes.Jotwell\u201D does not look like a Jotwell "
                                 "document. Replace its contents with a Jotwell document?"));
         QVERIFY(offered);
-        QCOMPARE(ReadBytes(m_doc), text);
-        m_main->FormClose();
-        QCOMPARE(ReadBytes(m_doc), text);
+        QCOMPARE(ReadBytes(m_session.Doc), text);
+        m_session.Main->FormClose();
+        QCOMPARE(ReadBytes(m_session.Doc), text);
 
-        m_main.reset();
+        m_session.End();
         start(text);
         answerAsk(driver, 6);
         viewer()->actFileSave->trigger();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         SetFileDialogAnswerForTesting({});
-        TBigIniFile doc(m_doc);
+        TBigIniFile doc(m_session.Doc);
         QStringList sections;
         doc.ReadSections(sections);
         QVERIFY(sections.contains(QStringLiteral("Options")));
-        QVERIFY(!m_main->DocumentIsForeign());
+        QVERIFY(!m_session.Main->DocumentIsForeign());
     }
 
     // For a real document, an automatic save that would change no value writes nothing.
     void automaticSaveOnlyWhenSomethingDiffers() {
         TfrmViewer* v = viewer();
         v->actFileSave->trigger(); // everything stored once
-        const QByteArray saved = ReadBytes(m_doc);
-        const QDateTime stamp = QFileInfo(m_doc).lastModified();
+        const QByteArray saved = ReadBytes(m_session.Doc);
+        const QDateTime stamp = QFileInfo(m_session.Doc).lastModified();
         QMetaObject::invokeMethod(v->tmrAutoSave, "timeout"); // as the timer fires
-        QCOMPARE(ReadBytes(m_doc), saved);
-        QCOMPARE(QFileInfo(m_doc).lastModified(), stamp);
+        QCOMPARE(ReadBytes(m_session.Doc), saved);
+        QCOMPARE(QFileInfo(m_session.Doc).lastModified(), stamp);
         v->SelectRows({1});
         v->actNoteMoveUp->trigger();
         QMetaObject::invokeMethod(v->tmrAutoSave, "timeout"); // as the timer fires
         QStringList content;
-        TBigIniFile(m_doc).ReadList(QStringLiteral("Content"), content, QString());
+        TBigIniFile(m_session.Doc).ReadList(QStringLiteral("Content"), content, QString());
         QCOMPARE(content, (QStringList{"{B}", "{A}", "{C}", "{D}"}));
     }
 
     // Save As never removes the target first: a copy that fails leaves the target and the
     // open document as they were, and says why. New asks nothing about overwriting.
     void saveAsThatFailsAndTheOverwriteQuestion() {
-        const QString blocker = m_home->filePath(QStringLiteral("plain file"));
+        const QString blocker = m_session.Home->filePath(QStringLiteral("plain file"));
         WriteBytes(blocker, "not a folder");
         const QString target = blocker + QStringLiteral("/copy.Jotwell"); // cannot be made
         QList<bool> asksOverwrite;
@@ -342,7 +329,7 @@ private slots:
             warning = static_cast<TfrmDLGWarning*>(w)->memMSG->toPlainText();
             w->close();
         });
-        const QByteArray before = ReadBytes(m_doc);
+        const QByteArray before = ReadBytes(m_session.Doc);
         viewer()->actFileSaveAs->trigger();
         viewer()->actFileNew->trigger();
         SetFileDialogAnswerForTesting({});
@@ -350,8 +337,8 @@ private slots:
         QVERIFY2(warning.startsWith(QLatin1String("There was a problem saving as...")),
                  qPrintable(warning));
         QVERIFY(warning.size() > 40); // and why
-        QCOMPARE(m_main->DocumentPath(), m_doc);
-        QCOMPARE(ReadBytes(m_doc), before);
+        QCOMPARE(m_session.Main->DocumentPath(), m_session.Doc);
+        QCOMPARE(ReadBytes(m_session.Doc), before);
         QCOMPARE(ReadBytes(blocker), QByteArray("not a folder"));
         QCOMPARE(asksOverwrite, (QList<bool>{true, false}));
     }

@@ -8,6 +8,7 @@
 #include "shell/uMain.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
+#include "support/ViewerSession.h"
 #include "viewer/NoteListModel.h"
 #include "viewer/uVIewer.h"
 
@@ -39,21 +40,16 @@ class TestViewerSearch : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<TfrmMain> m_main;
-    QString m_doc;
-    TfrmViewer* viewer() { return m_main->Viewer(); }
+    TViewerSession m_session;
+    TfrmViewer* viewer() { return m_session.Viewer(); }
 
 private slots:
     void initTestCase() { SilencePlatformNoise(); }
     void init() {
-        m_home = UseFreshHome();
-        m_doc = m_home->filePath(QStringLiteral("many.Jotwell"));
-        WriteBytes(m_doc, document());
-        m_main = std::make_unique<TfrmMain>();
-        m_main->FormCreate({m_doc});
+        m_session.Begin(QStringLiteral("many.Jotwell"));
+        m_session.Start(document());
     }
-    void cleanup() { m_main.reset(); }
+    void cleanup() { m_session.End(); }
 
     // The field search selects, says how many with thousands separated, and remembers its
     // text, type and option in this document only; Cancel changes nothing.
@@ -83,7 +79,7 @@ private slots:
         });
         v->actSearchSearch->trigger();
         QCOMPARE(v->SelectedRows().size(), 622);
-        const QByteArray stored = ReadBytes(m_doc);
+        const QByteArray stored = ReadBytes(m_session.Doc);
         QVERIFY(stored.contains("LastSearch=Work\r\nLastSearchType=4\r\n"
                                 "SearchOptions_CaseSensitive=1\r\n"));
 
@@ -98,12 +94,12 @@ private slots:
         });
         v->actSearchSearch->trigger();
         QCOMPARE(v->SelectedRows().size(), 622);
-        QCOMPARE(ReadBytes(m_doc), stored);
+        QCOMPARE(ReadBytes(m_session.Doc), stored);
 
         // Another document shows its own (none yet).
-        const QString other = m_home->filePath(QStringLiteral("other.Jotwell"));
+        const QString other = m_session.Home->filePath(QStringLiteral("other.Jotwell"));
         WriteBytes(other, "[Options]\r\nInitials=Ot\r\n\r\n");
-        m_main->OpenDocumentFile(other);
+        m_session.Main->OpenDocumentFile(other);
         driver.Answer("TfrmDLGSearch", QString(), [](QWidget* w) {
             auto* d = static_cast<TfrmDLGSearch*>(w);
             QCOMPARE(d->txtSearch->text(), QString());
@@ -136,8 +132,9 @@ private slots:
         viewer()->actSearchMetaData->trigger();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QVERIFY(viewer()->SelectedRows().isEmpty()); // no note has variables
-        QVERIFY(ReadBytes(m_doc).contains(
-            "SearchMeta_Var=Colour\r\nSearchMeta_Search=x\r\nSearchMeta_Type=1\r\n"));
+        QVERIFY(
+            ReadBytes(m_session.Doc)
+                .contains("SearchMeta_Var=Colour\r\nSearchMeta_Search=x\r\nSearchMeta_Type=1\r\n"));
     }
 
     // The keyword dialog is a window of its own (in the task bar); select by title trims
