@@ -21,8 +21,10 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -108,6 +110,34 @@ void makeHostile(const QString& path, const QByteArray& kind) {
     }
 }
 
+// While it lives, file permissions apply to this process even when it runs as root: the two
+// capabilities that override them leave the effective set (they stay permitted, so they come
+// back at the end). For anyone else there is nothing to drop.
+struct TFilePermissionsApply {
+    bool Ok = true;
+    bool Dropped = false;
+    explicit TFilePermissionsApply(bool apply) {
+        if (apply)
+            Ok = Dropped = Set(false);
+    }
+    ~TFilePermissionsApply() {
+        if (Dropped)
+            Set(true);
+    }
+    static bool Set(bool overrideOn) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            return false;
+        const quint32 bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+        if (overrideOn)
+            data[0].effective |= bits & data[0].permitted;
+        else
+            data[0].effective &= ~bits;
+        return ::syscall(SYS_capset, &header, data) == 0;
+    }
+};
+
 // What a file is, to see that nothing replaced it: its type and, for a regular file, bytes.
 QByteArray fingerprint(const QString& path) {
     struct stat st {};
@@ -192,8 +222,10 @@ private slots:
         QFETCH(QStringList, dialogs);
         QFETCH(QString, document);
         QFETCH(int, rows);
-        if (kind == "noread" && ::geteuid() == 0)
-            QSKIP("root reads a file without read permission");
+        // Root (CI) reads any file; without its override capabilities it meets the file's
+        // permissions like any user.
+        const TFilePermissionsApply permissions(kind == "noread");
+        QVERIFY(permissions.Ok);
 
         QString hostile = m_home->filePath(QStringLiteral("hostile.Jotwell"));
         if (where == QLatin1String("default"))
@@ -280,15 +312,19 @@ private slots:
         QCOMPARE(ReadBytes(path), before);
     }
 
-    // The table as a whole, the 50 MB line included, stays within bounds.
+    // The table as a whole, the 50 MB line included, stays within bounds. Under
+    // AddressSanitizer (shadow memory, freed blocks held in quarantine) the same run needs
+    // about twice as much; the bound there is set accordingly.
     void memoryStayedBounded() {
 #if defined(__SANITIZE_ADDRESS__)
-        QSKIP("AddressSanitizer's shadow memory and quarantine inflate the peak");
+        constexpr qint64 bound = qint64(2560) * 1024 * 1024;
+#else
+        constexpr qint64 bound = qint64(1024) * 1024 * 1024;
 #endif
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         const qint64 peak = qint64(usage.ru_maxrss) * 1024;
-        QVERIFY2(peak < qint64(1024) * 1024 * 1024, qPrintable(QString::number(peak)));
+        QVERIFY2(peak < bound, qPrintable(QString::number(peak)));
     }
 };
 
