@@ -2,7 +2,7 @@
 
 // What Jotwell's windows need of the application: the open document and its options, the
 // settings file, and the few commands they hand back. The main form provides it and hands it
-// to the viewer (and later to the note forms); no window reaches the main form itself.
+// to the viewer and the note forms; no window reaches the main form itself.
 
 #include "document/Options.h"
 #include "storage/uBigIni.h"
@@ -40,4 +40,7 @@ public:
     virtual void CloseNoteForm(const QString& id) = 0;
     // Every open note form reads its note again.
     virtual void RefreshNoteForms() = 0;
+    // A note form's edit ended (stored: it wrote the note): the master tag list takes in the
+    // document's tags, and the viewer shows the stored change and counts its tags again.
+    virtual void NoteFormEditEnded(const QString& id, bool stored) = 0;
 };

@@ -6,9 +6,8 @@
 #include "document/RegionalFormats.h"
 #include "editing/uDLGEditor.h"
 
-#include <QLineEdit>
-
-bool FillEditorForEdit(TfrmDLGEditor& editor, IJotwellHost& host, const QString& id) {
+bool FillEditorForEdit(TfrmDLGEditor& editor, IJotwellHost& host, const QString& id,
+                       TBodyFont bodyFont) {
     TBigIniFile& doc = host.Document();
     const rOptions& app = host.ApplicationOptions();
     const QDateTime now = CurrentDateTime();
@@ -21,15 +20,15 @@ bool FillEditorForEdit(TfrmDLGEditor& editor, IJotwellHost& host, const QString&
     const bool formOpen = host.IsNoteFormOpen(id);
     editor.SetNoteFormOpen(formOpen);
     editor.PresetNote(note);
-    editor.SetBodyFont(note.FontName);
+    if (bodyFont == TBodyFont::ListedAt11)
+        editor.SetBodyFont(note.FontName);
+    else
+        editor.SetBodyFace(note.FontName);
     return formOpen;
 }
 
-std::optional<NoteRecord> EditNote(QWidget* owner, IJotwellHost& host, const QString& id) {
-    TfrmDLGEditor editor(owner, host.SettingsFile());
-    const bool formWasOpen = FillEditorForEdit(editor, host, id);
-    if (editor.exec() != mrOK)
-        return std::nullopt;
+std::optional<NoteRecord> StoreEditedNote(TfrmDLGEditor& editor, IJotwellHost& host,
+                                          const QString& id) {
     NoteRecord note = editor.ReadNote();
     if (note.Title.trimmed().isEmpty()) // a title of blanks counts as cancel
         return std::nullopt;
@@ -42,6 +41,17 @@ std::optional<NoteRecord> EditNote(QWidget* owner, IJotwellHost& host, const QSt
         ShowErrorMessage(e.Message() +
                          QStringLiteral("\n\nThe change is kept and saved with the next change."));
     }
+    return note;
+}
+
+std::optional<NoteRecord> EditNote(QWidget* owner, IJotwellHost& host, const QString& id) {
+    TfrmDLGEditor editor(owner, host.SettingsFile());
+    const bool formWasOpen = FillEditorForEdit(editor, host, id);
+    if (editor.exec() != mrOK)
+        return std::nullopt;
+    std::optional<NoteRecord> note = StoreEditedNote(editor, host, id);
+    if (!note)
+        return note;
     if (editor.ShowNoteFormRequested() && !formWasOpen)
         host.OpenNoteForm(id);
     host.RefreshNoteForms();

@@ -46,6 +46,8 @@ public:
     bool ShowNoteFormRequested() const;
     // The body's font: the name when it is installed, else "Courier New"; 11 points.
     void SetBodyFont(const QString& name);
+    // The body's face only, as a note form's edit sets it: "Courier New" for no name.
+    void SetBodyFace(const QString& name);
     // Whether OK is allowed now: a title and a body that are not blank.
     bool CanAccept() const;
 

@@ -139,6 +139,12 @@ void TfrmDLGEditor::SetBodyFont(const QString& name) {
     memNote->setFont(font);
 }
 
+void TfrmDLGEditor::SetBodyFace(const QString& name) {
+    QFont font = memNote->font();
+    font.setFamily(name.trimmed().isEmpty() ? QStringLiteral("Courier New") : name);
+    memNote->setFont(font);
+}
+
 // --- the body ----------------------------------------------------------------------------
 
 void TfrmDLGEditor::btnNewClick() {

@@ -1,6 +1,7 @@
 #include "platform/DesktopOpen.h"
 
 #include <QDesktopServices>
+#include <QStringList>
 
 namespace {
 DesktopOpener& opener() {
@@ -13,6 +14,13 @@ bool OpenWithDesktop(const QUrl& url) {
     if (opener())
         return opener()(url);
     return QDesktopServices::openUrl(url);
+}
+
+bool IsWebAddress(const QUrl& url) {
+    static const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"),
+                                        QStringLiteral("ftp"), QStringLiteral("ftps"),
+                                        QStringLiteral("mailto")};
+    return url.isValid() && schemes.contains(url.scheme().toLower());
 }
 
 void SetDesktopOpenerForTesting(DesktopOpener replacement) {

@@ -74,6 +74,8 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     frmViewer->LoadDocument();
     SetTrayHint();
     LastBackupHour = -1;
+    // 9. The note forms of the document open so far (the start document brings its own).
+    OpenListedNoteForms();
     // 11. The start document: the first argument, else the last document, else the default
     // one. Whatever fails is reported and start-up goes on.
     QStringList documents;
@@ -136,6 +138,16 @@ void TfrmMain::FormClose() {
     sysTray->hide();
     if (frmViewer)
         frmViewer->tmrAutoSave->stop();
+    // 1. The open note forms: their places and their list go into the document, and they
+    // leave the screen before anything below may have to be reported. A list that says what
+    // the document says already is not written: starting and ending rewrite no document.
+    if (NoteDocument) {
+        const QStringList open = CloseAllNoteForms();
+        QStringList listed;
+        NoteDocument->ReadList(QStringLiteral("NoteForms"), listed, QString());
+        if (open != listed)
+            NoteDocument->WriteList(QStringLiteral("NoteForms"), open);
+    }
     // 2. The document's pending changes.
     if (NoteDocument) {
         try {
@@ -186,14 +198,3 @@ void TfrmMain::sysUniqueOtherInstance(const QStringList& arguments) {
             OpenDocumentFile(argument);
     }
 }
-
-// The note forms come with their own version; until then no note has one open.
-bool TfrmMain::IsNoteFormOpen(const QString&) {
-    return false;
-}
-
-void TfrmMain::OpenNoteForm(const QString&) {}
-
-void TfrmMain::CloseNoteForm(const QString&) {}
-
-void TfrmMain::RefreshNoteForms() {}

@@ -19,6 +19,7 @@ class QAction;
 class QMenu;
 class QTimer;
 class TGlobalHotKeys;
+class TfrmNote;
 class TfrmViewer;
 
 class TfrmMain : public QWidget, public IJotwellHost {
@@ -68,6 +69,17 @@ public:
     void OpenNoteForm(const QString& id) override;
     void CloseNoteForm(const QString& id) override;
     void RefreshNoteForms() override;
+    void NoteFormEditEnded(const QString& id, bool stored) override;
+
+    // The note-form registry: the open note forms are this form's TfrmNote windows, in the
+    // order they were opened. Places are written into the document in memory; the caller
+    // writes the file.
+    QList<TfrmNote*> NoteForms() const;
+    // Each open form's place and stay-on-top state into its "Form_" section; the ids go to
+    // the end of list.
+    void SaveNoteFormPlaces(QStringList& list);
+    // Stores every open form's place and state, closes them all and returns their ids.
+    QStringList CloseAllNoteForms();
 
     // The options a settings or properties change puts in place.
     void SetDocumentOptions(const rOptions& options) { DocOptions = options; }
@@ -121,9 +133,13 @@ private:
     void ReplaceDocument(const QString& path);
     void ReleaseDocumentChanges();
     void RunCapture(bool fromClipboard);
-    void Capture(bool fromClipboard, bool& stored);
+    // stored: the note is in the document (also when its save failed); formOf: the id whose
+    // note form the editor asked for.
+    void Capture(bool fromClipboard, bool& stored, QString& formOf);
     void OpenDefaultDocument();
     void UpdateSettings(const std::function<void()>& update);
+    void OpenListedNoteForms();
+    void StoreNoteFormsList();
 
     std::unique_ptr<TUniqueInstance> m_unique;
     TGlobalHotKeys* m_hotKeys;

@@ -20,11 +20,19 @@ const QString DocumentFilter = QStringLiteral("Jotwell Documents (*.Jotwell)");
 }
 
 // Makes path the open document. The new file is read before the old document goes, so a
-// file that cannot be read leaves the open document as it was.
+// file that cannot be read leaves the open document as it was, its note forms too.
 void TfrmMain::ReplaceDocument(const QString& path) {
     auto next = std::make_unique<TBigIniFile>(path);
-    if (NoteDocument)
-        ReleaseDocumentChanges();
+    const QStringList shown = CloseAllNoteForms(); // their places go to the old document
+    if (NoteDocument) {
+        try {
+            ReleaseDocumentChanges();
+        } catch (const EJotwellError&) {
+            for (const QString& id : shown)
+                OpenNoteForm(id);
+            throw;
+        }
+    }
     DocumentFile = path;
     NoteDocument = std::move(next);
     m_foreign = NoteDocument->LooksForeign();
@@ -84,6 +92,7 @@ bool TfrmMain::OpenDocumentFile(const QString& path) {
     SetTrayHint();
     if (frmViewer)
         frmViewer->LoadDocument();
+    OpenListedNoteForms();
     mnuCurrent->setText(fileName);
     UpdateSettings([&] { AddToRecentList(ConfigFileName, QStringLiteral("MRU"), path, 35); });
     DrawTrayIcon();
@@ -120,8 +129,7 @@ void TfrmMain::NewDocument(const QString& path) {
     NoteDocument->WriteBool(options, QStringLiteral("DoNotifier"), AppOptions.DoNotifier);
     NoteDocument->WriteString(options, QStringLiteral("Initials"), Initials);
     NoteDocument->UpdateFile();
-    // No note form is open yet in a new document's run.
-    NoteDocument->WriteList(QStringLiteral("NoteForms"), QStringList());
+    StoreNoteFormsList();
     NoteDocument->UpdateFile();
     mnuCurrent->setText(QFileInfo(path).fileName());
     UpdateSettings([&] { AddToRecentList(ConfigFileName, QStringLiteral("MRU"), path, 35); });

@@ -267,8 +267,9 @@ void TfrmMain::RunCapture(bool fromClipboard) {
     }
     m_capturing = true;
     bool stored = false; // also when the save failed: the note is in the document in memory
+    QString formOf;
     try {
-        Capture(fromClipboard, stored);
+        Capture(fromClipboard, stored, formOf);
     } catch (const EInOutError& e) {
         ShowErrorMessage(e.Message() +
                          QStringLiteral("\n\nThe note is kept and saved with the next change."));
@@ -281,6 +282,8 @@ void TfrmMain::RunCapture(bool fromClipboard) {
         else
             frmViewer->RefreshTagList();
     }
+    if (!formOf.isEmpty())
+        OpenNoteForm(formOf);
     m_capturing = false;
     if (!m_pendingCaptures.isEmpty()) {
         const bool next = m_pendingCaptures.takeFirst();
@@ -288,7 +291,7 @@ void TfrmMain::RunCapture(bool fromClipboard) {
     }
 }
 
-void TfrmMain::Capture(bool fromClipboard, bool& stored) {
+void TfrmMain::Capture(bool fromClipboard, bool& stored, QString& formOf) {
     if (DocumentFile.isEmpty()) {
         // Start-up could open no document: a note now would be kept nowhere.
         ShowWarning(QStringLiteral("Jotwell"),
@@ -324,5 +327,7 @@ void TfrmMain::Capture(bool fromClipboard, bool& stored) {
     if (!ConfirmDocumentWrite() && m_foreign)
         return;
     stored = true;
+    if (editor.ShowNoteFormRequested())
+        formOf = note.NoteId;
     StoreNote(*NoteDocument, note, TStoreMode::Add);
 }

@@ -283,7 +283,6 @@ void TfrmViewer::BuildActions() {
     for (QAction* waiting :
          {actApplicationSettings, actFileProperties, actFileExportToNoteCards,
           actFileExportToSummary, actFileExportToLinksList, actFileExportToUDF,
-          actViewNote, // comes with the note forms
           actHelpContents, actHelpAbout})
         waiting->setEnabled(false);
 }

@@ -30,6 +30,8 @@ public:
     enum class TSaveKind { User, Automatic };
     void SaveDocument(TSaveKind kind = TSaveKind::User);
     void RefreshTagList();
+    // A note changed elsewhere (in its note form): its row shows it as stored.
+    void NoteChanged(const QString& id);
 
     // The selected rows, first to last; the selected note is the first of them.
     QList<int> SelectedRows() const;

@@ -37,15 +37,6 @@ TNoteRow rowOf(const NoteRecord& note) {
     return row;
 }
 
-// Addresses a note may open without a question: the web, file transfer and mail. Anything
-// else a document names (a local program, a script) is not started from a click.
-bool isWebAddress(const QUrl& url) {
-    static const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"),
-                                        QStringLiteral("ftp"), QStringLiteral("ftps"),
-                                        QStringLiteral("mailto")};
-    return url.isValid() && schemes.contains(url.scheme().toLower());
-}
-
 const QString kJotwell = QStringLiteral("Jotwell");
 
 } // namespace
@@ -83,6 +74,18 @@ void TfrmViewer::actNoteEditExecute() {
     if (const std::optional<NoteRecord> note = EditNote(this, *m_host, id))
         Notes->UpdateRow(row, rowOf(*note)); // in place: the list keeps its order
     RefreshTagList();
+}
+
+void TfrmViewer::NoteChanged(const QString& id) {
+    const QString wanted = UpperAscii(id);
+    for (int row = 0; row < Notes->rowCount(); ++row) {
+        if (UpperAscii(Notes->Row(row).Cells[cellId]) == wanted) {
+            const QString stored = Notes->Row(row).Cells[cellId];
+            Notes->UpdateRow(row,
+                             rowOf(ReadNote(m_host->Document(), stored, ViewerNoteDefaults())));
+            return;
+        }
+    }
 }
 
 void TfrmViewer::actNoteDeleteExecute() {
@@ -186,7 +189,7 @@ void TfrmViewer::actViewURLExecute() {
         return;
     }
     const QUrl url = QUrl::fromUserInput(text.trimmed());
-    if (!isWebAddress(url)) {
+    if (!IsWebAddress(url)) {
         ShowWarning(kJotwell, QStringLiteral("\u201C%1\u201D is no web address; Jotwell does not "
                                              "open it!")
                                   .arg(ShownText(text)));

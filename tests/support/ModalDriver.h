@@ -198,6 +198,14 @@ inline void ModalDriver::ClickButton(QWidget* dialog, const QString& text) {
         QString caption = b->text();
         caption.remove(QLatin1Char('&'));
         if (caption == text && b->isVisible()) {
+            // Some dialogs enable a button on a timer; one that never is would leave the
+            // dialog open for good, so it is closed and the test fails on the warning.
+            if (!QTest::qWaitFor([b] { return b->isEnabled(); }, 3000)) {
+                qWarning("button \"%s\" in %s stays disabled", qPrintable(text),
+                         dialog->metaObject()->className());
+                dialog->close();
+                return;
+            }
             QTest::mouseClick(b, Qt::LeftButton);
             return;
         }

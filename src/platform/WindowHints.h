@@ -1,0 +1,15 @@
+#pragma once
+
+// What a small desktop window asks of the window manager: to stay out of the task bar and to
+// stay above the windows of all programs. Both work on a window that is shown already.
+
+class QWidget;
+
+// On X11 the skip-task-bar state has to be on the window before it is mapped (task bars read
+// it once); Qt keeps it when it maps the window. A shown window gets it from the manager.
+void KeepOutOfTaskBar(QWidget* window);
+
+// Stays above every other window, or becomes an ordinary one again, without being hidden and
+// shown again (which would make it flicker and lose the skip-task-bar state).
+void SetStaysOnTop(QWidget* window, bool onTop);
+bool StaysOnTop(const QWidget* window);

@@ -1,0 +1,136 @@
+// The note-form registry: opening, finding, refreshing, storing and closing the note forms
+// of the open document.
+
+#include "shell/uMain.h"
+
+#include "document/Capture.h"
+#include "editing/uNote.h"
+#include "storage/Errors.h"
+#include "viewer/uVIewer.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+QString placeSection(const QString& id) {
+    return QStringLiteral("Form_") + id;
+}
+
+bool sameId(const QString& a, const QString& b) {
+    return UpperAscii(a) == UpperAscii(b);
+}
+
+} // namespace
+
+QList<TfrmNote*> TfrmMain::NoteForms() const {
+    QList<TfrmNote*> forms;
+    for (QObject* child : children()) // creation order, not stacking order
+        if (auto* form = qobject_cast<TfrmNote*>(child))
+            if (form->Tag() == TfrmNote::NoteFormTag && !form->IsClosing())
+                forms << form;
+    return forms;
+}
+
+bool TfrmMain::IsNoteFormOpen(const QString& id) {
+    for (TfrmNote* form : NoteForms()) {
+        if (sameId(form->NoteId(), id)) {
+            form->show();
+            form->raise();
+            form->activateWindow();
+            return true;
+        }
+    }
+    return false;
+}
+
+// A note without a title (an erased one, an id of another document) gets no window.
+void TfrmMain::OpenNoteForm(const QString& id) {
+    if (!NoteDocument || NoteDocument->ReadString(id, QStringLiteral("Title"), QString()).isEmpty())
+        return;
+    if (IsNoteFormOpen(id))
+        return;
+    auto* form = new TfrmNote(this, *this);
+    try {
+        form->SetNoteId(id);
+        // A note never placed opens near the middle of the screen, each next one a little
+        // further down and right so that none hides another.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        const int step = 24 * int(NoteForms().size() % 8);
+        const QPoint design =
+            area.center() - QPoint(form->width() / 2, form->height() / 2) + QPoint(step, step);
+        const QString place = placeSection(id);
+        form->PlaceAt({NoteDocument->ReadInteger(place, QStringLiteral("Left"), design.x()),
+                       NoteDocument->ReadInteger(place, QStringLiteral("Top"), design.y())});
+        form->SetStayOnTop(NoteDocument->ReadBool(place, QStringLiteral("StayOnTop"), false));
+        FillNoteForm(*form, *NoteDocument, id);
+        form->show();
+    } catch (const EJotwellError&) {
+        delete form;
+    }
+}
+
+void TfrmMain::SaveNoteFormPlaces(QStringList& list) {
+    for (TfrmNote* form : NoteForms()) {
+        const QString place = placeSection(form->NoteId());
+        NoteDocument->WriteInteger(place, QStringLiteral("Top"), form->Place().y());
+        NoteDocument->WriteInteger(place, QStringLiteral("Left"), form->Place().x());
+        NoteDocument->WriteBool(place, QStringLiteral("StayOnTop"), form->StaysOnTop());
+        list << form->NoteId();
+    }
+}
+
+QStringList TfrmMain::CloseAllNoteForms() {
+    QStringList ids;
+    if (NoteDocument)
+        SaveNoteFormPlaces(ids);
+    for (TfrmNote* form : NoteForms())
+        form->close();
+    return ids;
+}
+
+void TfrmMain::RefreshNoteForms() {
+    for (TfrmNote* form : NoteForms()) {
+        try {
+            FillNoteForm(*form, *NoteDocument, form->NoteId());
+        } catch (const EJotwellError&) {
+            // this form stays as it was; the others still read their notes
+        }
+    }
+}
+
+void TfrmMain::CloseNoteForm(const QString& id) {
+    for (TfrmNote* form : NoteForms()) {
+        if (sameId(form->NoteId(), id)) {
+            form->close();
+            return;
+        }
+    }
+}
+
+// The forms the document had open when it was last left, in that order.
+void TfrmMain::OpenListedNoteForms() {
+    if (!NoteDocument)
+        return;
+    QStringList ids;
+    NoteDocument->ReadList(QStringLiteral("NoteForms"), ids, QString());
+    for (const QString& id : ids)
+        OpenNoteForm(id);
+}
+
+// The open forms become the document's "NoteForms" list, their places stored with them.
+void TfrmMain::StoreNoteFormsList() {
+    QStringList ids;
+    SaveNoteFormPlaces(ids);
+    NoteDocument->WriteList(QStringLiteral("NoteForms"), ids);
+}
+
+void TfrmMain::NoteFormEditEnded(const QString& id, bool stored) {
+    UpdateSettings([this] { HarvestTags(*NoteDocument, ConfigFileName); });
+    if (frmViewer) {
+        if (stored)
+            frmViewer->NoteChanged(id);
+        frmViewer->RefreshTagList();
+    }
+}

@@ -1,0 +1,246 @@
+// The note-form registry of the main form: forms opened by the document, the viewer and
+// capture, found again in any letter case, stored at exit and when documents change.
+
+#include "dialogs/uAsk.h"
+#include "document/RegionalFormats.h"
+#include "editing/uDLGEditor.h"
+#include "editing/uNote.h"
+#include "shell/uMain.h"
+#include "support/ModalDriver.h"
+#include "support/TestSupport.h"
+#include "support/ViewerSession.h"
+#include "viewer/NoteListModel.h"
+#include "viewer/uVIewer.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+const QByteArray Fixture = "[Content]\r\nCount=3\r\n1={A}\r\n2={B}\r\n3={C}\r\n\r\n"
+                           "[{A}]\r\nTitle=alpha\r\n\r\n"
+                           "[{B}]\r\nTitle=beta\r\n\r\n"
+                           "[{C}]\r\nTitle=gamma\r\n\r\n";
+
+QDateTime fixedClock() {
+    return QDateTime(QDate(2026, 12, 15), QTime(21, 5, 7));
+}
+
+QStringList openIds(TfrmMain* main) {
+    QStringList ids;
+    for (TfrmNote* form : main->NoteForms())
+        ids << form->NoteId();
+    return ids;
+}
+
+TfrmNote* formOf(TfrmMain* main, const QString& id) {
+    for (TfrmNote* form : main->NoteForms())
+        if (form->NoteId().compare(id, Qt::CaseInsensitive) == 0)
+            return form;
+    return nullptr;
+}
+
+// A drag of the form's caption strip by (dx, dy).
+void drag(TfrmNote* form, int dx, int dy) {
+    QTest::mousePress(form->stCaption, Qt::LeftButton, {}, QPoint(10, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10),
+                     form->stCaption->mapToGlobal(QPointF(10 + dx, 10 + dy)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(form->stCaption, &move);
+    QTest::mouseRelease(form->stCaption, Qt::LeftButton, {}, QPoint(10 + dx, 10 + dy));
+}
+
+} // namespace
+
+class TestNoteForms : public QObject {
+    Q_OBJECT
+
+private:
+    TViewerSession m_session;
+    TfrmMain* main() { return m_session.Main.get(); }
+    QByteArray doc() const { return ReadBytes(m_session.Doc); }
+
+private slots:
+    void initTestCase() {
+        SilencePlatformNoise();
+        SetClockForTesting(&fixedClock);
+    }
+    void init() {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        m_session.Begin(QStringLiteral("notes.Jotwell"));
+        m_session.Start(Fixture);
+    }
+    void cleanup() {
+        m_session.End();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // Two forms, one kept on top, one dragged; exit stores both, the next start brings them
+    // back at their places, the one on top on top again.
+    void formsComeBackAtTheNextStart() {
+        main()->OpenNoteForm(QStringLiteral("{A}"));
+        main()->OpenNoteForm(QStringLiteral("{C}"));
+        TfrmNote* alpha = formOf(main(), QStringLiteral("{A}"));
+        TfrmNote* gamma = formOf(main(), QStringLiteral("{C}"));
+        QVERIFY(alpha && gamma);
+        QVERIFY(alpha->pos() != gamma->pos()); // never placed: side by side, not one on another
+        alpha->mnuStayOnTop->trigger();
+        drag(gamma, 40, 30);
+        const QPoint alphaAt = alpha->pos();
+        const QPoint gammaAt = gamma->pos();
+        main()->FormClose();
+        const QByteArray bytes = doc();
+        QVERIFY(bytes.contains("[NoteForms]\r\nCount=2\r\n1={A}\r\n2={C}\r\n"));
+        QVERIFY(bytes.contains(QStringLiteral("[Form_{A}]\r\nTop=%1\r\nLeft=%2\r\nStayOnTop=1\r\n")
+                                   .arg(alphaAt.y())
+                                   .arg(alphaAt.x())
+                                   .toUtf8()));
+        QVERIFY(bytes.contains(QStringLiteral("[Form_{C}]\r\nTop=%1\r\nLeft=%2\r\nStayOnTop=0\r\n")
+                                   .arg(gammaAt.y())
+                                   .arg(gammaAt.x())
+                                   .toUtf8()));
+
+        m_session.Restart();
+        QCOMPARE(openIds(main()), (QStringList{QStringLiteral("{A}"), QStringLiteral("{C}")}));
+        alpha = formOf(main(), QStringLiteral("{A}"));
+        gamma = formOf(main(), QStringLiteral("{C}"));
+        QCOMPARE(alpha->pos(), alphaAt);
+        QCOMPARE(gamma->pos(), gammaAt);
+        QVERIFY(alpha->StaysOnTop() && alpha->mnuStayOnTop->isChecked());
+        QVERIFY(!gamma->StaysOnTop());
+        QVERIFY(alpha->isVisible() && gamma->isVisible());
+    }
+
+    void oneFormPerNoteInAnyLetterCase() {
+        main()->OpenNoteForm(QStringLiteral("{A}"));
+        TfrmNote* first = formOf(main(), QStringLiteral("{A}"));
+        main()->OpenNoteForm(QStringLiteral("{a}"));
+        QCOMPARE(main()->NoteForms().size(), 1);
+        QCOMPARE(formOf(main(), QStringLiteral("{A}")), first);
+        QVERIFY(main()->IsNoteFormOpen(QStringLiteral("{a}")));
+        QVERIFY(!main()->IsNoteFormOpen(QStringLiteral("{B}")));
+    }
+
+    // Ids of notes that are gone, or have no title, open nothing; the others open in order.
+    void theListSkipsWhatIsNoNote() {
+        m_session.Start(Fixture +
+                        "[{T}]\r\nNoteCount=0\r\n\r\n"
+                        "[NoteForms]\r\nCount=4\r\n1={GONE}\r\n2={C}\r\n3={T}\r\n4={b}\r\n\r\n");
+        QCOMPARE(openIds(main()), (QStringList{QStringLiteral("{C}"), QStringLiteral("{b}")}));
+    }
+
+    // Another document: the forms close after storing their places in the old one, whose
+    // list is not rewritten; the other document's forms open; back again, the old list opens.
+    void switchingDocuments() {
+        const QString other = m_session.Home->filePath(QStringLiteral("other.Jotwell"));
+        WriteBytes(other, "[Content]\r\nCount=1\r\n1={O}\r\n\r\n[{O}]\r\nTitle=other\r\n\r\n"
+                          "[NoteForms]\r\nCount=1\r\n1={O}\r\n\r\n");
+        m_session.Start(Fixture + "[NoteForms]\r\nCount=1\r\n1={B}\r\n\r\n");
+        QCOMPARE(openIds(main()), QStringList{QStringLiteral("{B}")});
+        main()->OpenNoteForm(QStringLiteral("{A}"));
+        drag(formOf(main(), QStringLiteral("{A}")), 15, 25);
+        const QPoint alphaAt = formOf(main(), QStringLiteral("{A}"))->pos();
+
+        QVERIFY(main()->OpenDocumentFile(other));
+        QCOMPARE(openIds(main()), QStringList{QStringLiteral("{O}")});
+        const QByteArray old = doc();
+        QVERIFY(old.contains("[NoteForms]\r\nCount=1\r\n1={B}\r\n"));
+        QVERIFY(old.contains(QStringLiteral("[Form_{A}]\r\nTop=%1\r\nLeft=%2\r\nStayOnTop=0\r\n")
+                                 .arg(alphaAt.y())
+                                 .arg(alphaAt.x())
+                                 .toUtf8()));
+        QVERIFY(old.contains("[Form_{B}]\r\nTop="));
+
+        QVERIFY(main()->OpenDocumentFile(m_session.Doc));
+        QCOMPARE(openIds(main()), QStringList{QStringLiteral("{B}")});
+        QVERIFY(ReadBytes(other).contains("[Form_{O}]\r\nTop="));
+    }
+
+    // A new document: the old forms close with their places stored; the new one lists none.
+    void newDocumentListsItsForms() {
+        main()->OpenNoteForm(QStringLiteral("{A}"));
+        const QString fresh = m_session.Home->filePath(QStringLiteral("fresh.Jotwell"));
+        main()->NewDocument(fresh);
+        QVERIFY(main()->NoteForms().isEmpty());
+        QVERIFY(doc().contains("[Form_{A}]\r\nTop="));
+        QVERIFY(ReadBytes(fresh).contains("[NoteForms]\r\nCount=0\r\n"));
+    }
+
+    // The viewer's "Note Form" command opens the selected note's form; deleting the note
+    // closes it and erases its place.
+    void viewerOpensAndDeletes() {
+        TfrmViewer* viewer = m_session.Viewer();
+        QVERIFY(viewer->actViewNote->isEnabled());
+        viewer->SelectRows({0});
+        viewer->actViewNote->trigger();
+        QCOMPARE(openIds(main()), QStringList{QStringLiteral("{A}")});
+        drag(formOf(main(), QStringLiteral("{A}")), 5, 5);
+        QVERIFY(doc().contains("[Form_{A}]"));
+
+        ModalDriver driver;
+        driver.Answer("TfrmAsk", QString(),
+                      [](QWidget* w) { static_cast<TfrmAsk*>(w)->BitBtn1->click(); });
+        viewer->actNoteDelete->trigger();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QVERIFY(main()->NoteForms().isEmpty());
+        QVERIFY(!doc().contains("[Form_{A}]"));
+        QVERIFY(!doc().contains("[{A}]"));
+    }
+
+    // An edit in the viewer shows in the note's open form at once; ticking "Show Note Form"
+    // opens the form of a note that has none.
+    void viewerEditsReachTheForms() {
+        main()->OpenNoteForm(QStringLiteral("{A}"));
+        TfrmViewer* viewer = m_session.Viewer();
+        viewer->SelectRows({0});
+        ModalDriver driver;
+        driver.Answer("TfrmDLGEditor", QString(), [](QWidget* w) {
+            auto* editor = static_cast<TfrmDLGEditor*>(w);
+            editor->txtTitle->setText(QStringLiteral("alpha 2"));
+            editor->memNote->setPlainText(QStringLiteral("new text"));
+            ModalDriver::ClickButton(editor, QStringLiteral("OK"));
+        });
+        viewer->actNoteEdit->trigger();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        TfrmNote* alpha = formOf(main(), QStringLiteral("{A}"));
+        QCOMPARE(alpha->stCaption->text(), QStringLiteral("alpha 2"));
+        QCOMPARE(alpha->memNote->toPlainText(), QStringLiteral("new text"));
+
+        viewer->SelectRows({1});
+        driver.Answer("TfrmDLGEditor", QString(), [](QWidget* w) {
+            auto* editor = static_cast<TfrmDLGEditor*>(w);
+            editor->memNote->setPlainText(QStringLiteral("beta text"));
+            ModalDriver::Tick(editor, "chkShowNoteForm");
+            ModalDriver::ClickButton(editor, QStringLiteral("OK"));
+        });
+        viewer->actNoteEdit->trigger();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(openIds(main()), (QStringList{QStringLiteral("{A}"), QStringLiteral("{B}")}));
+    }
+
+    // Capture with "Show Note Form" ticked puts the new note on the desktop.
+    void captureOpensTheForm() {
+        ModalDriver driver;
+        driver.Answer("TfrmDLGEditor", QString(), [](QWidget* w) {
+            auto* editor = static_cast<TfrmDLGEditor*>(w);
+            editor->memNote->setPlainText(QStringLiteral("pinned"));
+            editor->txtTitle->setText(QStringLiteral("a new one"));
+            ModalDriver::Tick(editor, "chkShowNoteForm");
+            ModalDriver::ClickButton(editor, QStringLiteral("OK"));
+        });
+        main()->actNoteAddExecute();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        const QList<TfrmNote*> forms = main()->NoteForms();
+        QCOMPARE(forms.size(), 1);
+        QCOMPARE(forms.first()->stCaption->text(), QStringLiteral("a new one"));
+        QCOMPARE(forms.first()->memNote->toPlainText(), QStringLiteral("pinned"));
+        QCOMPARE(forms.first()->NoteId(), m_session.Viewer()->Notes->Row(3).Cells[cellId]);
+    }
+};
+
+QTEST_MAIN(TestNoteForms)
+#include "tst_noteforms.moc"
