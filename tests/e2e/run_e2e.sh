@@ -278,5 +278,74 @@ kill -TERM "$app"
 check "the program ends" wait_for 10 bash -c "! kill -0 $app 2>/dev/null"
 check "the file keeps the edit" has_line "$two" "Title=first edited"
 
+# --- note forms on the desktop, and back at the next start ----------------------------------
+forms="$scratch/docs/forms.Jotwell"
+printf '[Options]\r\nTagViewer=0\r\nViewerTop=100\r\nViewerLeft=100\r\nViewerWidth=900\r\nViewerHeight=600\r\n\r\n[Content]\r\nCount=2\r\n1={A}\r\n2={B}\r\n\r\n[{A}]\r\nTitle=pinned one\r\nNoteCount=1\r\nNoteLine0=first\r\nBack=clYellow\r\n\r\n[{B}]\r\nTitle=pinned two\r\nNoteCount=1\r\nNoteLine0=second\r\nFore=clWhite\r\nBack=clNavy\r\n\r\n' > "$forms"
+"$bin" "$forms" >"$scratch/jotwell5.log" 2>&1 &
+app=$!
+pids+=($app)
+wait_for 15 eval 'tray_window >/dev/null'
+form_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+place_of() { # window: "x y" of its top-left corner on the screen
+    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}'
+}
+states_of() { xprop -id "$1" _NET_WM_STATE 2>/dev/null; }
+both_forms() { [ -n "$(form_window 'pinned one')" ] && [ -n "$(form_window 'pinned two')" ]; }
+out_of_task_bar() { states_of "$1" | grep -q _NET_WM_STATE_SKIP_TASKBAR; }
+on_top() { states_of "$1" | grep -q _NET_WM_STATE_ABOVE; }
+forms_viewer() { xdotool search --onlyvisible --name '^forms.Jotwell - Jotwell$' 2>/dev/null | head -1; }
+xdotool mousemove --window "$(tray_window)" 10 10 click 1
+wait_for 10 eval '[ -n "$(forms_viewer)" ]'
+for row in first_row second_row; do
+    xdotool windowactivate --sync "$(forms_viewer)" >/dev/null 2>&1
+    sleep 0.3
+    eval "at=(\"\${${row}[@]}\")"
+    xdotool mousemove "${at[@]}" click 1
+    sleep 0.3
+    xdotool key ctrl+shift+v
+done
+check "the viewer's Note Form command opens note forms" wait_for 10 both_forms
+one=$(form_window 'pinned one')
+two=$(form_window 'pinned two')
+check "note forms stay out of the task bar" eval 'out_of_task_bar "$one" && out_of_task_bar "$two"'
+xdotool windowactivate --sync "$one" >/dev/null 2>&1
+sleep 0.3
+read -r x y <<< "$(place_of "$one")"
+xdotool mousemove $((x + 60)) $((y + 10)) mousedown 1
+sleep 0.2
+xdotool mousemove $((x + 90)) $((y + 30))
+sleep 0.2
+xdotool mousemove $((x + 160)) $((y - 90))
+sleep 0.2
+xdotool mouseup 1
+sleep 0.3
+check "dragging by the caption strip moves the form" test "$(place_of "$one")" = "$((x + 100)) $((y - 100))"
+check "the end of the drag stores the place at once" \
+    bash -c "tr -d '\r' < '$forms' | grep -A2 -x '\[Form_{A}\]' | grep -qx 'Top=$((y - 100))' &&
+             tr -d '\r' < '$forms' | grep -A2 -x '\[Form_{A}\]' | grep -qx 'Left=$((x + 100))'"
+xdotool windowactivate --sync "$two" >/dev/null 2>&1
+sleep 0.3
+xdotool key F8
+check "F8 keeps a note form above all windows" wait_for 5 on_top "$two"
+one_at=$(place_of "$one")
+two_at=$(place_of "$two")
+kill -TERM "$app"
+check "the program ends with its note forms open" wait_for 10 bash -c "! kill -0 $app 2>/dev/null"
+check "the document lists both note forms" test "$(count_of "$forms" NoteForms)" = 2
+"$bin" "$forms" >"$scratch/jotwell6.log" 2>&1 &
+app=$!
+pids+=($app)
+check "the next start shows both note forms again" wait_for 15 both_forms
+sleep 0.5
+one=$(form_window 'pinned one')
+two=$(form_window 'pinned two')
+check "the dragged form is back at its place" test "$(place_of "$one")" = "$one_at"
+check "the other form is back at its place" test "$(place_of "$two")" = "$two_at"
+check "the form kept on top is on top again" on_top "$two"
+check "the other one is an ordinary window" eval '[ -n "$one" ] && ! on_top "$one"'
+check "neither is in the task bar" eval 'out_of_task_bar "$one" && out_of_task_bar "$two"'
+kill -TERM "$app"
+wait_for 10 bash -c "! kill -0 $app 2>/dev/null"
+
 echo "e2e: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,6 +1,7 @@
 // Shows one of Jotwell's windows with the real look, for screenshots under Xvfb:
 //   jotwell_gallery NAME     (warning, ask, input, tags, keywords, selector, tageditor,
 //                             search, searchmeta, searchkeyword, ...)
+//   jotwell_gallery viewerN|noteforms DOCUMENT
 
 #include "dialogs/uAsk.h"
 #include "dialogs/uDLGInputTXT.h"
@@ -101,14 +102,17 @@ int main(int argc, char** argv) {
         const int node = name.mid(6).toInt();
         d->tvSelector->setCurrentItem(d->tvSelector->topLevelItem(node));
         dialog = d;
-    } else if (name.startsWith(QLatin1String("viewer"))) {
-        // viewerN DOCUMENT: the viewer on a document, ribbon tab N.
+    } else if (name.startsWith(QLatin1String("viewer")) || name == QLatin1String("noteforms")) {
+        // viewerN DOCUMENT: the viewer on a document, ribbon tab N; noteforms DOCUMENT: the
+        // note forms the document lists, on their own.
         static QTemporaryDir home;
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
         auto* main = new TfrmMain;
         main->FormCreate({argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString()});
-        main->Viewer()->spkViewer->SetCurrentTab(name.mid(6).toInt());
-        main->Viewer()->show();
+        if (name != QLatin1String("noteforms")) {
+            main->Viewer()->spkViewer->SetCurrentTab(name.mid(6).toInt());
+            main->Viewer()->show();
+        }
         return app.exec();
     } else if (name == QLatin1String("meta")) {
         auto* d = new TfrmDLGMeta;
@@ -132,7 +136,8 @@ int main(int argc, char** argv) {
         dialog = d;
     } else {
         std::fprintf(stderr, "usage: jotwell_gallery warning|ask|input|tags|keywords|selector|"
-                             "tageditor|editor...|viewer...|meta|search|searchmeta|searchkeyword\n");
+                             "tageditor|editor...|viewer...|noteforms|meta|search|searchmeta|"
+                             "searchkeyword\n");
         return 2;
     }
     dialog->show();

@@ -44,6 +44,16 @@ TfrmNote* formOf(TfrmMain* main, const QString& id) {
     return nullptr;
 }
 
+// The place section of a form at this place, as the file holds it.
+QByteArray placeBytes(const QString& id, const QPoint& at, bool onTop) {
+    return QStringLiteral("[Form_%1]\r\nTop=%2\r\nLeft=%3\r\nStayOnTop=%4\r\n")
+        .arg(id)
+        .arg(at.y())
+        .arg(at.x())
+        .arg(onTop ? 1 : 0)
+        .toUtf8();
+}
+
 // A drag of the form's caption strip by (dx, dy).
 void drag(TfrmNote* form, int dx, int dy) {
     QTest::mousePress(form->stCaption, Qt::LeftButton, {}, QPoint(10, 10));
@@ -95,14 +105,8 @@ private slots:
         main()->FormClose();
         const QByteArray bytes = doc();
         QVERIFY(bytes.contains("[NoteForms]\r\nCount=2\r\n1={A}\r\n2={C}\r\n"));
-        QVERIFY(bytes.contains(QStringLiteral("[Form_{A}]\r\nTop=%1\r\nLeft=%2\r\nStayOnTop=1\r\n")
-                                   .arg(alphaAt.y())
-                                   .arg(alphaAt.x())
-                                   .toUtf8()));
-        QVERIFY(bytes.contains(QStringLiteral("[Form_{C}]\r\nTop=%1\r\nLeft=%2\r\nStayOnTop=0\r\n")
-                                   .arg(gammaAt.y())
-                                   .arg(gammaAt.x())
-                                   .toUtf8()));
+        QVERIFY(bytes.contains(placeBytes(QStringLiteral("{A}"), alphaAt, true)));
+        QVERIFY(bytes.contains(placeBytes(QStringLiteral("{C}"), gammaAt, false)));
 
         m_session.Restart();
         QCOMPARE(openIds(main()), (QStringList{QStringLiteral("{A}"), QStringLiteral("{C}")}));
@@ -149,10 +153,7 @@ private slots:
         QCOMPARE(openIds(main()), QStringList{QStringLiteral("{O}")});
         const QByteArray old = doc();
         QVERIFY(old.contains("[NoteForms]\r\nCount=1\r\n1={B}\r\n"));
-        QVERIFY(old.contains(QStringLiteral("[Form_{A}]\r\nTop=%1\r\nLeft=%2\r\nStayOnTop=0\r\n")
-                                 .arg(alphaAt.y())
-                                 .arg(alphaAt.x())
-                                 .toUtf8()));
+        QVERIFY(old.contains(placeBytes(QStringLiteral("{A}"), alphaAt, false)));
         QVERIFY(old.contains("[Form_{B}]\r\nTop="));
 
         QVERIFY(main()->OpenDocumentFile(m_session.Doc));
