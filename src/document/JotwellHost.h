@@ -33,6 +33,14 @@ public:
     virtual void NewDocumentCommand() = 0;
     virtual void OpenDocumentCommand() = 0;
     virtual void SaveDocumentAsCommand() = 0;
+    // --- notices and copies ---------------------------------------------------------------
+    // A short notice in the tray's balloon, when the document's notifier option is on.
+    virtual void ShowNotice(const QString& text) = 0;
+    // The document file as saved, copied into the black-box folder.
+    virtual void CopyToBlackBox() = 0;
+    // Lists the backups and black-box copies of the document and restores the chosen one
+    // under a new name.
+    virtual void RestoreFromBackupCommand() = 0;
     // --- the note forms on the desktop ----------------------------------------------------
     // Whether id's note form is open (it comes to the front when it is).
     virtual bool IsNoteFormOpen(const QString& id) = 0;

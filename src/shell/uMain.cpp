@@ -109,6 +109,7 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     // 12.
     mnuCurrent->setText(QFileInfo(DocumentFile).fileName());
     ShowTray();
+    tmrBackup->start();
     // The command-line commands (for desktops where hot keys cannot be grabbed).
     for (const QString& argument : arguments)
         if (argument.startsWith(QLatin1String("--")))
@@ -136,6 +137,7 @@ void TfrmMain::FormClose() {
     // box below reaches a document that is being let go.
     m_hotKeys->UnregisterAll();
     sysTray->hide();
+    tmrBackup->stop();
     if (frmViewer)
         frmViewer->tmrAutoSave->stop();
     // 1. The open note forms: their places and their list go into the document, and they

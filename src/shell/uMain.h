@@ -70,6 +70,18 @@ public:
     void CloseNoteForm(const QString& id) override;
     void RefreshNoteForms() override;
     void NoteFormEditEnded(const QString& id, bool stored) override;
+    void ShowNotice(const QString& text) override;
+    void CopyToBlackBox() override;
+    void RestoreFromBackupCommand() override;
+
+    // The hourly backup check (the timer's, and at every open and new).
+    void tmrBackupTimer();
+    // What the program last said in a balloon (also when no tray could show it).
+    struct TNotice {
+        QString Title;
+        QString Text;
+    };
+    const TNotice& LastNotice() const { return m_lastNotice; }
 
     // The note-form registry: the open note forms are this form's TfrmNote windows, in the
     // order they were opened. Places are written into the document in memory; the caller
@@ -105,6 +117,7 @@ public:
     QAction* actNoteEdit;
     QAction* actNoteDelete;
     QTimer* tmrTrayRetry;
+    QTimer* tmrBackup;
 
     static constexpr int HotKeyAddNote = 111005;
     static constexpr int HotKeyAddFromClipboard = 111006;
@@ -139,6 +152,8 @@ private:
     void OpenDefaultDocument();
     void UpdateSettings(const std::function<void()>& update);
     void OpenListedNoteForms();
+    void Notify(const QString& text);
+    void ReportCopyFailure(const QString& target, const QString& text);
     void StoreNoteFormsList();
 
     std::unique_ptr<TUniqueInstance> m_unique;
@@ -148,6 +163,8 @@ private:
     bool m_capturing = false;
     QList<bool> m_pendingCaptures;
     int m_trayTries = 0;
+    TNotice m_lastNotice;
+    QStringList m_failedCopies; // reported once, until a copy there succeeds again
 };
 
 // The 24 x 24 tray picture: two letters (the initials, else the file name; "Jw" when fewer

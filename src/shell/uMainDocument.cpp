@@ -92,9 +92,11 @@ bool TfrmMain::OpenDocumentFile(const QString& path) {
     SetTrayHint();
     if (frmViewer)
         frmViewer->LoadDocument();
+    tmrBackupTimer();
     OpenListedNoteForms();
     mnuCurrent->setText(fileName);
     UpdateSettings([&] { AddToRecentList(ConfigFileName, QStringLiteral("MRU"), path, 35); });
+    CopyToBlackBox();
     DrawTrayIcon();
     return true;
 }
@@ -119,6 +121,7 @@ void TfrmMain::NewDocument(const QString& path) {
     SetTrayHint();
     if (frmViewer)
         frmViewer->LoadDocument();
+    tmrBackupTimer();
     const QString options = QStringLiteral("Options");
     NoteDocument->WriteColor(options, QStringLiteral("DefaultForeColor"),
                              AppOptions.DefaultForeColor);
@@ -138,6 +141,7 @@ void TfrmMain::NewDocument(const QString& path) {
         frmViewer->setWindowTitle(fileName + QStringLiteral(" - Jotwell"));
         frmViewer->SetStatusText(fileName + QStringLiteral(" - Jotwell - Created @ ") + NowText());
     }
+    CopyToBlackBox();
     DrawTrayIcon();
 }
 
@@ -173,7 +177,8 @@ void TfrmMain::SaveDocumentAs() {
                 if (frmViewer)
                     frmViewer->SaveDocument();
             }
-            OpenDocumentFile(name);
+            if (OpenDocumentFile(name))
+                CopyToBlackBox();
         }
     }
     UpdateSettings([this] { HarvestTags(*NoteDocument, ConfigFileName); });

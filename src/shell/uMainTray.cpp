@@ -137,6 +137,11 @@ void TfrmMain::BuildTray() {
     tmrTrayRetry->setObjectName(QStringLiteral("tmrTrayRetry"));
     tmrTrayRetry->setInterval(2000);
     connect(tmrTrayRetry, &QTimer::timeout, this, &TfrmMain::ShowTray);
+
+    tmrBackup = new QTimer(this);
+    tmrBackup->setObjectName(QStringLiteral("tmrBackup"));
+    tmrBackup->setInterval(400);
+    connect(tmrBackup, &QTimer::timeout, this, &TfrmMain::tmrBackupTimer);
 }
 
 // The notification area may not be there yet at login: keep trying for a few minutes.

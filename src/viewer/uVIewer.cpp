@@ -245,6 +245,8 @@ void TfrmViewer::BuildActions() {
         {&actToolsTagEditor, "actToolsTagEditor", "Tools", "Tag Editor", "Ctrl+F6", "tag", "#"},
         {&actToolsViewBlackBox, "actToolsViewBlackBox", "Tools", "View &Blackbox", "Ctrl+Shift+F10",
          "folder", "B"},
+        {&actToolsRestore, "actToolsRestore", "Tools", "Restore from Backup...", "",
+         "document-revert", "R"},
         {&actHelpContents, "actHelpContents", "Help", "Contents", "F1", "help-contents", "?"},
         {&actHelpAbout, "actHelpAbout", "Help", "About", "Ctrl+F1", "help-about", "i"},
     };
@@ -280,10 +282,9 @@ void TfrmViewer::BuildActions() {
         editor.exec();
     });
     // The commands that later versions bring stay visible but cannot be chosen yet.
-    for (QAction* waiting :
-         {actApplicationSettings, actFileProperties, actFileExportToNoteCards,
-          actFileExportToSummary, actFileExportToLinksList, actFileExportToUDF,
-          actHelpContents, actHelpAbout})
+    for (QAction* waiting : {actApplicationSettings, actFileProperties, actFileExportToNoteCards,
+                             actFileExportToSummary, actFileExportToLinksList, actFileExportToUDF,
+                             actHelpContents, actHelpAbout})
         waiting->setEnabled(false);
 }
 
@@ -313,7 +314,8 @@ void TfrmViewer::BuildMenus() {
     fill(bar->addMenu(QStringLiteral("V&iew")),
          {actViewNote, actViewURL, actViewAssociatedFile, nullptr, actViewTagSelector});
     fill(bar->addMenu(QStringLiteral("&Tools")),
-         {actToolsTagEditor, actToolsViewBlackBox, nullptr, actApplicationSettings});
+         {actToolsTagEditor, actToolsViewBlackBox, nullptr, actApplicationSettings, nullptr,
+          actToolsRestore});
     fill(bar->addMenu(QStringLiteral("&Help")), {actHelpContents, nullptr, actHelpAbout});
 
     popMenu = new QMenu(this);
@@ -333,7 +335,8 @@ void TfrmViewer::BuildMenus() {
          {actSearchSearch, actSearchKeywords, actSearchMetaData});
     fill(popMenu->addMenu(QStringLiteral("&View")),
          {actViewNote, actViewTagSelector, nullptr, actViewAssociatedFile, actViewURL});
-    fill(popMenu->addMenu(QStringLiteral("&Tools")), {actToolsTagEditor, actToolsViewBlackBox});
+    fill(popMenu->addMenu(QStringLiteral("&Tools")),
+         {actToolsTagEditor, actToolsViewBlackBox, nullptr, actToolsRestore});
     fill(popMenu->addMenu(QStringLiteral("&Help")), {actHelpContents, actHelpAbout});
     fill(popMenu, {nullptr, actApplicationSettings, actApplicationClose});
 
@@ -426,6 +429,7 @@ void TfrmViewer::BuildRibbon() {
     p = r->AddPane(tab, QStringLiteral("Tools"));
     p->AddLarge(actToolsViewBlackBox, QStringLiteral("Blackbox"));
     p->AddLarge(actToolsTagEditor, QStringLiteral("Tag Editor"));
+    p->AddLarge(actToolsRestore, QStringLiteral("Restore"));
     r->SetCurrentTab(0);
 }
 

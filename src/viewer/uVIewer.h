@@ -30,6 +30,9 @@ public:
     enum class TSaveKind { User, Automatic };
     void SaveDocument(TSaveKind kind = TSaveKind::User);
     void RefreshTagList();
+    // Whether the list's order is not the document's "Content" list (a move or a sort that
+    // was not saved yet).
+    bool RowOrderDiffers();
     // A note changed elsewhere (in its note form): its row shows it as stored.
     void NoteChanged(const QString& id);
 
@@ -92,6 +95,7 @@ public:
     QAction* actViewTagSelector;
     QAction* actToolsTagEditor;
     QAction* actToolsViewBlackBox;
+    QAction* actToolsRestore;
     QAction* actHelpContents;
     QAction* actHelpAbout;
 

@@ -58,6 +58,8 @@ void TfrmViewer::ConnectCommands() {
     connect(actSelectInvert, &QAction::triggered, this, &TfrmViewer::actSelectInvertExecute);
     connect(actToolsViewBlackBox, &QAction::triggered, this,
             &TfrmViewer::actToolsViewBlackBoxExecute);
+    connect(actToolsRestore, &QAction::triggered, this,
+            [this] { m_host->RestoreFromBackupCommand(); });
 }
 
 QString TfrmViewer::SelectedId() const {

@@ -88,6 +88,7 @@ void TfrmViewer::LoadDocument() {
     RefreshTagList();
     setWindowTitle(FileName() + QStringLiteral(" - Jotwell"));
     SetStatusText(FileName() + QStringLiteral(" - Jotwell - Loaded @ ") + NowText());
+    m_host->CopyToBlackBox();
 }
 
 void TfrmViewer::SaveDocument(TSaveKind kind) {
@@ -117,6 +118,18 @@ void TfrmViewer::SaveDocument(TSaveKind kind) {
     harvestRows(m_host, Notes);
     setWindowTitle(FileName() + QStringLiteral(" - Jotwell"));
     SetStatusText(FileName() + QStringLiteral(" - Jotwell - Saved @ ") + NowText());
+    m_host->CopyToBlackBox();
+}
+
+bool TfrmViewer::RowOrderDiffers() {
+    QStringList ids;
+    m_host->Document().ReadList(QStringLiteral("Content"), ids, QString());
+    if (ids.size() != Notes->rowCount())
+        return true;
+    for (int row = 0; row < Notes->rowCount(); ++row)
+        if (ids[row] != Notes->Row(row).Cells[cellId])
+            return true;
+    return false;
 }
 
 // Whether the viewer holds anything the document would read back differently: an automatic
@@ -144,15 +157,7 @@ bool TfrmViewer::StateDiffers() {
         differs(QStringLiteral("ViewerWidth"), width()) ||
         differs(QStringLiteral("ViewerHeight"), height()))
         return true;
-    QStringList content;
-    doc.ReadList(QStringLiteral("Content"), content, QString());
-    const std::vector<TNoteRow>& rows = Notes->Rows();
-    if (content.size() != qsizetype(rows.size()))
-        return true;
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (content[qsizetype(i)] != rows[i].Cells[cellId])
-            return true;
-    return false;
+    return RowOrderDiffers();
 }
 
 void TfrmViewer::RefreshTagList() {
@@ -250,6 +255,7 @@ void TfrmViewer::actViewTagSelectorExecute() {
 
 void TfrmViewer::actFileSaveExecute() {
     SaveDocument();
+    m_host->ShowNotice(QStringLiteral("File Saved @ ") + NowText());
     SetStatusText(QStringLiteral("File Saved @ ") + NowText());
 }
 

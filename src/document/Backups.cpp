@@ -1,0 +1,141 @@
+#include "document/Backups.h"
+
+#include "storage/uBigIni.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString SourcesFile = QStringLiteral("Backup Sources.ini");
+const QString SourcesSection = QStringLiteral("Sources");
+
+QString twoDigits(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QByteArray readAll(const QString& path, QString* reason) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *reason = f.errorString();
+        return {};
+    }
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        *reason = f.errorString();
+    return bytes;
+}
+
+qint64 noteCount(const QString& path) {
+    try {
+        TBigIniFile copy(path);
+        QStringList ids;
+        copy.ReadList(QStringLiteral("Content"), ids, QString());
+        return ids.size();
+    } catch (const EJotwellError&) {
+        return 0;
+    }
+}
+
+} // namespace
+
+QString BackupFileName(int hour) {
+    return QStringLiteral("Config Backup - ") + twoDigits(hour) + QStringLiteral(".cfg");
+}
+
+bool CheckedCopy(const QString& source, const QString& target, bool keepTimes, QString* reason) {
+    QString why;
+    const QByteArray bytes = readAll(source, &why);
+    if (!why.isEmpty()) {
+        *reason = QStringLiteral("Cannot read \"%1\": %2").arg(source, why);
+        return false;
+    }
+    const QFileInfo targetInfo(target);
+    QTemporaryFile temp(targetInfo.absolutePath() + QStringLiteral("/.jwcopy.XXXXXX"));
+    if (!temp.open()) {
+        *reason = QStringLiteral("Cannot write in \"%1\": %2")
+                      .arg(targetInfo.absolutePath(), temp.errorString());
+        return false;
+    }
+    const bool written =
+        temp.write(bytes) == bytes.size() && temp.flush() && ::fsync(int(temp.handle())) == 0;
+    temp.close();
+    if (!written) {
+        *reason = QStringLiteral("Cannot write \"%1\": %2").arg(target, temp.errorString());
+        return false;
+    }
+    // The copy as the disk holds it: the same bytes, and a file the engine reads.
+    if (readAll(temp.fileName(), &why) != bytes || !why.isEmpty()) {
+        *reason = QStringLiteral("The copy \"%1\" does not read back as written").arg(target);
+        return false;
+    }
+    try {
+        TBigIniFile check(temp.fileName());
+    } catch (const EJotwellError& e) {
+        *reason = e.Message();
+        return false;
+    }
+    if (keepTimes) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(source).constData(), &st) == 0) {
+            const timespec times[2] = {st.st_atim, st.st_mtim};
+            ::utimensat(AT_FDCWD, QFile::encodeName(temp.fileName()).constData(), times, 0);
+        }
+    }
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
+                    QFile::encodeName(target).constData()) != 0) {
+        *reason = QStringLiteral("Cannot replace \"%1\": %2")
+                      .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    temp.setAutoRemove(false); // it is the target now
+    return true;
+}
+
+void RecordBackupSource(const QString& backupDir, int hour, const QString& documentPath) {
+    TBigIniFile sources(QDir(backupDir).filePath(SourcesFile));
+    sources.WriteString(SourcesSection, twoDigits(hour), documentPath);
+    sources.UpdateFile();
+}
+
+QList<TBackupCopy> ListBackupCopies(const QString& backupDir, const QString& blackBoxDir,
+                                    const QString& documentPath) {
+    const QString name = QFileInfo(documentPath).fileName();
+    QList<TBackupCopy> copies;
+    const QString blackBox = QDir(blackBoxDir).filePath(name);
+    if (!name.isEmpty() && QFileInfo(blackBox).isFile())
+        copies << TBackupCopy{blackBox, QStringLiteral("Black box"), QString(),
+                              QFileInfo(blackBox).lastModified(), noteCount(blackBox)};
+    std::unique_ptr<TBigIniFile> sources;
+    try {
+        sources = std::make_unique<TBigIniFile>(QDir(backupDir).filePath(SourcesFile));
+    } catch (const EJotwellError&) {
+        sources.reset(); // unknown sources: every backup is offered
+    }
+    for (int hour = 0; hour < 24; ++hour) {
+        const QString path = QDir(backupDir).filePath(BackupFileName(hour));
+        if (!QFileInfo(path).isFile())
+            continue;
+        const QString source =
+            sources ? sources->ReadString(SourcesSection, twoDigits(hour), QString()) : QString();
+        if (!source.isEmpty() && QFileInfo(source).fileName() != name)
+            continue;
+        copies << TBackupCopy{path,
+                              QStringLiteral("Backup ") + twoDigits(hour) + QStringLiteral(":00"),
+                              source, QFileInfo(path).lastModified(), noteCount(path)};
+    }
+    std::stable_sort(copies.begin(), copies.end(),
+                     [](const TBackupCopy& a, const TBackupCopy& b) { return a.Saved > b.Saved; });
+    return copies;
+}

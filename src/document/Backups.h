@@ -1,0 +1,35 @@
+#pragma once
+
+// The copies Jotwell keeps of a document: the hourly backups ("Config Backup - HH.cfg" in
+// the backup folder, one per hour of the day) and the black-box copy under the document's own
+// file name. Every copy is written beside its target and checked before it replaces the
+// previous one, so a copy that went wrong never costs the copy there was.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// "Config Backup - " and the hour as two digits, ".cfg".
+QString BackupFileName(int hour);
+
+// Copies source to target: the bytes go to a new file in the target's folder, which must read
+// back as the same bytes and load as an INI file before it takes the target's name. keepTimes:
+// the copy keeps the source's access and modification times. On failure the target is as it
+// was and reason says why.
+bool CheckedCopy(const QString& source, const QString& target, bool keepTimes, QString* reason);
+
+// Which document each hour's backup was made of, kept beside the backups.
+void RecordBackupSource(const QString& backupDir, int hour, const QString& documentPath);
+
+struct TBackupCopy {
+    QString Path;
+    QString Kind;    // "Backup 15:00" or "Black box"
+    QString Source;  // the document's path, when known
+    QDateTime Saved; // the copy's modification time: the document's when it was copied
+    qint64 Notes = 0;
+};
+
+// The copies that may hold documentPath: its black-box copy, and the backups made of a
+// document of that file name (or of a document nobody recorded). Newest first.
+QList<TBackupCopy> ListBackupCopies(const QString& backupDir, const QString& blackBoxDir,
+                                    const QString& documentPath);

@@ -1,0 +1,136 @@
+// Backups, notices and the black box: the hourly copy of the open document, the balloon
+// notices, the black-box copy, and restoring a document from any of these copies.
+
+#include "shell/uMain.h"
+
+#include "dialogs/ModalResults.h"
+#include "dialogs/uDLGRestore.h"
+#include "dialogs/uErrors.h"
+#include "dialogs/uWarning.h"
+#include "document/AppFolders.h"
+#include "document/Backups.h"
+#include "document/RegionalFormats.h"
+#include "platform/FileDialogs.h"
+#include "viewer/uVIewer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+QString twoDigits(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+bool isInside(const QString& path, const QString& folder) {
+    return QFileInfo(path).absolutePath() == QFileInfo(folder + QStringLiteral(".")).absolutePath();
+}
+
+} // namespace
+
+// Once an hour, while the document's backup option is on. A document the user has not
+// changed is only copied: the viewer writes its state when its list order differs from the
+// file's, and a file that is no Jotwell document is never written at all.
+void TfrmMain::tmrBackupTimer() {
+    const QDateTime now = CurrentDateTime();
+    const int hour = now.time().hour();
+    if (!DocOptions.DoBackup || hour == LastBackupHour)
+        return;
+    LastBackupHour = hour;
+    if (DocumentFile.isEmpty() || !NoteDocument)
+        return;
+    try {
+        if (frmViewer && frmViewer->RowOrderDiffers())
+            frmViewer->SaveDocument(TfrmViewer::TSaveKind::Automatic);
+        if (!m_foreign)
+            NoteDocument->UpdateFile();
+    } catch (const EJotwellError& e) {
+        ShowErrorMessage(e.Message()); // the copy below still keeps what the file holds
+    }
+    if (!QFileInfo(DocumentFile).isFile())
+        return; // nothing written yet
+    const QString folder = ::BackupDir();
+    QDir().mkpath(folder);
+    const QString target = folder + BackupFileName(hour);
+    const QString stamp = twoDigits(hour) + QLatin1Char(':') + twoDigits(now.time().minute());
+    QString reason;
+    if (!CheckedCopy(DocumentFile, target, true, &reason)) {
+        ReportCopyFailure(target, QStringLiteral("The backup of %1 could not be made: %2\n"
+                                                 "The earlier backup of that hour is kept.")
+                                      .arg(stamp, reason));
+        return;
+    }
+    m_failedCopies.removeAll(target);
+    try {
+        RecordBackupSource(folder, hour, DocumentFile);
+    } catch (const EJotwellError&) {
+        // the backup is there; the restore list then offers it as of an unknown document
+    }
+    ShowNotice(QStringLiteral("Backup Created @ ") + stamp);
+}
+
+void TfrmMain::ShowNotice(const QString& text) {
+    if (DocOptions.DoNotifier)
+        Notify(text);
+}
+
+void TfrmMain::Notify(const QString& text) {
+    m_lastNotice = {QStringLiteral("Jotwell - ") + QFileInfo(DocumentFile).fileName(), text};
+    if (sysTray->isVisible())
+        sysTray->showMessage(m_lastNotice.Title, text, QSystemTrayIcon::Information, 1500);
+}
+
+// A copy that fails says so once, whether notices are on or not: a user who turned the
+// balloons off still has to know that the copies stopped.
+void TfrmMain::ReportCopyFailure(const QString& target, const QString& text) {
+    if (m_failedCopies.contains(target))
+        return;
+    m_failedCopies << target;
+    Notify(text);
+}
+
+void TfrmMain::CopyToBlackBox() {
+    if (DocumentFile.isEmpty() || !QFileInfo(DocumentFile).isFile())
+        return;
+    QDir().mkpath(BlackBoxDir);
+    const QString target = BlackBoxDir + QFileInfo(DocumentFile).fileName();
+    QString reason;
+    if (CheckedCopy(DocumentFile, target, false, &reason))
+        m_failedCopies.removeAll(target);
+    else
+        ReportCopyFailure(target, QStringLiteral("The black-box copy could not be made: %1\n"
+                                                 "The earlier copy is kept.")
+                                      .arg(reason));
+}
+
+// The chosen copy becomes a document of its own, under a name that is neither the open
+// document nor any of the copies: restoring never overwrites what it restores from.
+void TfrmMain::RestoreFromBackupCommand() {
+    const QList<TBackupCopy> copies = ListBackupCopies(::BackupDir(), BlackBoxDir, DocumentFile);
+    TfrmDLGRestore dialog(frmViewer, QFileInfo(DocumentFile).fileName(), copies);
+    if (dialog.exec() != mrOK || dialog.ChosenCopy().isEmpty())
+        return;
+    const QString copy = dialog.ChosenCopy();
+    const QString name =
+        AskSaveFileName(frmViewer, QStringLiteral("Restore Jotwell Document As"),
+                        QStringLiteral("Jotwell Documents (*.Jotwell)"), QStringLiteral("Jotwell"));
+    if (name.isEmpty())
+        return;
+    const QString absolute = QFileInfo(name).absoluteFilePath();
+    if (absolute == QFileInfo(DocumentFile).absoluteFilePath() ||
+        isInside(absolute, ::BackupDir()) || isInside(absolute, BlackBoxDir)) {
+        ShowWarning(QStringLiteral("Jotwell"),
+                    QStringLiteral("\u201C%1\u201D is the open document or one of its copies. "
+                                   "Choose a name of its own for the restored document.")
+                        .arg(QFileInfo(name).fileName()));
+        return;
+    }
+    QString reason;
+    if (!CheckedCopy(copy, absolute, false, &reason)) {
+        ShowWarning(QStringLiteral("Jotwell"),
+                    QStringLiteral("The copy could not be restored:\n\n") + reason);
+        return;
+    }
+    OpenDocumentFile(absolute);
+}
