@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     viewer->show();
     QCoreApplication::processEvents();
 
+    main.WaitForCopies();
     const double loadDocument = BestOf(3, [&] {
         viewer->LoadDocument();
         QCoreApplication::processEvents(); // the view lays out and paints what it shows
@@ -68,6 +69,13 @@ int main(int argc, char** argv) {
         emit viewer->lvNotes->horizontalHeader()->sectionClicked(2 + i % 2); // a reorder
         save = std::min(save, BestOf(1, [&] { viewer->SaveDocument(); }));
     }
+
+    // The checked copy into the black box that every load and save of the viewer ends with.
+    // It runs on a thread of its own; this is how long that thread works on one.
+    const double blackBox = BestOf(3, [&] {
+        main.CopyToBlackBox();
+        main.WaitForCopies();
+    });
 
     // The searches, applied as the viewer applies them (one selection change); the dialogs
     // are left out. A common word of the generated titles and bodies is the term.
@@ -138,6 +146,7 @@ int main(int argc, char** argv) {
         {"viewer: sort by Title", "sort", sort},
         {"viewer: tag click", "tagclick", tagClick},
         {"viewer: SaveDocument after a reorder", "savedocument", save},
+        {"black box: checked copy", "blackbox", blackBox},
         {"search: slowest field on the rows", "searchfield", fieldWorst},
         {"search: note contents", "searchcontents", contents},
         {"search: meta data (any variable)", "searchmeta", meta},

@@ -37,15 +37,37 @@ QByteArray readAll(const QString& path, QString* reason) {
     return bytes;
 }
 
+// The number of entries of the "Content" list, read from the file's lines without loading
+// the whole document: a list of copies of a large document opens at once.
 qint64 noteCount(const QString& path) {
-    try {
-        TBigIniFile copy(path);
-        QStringList ids;
-        copy.ReadList(QStringLiteral("Content"), ids, QString());
-        return ids.size();
-    } catch (const EJotwellError&) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
         return 0;
+    bool inContent = false;
+    qint64 count = -1;
+    qint64 entries = 0;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine().trimmed();
+        if (line.startsWith('[')) {
+            if (inContent)
+                break;
+            inContent = line.compare("[Content]", Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inContent)
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        const QByteArray key = line.left(eq).trimmed();
+        if (key.compare("Count", Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            count = line.mid(eq + 1).trimmed().toLongLong(&ok);
+            if (!ok)
+                count = 0;
+        } else if (eq > 0 && key.toLongLong() > 0) {
+            ++entries;
+        }
     }
+    return count < 0 ? 0 : std::min(count, entries);
 }
 
 } // namespace

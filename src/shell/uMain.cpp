@@ -5,6 +5,7 @@
 #include "dialogs/uErrors.h"
 #include "dialogs/uWarning.h"
 #include "document/AppFolders.h"
+#include "document/CopyQueue.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/SingleInstance.h"
 #include "storage/uHelpers.h"
@@ -29,6 +30,8 @@ TfrmMain::TfrmMain(std::unique_ptr<TUniqueInstance> unique)
         connect(m_unique.get(), &TUniqueInstance::OtherInstance, this,
                 &TfrmMain::sysUniqueOtherInstance, Qt::QueuedConnection);
     BuildTray();
+    m_copies = new TCopyQueue(this);
+    connect(m_copies, &TCopyQueue::Finished, this, &TfrmMain::CopyFinished);
     // A session that ends without "Exit" still stores the document and the settings.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TfrmMain::FormClose);
 }
@@ -160,6 +163,8 @@ void TfrmMain::FormClose() {
         NoteDocument->DiscardChanges(); // reported above; the destructor must not try again
         NoteDocument.reset();
     }
+    // The copies asked for last land before the program ends.
+    m_copies->WaitForDone();
     // 3. The settings.
     TAppSettings settings;
     settings.Options = AppOptions;

@@ -8,6 +8,7 @@
 #include "platform/SingleInstance.h"
 #include "storage/uBigIni.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -19,6 +20,7 @@ class QAction;
 class QMenu;
 class QTimer;
 class TGlobalHotKeys;
+class TCopyQueue;
 class TfrmNote;
 class TfrmViewer;
 
@@ -82,6 +84,9 @@ public:
         QString Text;
     };
     const TNotice& LastNotice() const { return m_lastNotice; }
+    // The backup and black-box copies run on a thread of their own: waits until they are
+    // made and reported.
+    void WaitForCopies();
 
     // The note-form registry: the open note forms are this form's TfrmNote windows, in the
     // order they were opened. Places are written into the document in memory; the caller
@@ -154,6 +159,7 @@ private:
     void OpenListedNoteForms();
     void Notify(const QString& text);
     void ReportCopyFailure(const QString& target, const QString& text);
+    void CopyFinished(const QString& target, bool ok, const QString& reason);
     void StoreNoteFormsList();
 
     std::unique_ptr<TUniqueInstance> m_unique;
@@ -165,6 +171,13 @@ private:
     int m_trayTries = 0;
     TNotice m_lastNotice;
     QStringList m_failedCopies; // reported once, until a copy there succeeds again
+    struct TPendingBackup {
+        int Hour = 0;
+        QString Stamp; // "HH:MM", for the notice
+        QString Document;
+    };
+    QHash<QString, TPendingBackup> m_pendingBackups; // by target
+    TCopyQueue* m_copies;
 };
 
 // The 24 x 24 tray picture: two letters (the initials, else the file name; "Jw" when fewer

@@ -9,10 +9,12 @@
 #include "dialogs/uWarning.h"
 #include "document/AppFolders.h"
 #include "document/Backups.h"
+#include "document/CopyQueue.h"
 #include "document/RegionalFormats.h"
 #include "platform/FileDialogs.h"
 #include "viewer/uVIewer.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -53,21 +55,42 @@ void TfrmMain::tmrBackupTimer() {
     const QString folder = ::BackupDir();
     QDir().mkpath(folder);
     const QString target = folder + BackupFileName(hour);
-    const QString stamp = twoDigits(hour) + QLatin1Char(':') + twoDigits(now.time().minute());
-    QString reason;
-    if (!CheckedCopy(DocumentFile, target, true, &reason)) {
+    m_pendingBackups.insert(
+        target,
+        {hour, twoDigits(hour) + QLatin1Char(':') + twoDigits(now.time().minute()), DocumentFile});
+    m_copies->Request(DocumentFile, target, true);
+}
+
+void TfrmMain::CopyFinished(const QString& target, bool ok, const QString& reason) {
+    const auto backup = m_pendingBackups.constFind(target);
+    if (backup == m_pendingBackups.constEnd()) { // the black box
+        if (ok)
+            m_failedCopies.removeAll(target);
+        else
+            ReportCopyFailure(target, QStringLiteral("The black-box copy could not be made: %1\n"
+                                                     "The earlier copy is kept.")
+                                          .arg(reason));
+        return;
+    }
+    const TPendingBackup made = *backup;
+    m_pendingBackups.erase(backup);
+    if (!ok) {
         ReportCopyFailure(target, QStringLiteral("The backup of %1 could not be made: %2\n"
                                                  "The earlier backup of that hour is kept.")
-                                      .arg(stamp, reason));
+                                      .arg(made.Stamp, reason));
         return;
     }
     m_failedCopies.removeAll(target);
     try {
-        RecordBackupSource(folder, hour, DocumentFile);
+        RecordBackupSource(QFileInfo(target).absolutePath(), made.Hour, made.Document);
     } catch (const EJotwellError&) {
         // the backup is there; the restore list then offers it as of an unknown document
     }
-    ShowNotice(QStringLiteral("Backup Created @ ") + stamp);
+    ShowNotice(QStringLiteral("Backup Created @ ") + made.Stamp);
+}
+
+void TfrmMain::WaitForCopies() {
+    m_copies->WaitForDone();
 }
 
 void TfrmMain::ShowNotice(const QString& text) {
@@ -94,14 +117,7 @@ void TfrmMain::CopyToBlackBox() {
     if (DocumentFile.isEmpty() || !QFileInfo(DocumentFile).isFile())
         return;
     QDir().mkpath(BlackBoxDir);
-    const QString target = BlackBoxDir + QFileInfo(DocumentFile).fileName();
-    QString reason;
-    if (CheckedCopy(DocumentFile, target, false, &reason))
-        m_failedCopies.removeAll(target);
-    else
-        ReportCopyFailure(target, QStringLiteral("The black-box copy could not be made: %1\n"
-                                                 "The earlier copy is kept.")
-                                      .arg(reason));
+    m_copies->Request(DocumentFile, BlackBoxDir + QFileInfo(DocumentFile).fileName(), false);
 }
 
 // The chosen copy becomes a document of its own, under a name that is neither the open
@@ -127,7 +143,10 @@ void TfrmMain::RestoreFromBackupCommand() {
         return;
     }
     QString reason;
-    if (!CheckedCopy(copy, absolute, false, &reason)) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool copied = CheckedCopy(copy, absolute, false, &reason);
+    QApplication::restoreOverrideCursor();
+    if (!copied) {
         ShowWarning(QStringLiteral("Jotwell"),
                     QStringLiteral("The copy could not be restored:\n\n") + reason);
         return;

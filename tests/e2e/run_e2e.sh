@@ -305,6 +305,19 @@ for row in first_row second_row; do
     xdotool key ctrl+shift+v
 done
 check "the viewer's Note Form command opens note forms" wait_for 10 both_forms
+balloon_shown() { # a window of ours straight on the root, mapped, of a balloon's size
+    local w
+    for w in $(xwininfo -root -children | awk '/"jotwell" "Jotwell"/{print $1}'); do
+        eval "$(xwininfo -id "$w" | awk -F': *' '/Map State/{print "map=" $2} /^ *Width/{print "wd=" $2} /^ *Height/{print "ht=" $2}')"
+        [ "$map" = IsViewable ] && [ "$wd" -gt 100 ] && [ "$ht" -gt 30 ] && [ "$ht" -lt 200 ] && return 0
+    done
+    return 1
+}
+wait_for 10 eval '! balloon_shown' # the backup's notice at the start has gone
+xdotool windowactivate --sync "$(forms_viewer)" >/dev/null 2>&1
+sleep 0.3
+xdotool key ctrl+s
+check "Save shows its notice in a balloon by the tray" wait_for 5 balloon_shown
 one=$(form_window 'pinned one')
 two=$(form_window 'pinned two')
 check "note forms stay out of the task bar" eval 'out_of_task_bar "$one" && out_of_task_bar "$two"'

@@ -81,17 +81,20 @@ private slots:
     // copied, not rewritten, and the copies keep its time stamps.
     void crossingTheHour() {
         m_session.Start(Fixture);
+        main()->WaitForCopies();
         const QByteArray bytes = ReadBytes(m_session.Doc);
         QCOMPARE(ReadBytes(backup(14)), bytes);
         QCOMPARE(main()->LastNotice().Text, QStringLiteral("Backup Created @ 14:59"));
         QCOMPARE(main()->LastNotice().Title, QStringLiteral("Jotwell - notes.Jotwell"));
         QFile::remove(backup(14));
         main()->tmrBackupTimer();
+        main()->WaitForCopies();
         QVERIFY(!QFile::exists(backup(14)));
 
         g_now = QDateTime(QDate(2026, 12, 15), QTime(15, 0, 1));
-        QTRY_COMPARE(ReadBytes(backup(15)), bytes); // the timer's own tick
-        QCOMPARE(main()->LastNotice().Text, QStringLiteral("Backup Created @ 15:00"));
+        QTRY_COMPARE(main()->LastNotice().Text,
+                     QStringLiteral("Backup Created @ 15:00")); // the timer's own tick
+        QCOMPARE(ReadBytes(backup(15)), bytes);
         QCOMPARE(ReadBytes(m_session.Doc), bytes);
         QCOMPARE(QFileInfo(backup(15)).lastModified(), QFileInfo(m_session.Doc).lastModified());
         QCOMPARE(ReadBytes(BlackBoxDir() + QStringLiteral("notes.Jotwell")), bytes);
@@ -105,6 +108,7 @@ private slots:
         m_session.Viewer()->actNoteMoveUp->trigger();
         g_now = g_now.addSecs(60);
         main()->tmrBackupTimer();
+        main()->WaitForCopies();
         TBigIniFile copy(backup(15));
         QStringList order;
         copy.ReadList(QStringLiteral("Content"), order, QString());
@@ -113,6 +117,7 @@ private slots:
         const QByteArray foreign = "just some text\nnot a document\n";
         g_now = QDateTime(QDate(2026, 12, 15), QTime(16, 10, 0));
         m_session.Start(foreign);
+        main()->WaitForCopies();
         QCOMPARE(ReadBytes(m_session.Doc), foreign);
         QCOMPARE(ReadBytes(backup(16)), foreign);
     }
@@ -132,6 +137,7 @@ private slots:
         m_session.Start("[Options]\r\n" + options + "\r\n" + Fixture);
         g_now = g_now.addSecs(60);
         main()->tmrBackupTimer();
+        main()->WaitForCopies();
         QCOMPARE(QFile::exists(backup(14)), backups);
         QCOMPARE(QFile::exists(backup(15)), backups);
         QCOMPARE(main()->LastNotice().Text.startsWith(QStringLiteral("Backup Created @ ")),
@@ -143,11 +149,13 @@ private slots:
     // The black box follows every save: a changed order saved from the viewer is there.
     void blackBoxHoldsTheLatestSave() {
         m_session.Start(Fixture);
+        main()->WaitForCopies();
         const QString box = BlackBoxDir() + QStringLiteral("notes.Jotwell");
         QCOMPARE(ReadBytes(box), ReadBytes(m_session.Doc));
         m_session.Viewer()->SelectRows({1});
         m_session.Viewer()->actNoteMoveUp->trigger();
         m_session.Viewer()->actFileSave->trigger();
+        main()->WaitForCopies();
         QVERIFY(ReadBytes(m_session.Doc).contains("1={B}\r\n2={A}"));
         QCOMPARE(ReadBytes(box), ReadBytes(m_session.Doc));
     }
@@ -155,6 +163,7 @@ private slots:
     // A copy that cannot be written whole keeps the one there was, and says so once.
     void aFailedCopyKeepsTheOldOne() {
         m_session.Start(Fixture);
+        main()->WaitForCopies();
         const QByteArray old = "[Content]\r\nCount=0\r\n\r\n";
         WriteBytes(backup(15), old);
         const QString box = BlackBoxDir() + QStringLiteral("notes.Jotwell");
@@ -164,8 +173,10 @@ private slots:
         withFileSizeLimit(size - 1, [&] {
             g_now = g_now.addSecs(60);
             main()->tmrBackupTimer();
+            main()->WaitForCopies();
             first = main()->LastNotice().Text;
             main()->CopyToBlackBox();
+            main()->WaitForCopies();
         });
         QCOMPARE(ReadBytes(backup(15)), old);
         QCOMPARE(ReadBytes(box), old);
@@ -176,12 +187,14 @@ private slots:
         main()->ShowNotice(QStringLiteral("marker"));
         withFileSizeLimit(size - 1, [&] {
             main()->CopyToBlackBox(); // the same failure again: no second notice
+            main()->WaitForCopies();
         });
         QCOMPARE(main()->LastNotice().Text, QStringLiteral("marker"));
         QVERIFY(QDir(BackupDir())
                     .entryList({QStringLiteral(".jwcopy*")}, QDir::Hidden | QDir::Files)
                     .isEmpty());
         main()->CopyToBlackBox();
+        main()->WaitForCopies();
         QCOMPARE(ReadBytes(box), ReadBytes(m_session.Doc));
     }
 
@@ -189,6 +202,7 @@ private slots:
     // opens under the new name, and the open document or a copy is never the target.
     void restoreOpensTheCopyUnderANewName() {
         m_session.Start(Fixture);
+        main()->WaitForCopies();
         const QByteArray saved = ReadBytes(m_session.Doc);
         RecordBackupSource(BackupDir(), 3, QStringLiteral("/elsewhere/other.Jotwell"));
         WriteBytes(backup(3), "[Content]\r\nCount=0\r\n\r\n");
