@@ -43,7 +43,9 @@ TfrmDLGRestore::TfrmDLGRestore(QWidget* owner, const QString& documentName,
         row->setText(1, copy.Saved.isValid() ? MomentText(copy.Saved) : QString());
         row->setText(2, QString::number(copy.Notes));
         row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-        row->setText(3, copy.Source.isEmpty() ? QStringLiteral("(not recorded)") : copy.Source);
+        row->setText(3, copy.BlackBox           ? QStringLiteral("(the last saved of this name)")
+                        : copy.Source.isEmpty() ? QStringLiteral("(not recorded)")
+                                                : copy.Source);
         row->setToolTip(3, copy.Path);
     }
     lvCopies->header()->setSectionResizeMode(QHeaderView::ResizeToContents);

@@ -137,8 +137,12 @@ QList<TBackupCopy> ListBackupCopies(const QString& backupDir, const QString& bla
     QList<TBackupCopy> copies;
     const QString blackBox = QDir(blackBoxDir).filePath(name);
     if (!name.isEmpty() && QFileInfo(blackBox).isFile())
-        copies << TBackupCopy{blackBox, QStringLiteral("Black box"), QString(),
-                              QFileInfo(blackBox).lastModified(), noteCount(blackBox)};
+        copies << TBackupCopy{blackBox,
+                              QStringLiteral("Black box"),
+                              QString(),
+                              QFileInfo(blackBox).lastModified(),
+                              noteCount(blackBox),
+                              true};
     std::unique_ptr<TBigIniFile> sources;
     try {
         sources = std::make_unique<TBigIniFile>(QDir(backupDir).filePath(SourcesFile));

@@ -27,6 +27,7 @@ struct TBackupCopy {
     QString Source;  // the document's path, when known
     QDateTime Saved; // the copy's modification time: the document's when it was copied
     qint64 Notes = 0;
+    bool BlackBox = false;
 };
 
 // The copies that may hold documentPath: its black-box copy, and the backups made of a

@@ -5,6 +5,7 @@
 
 #include "dialogs/uAsk.h"
 #include "dialogs/uDLGInputTXT.h"
+#include "dialogs/uDLGRestore.h"
 #include "dialogs/uDLGSearch.h"
 #include "dialogs/uDLGSearchKeywords.h"
 #include "dialogs/uDLGSearchMeta.h"
@@ -114,6 +115,16 @@ int main(int argc, char** argv) {
             main->Viewer()->show();
         }
         return app.exec();
+    } else if (name == QLatin1String("restore")) {
+        const QDateTime now = QDateTime::currentDateTime();
+        dialog = new TfrmDLGRestore(
+            nullptr, QStringLiteral("Notes.Jotwell"),
+            {{QStringLiteral("/b/Notes.Jotwell"), QStringLiteral("Black box"), QString(), now, 412,
+              true},
+             {QStringLiteral("/b/15"), QStringLiteral("Backup 15:00"),
+              QStringLiteral("/home/user/Notes.Jotwell"), now.addSecs(-1200), 411},
+             {QStringLiteral("/b/09"), QStringLiteral("Backup 09:00"), QString(), now.addDays(-1),
+              398}});
     } else if (name == QLatin1String("meta")) {
         auto* d = new TfrmDLGMeta;
         d->txtVariable->setText(QStringLiteral("Budget"));
@@ -135,9 +146,10 @@ int main(int argc, char** argv) {
         d->SetOptionTicked(true);
         dialog = d;
     } else {
-        std::fprintf(stderr, "usage: jotwell_gallery warning|ask|input|tags|keywords|selector|"
-                             "tageditor|editor...|viewer...|noteforms|meta|search|searchmeta|"
-                             "searchkeyword\n");
+        std::fprintf(stderr,
+                     "usage: jotwell_gallery warning|ask|input|tags|keywords|selector|"
+                     "tageditor|editor...|viewer...|noteforms|restore|meta|search|searchmeta|"
+                     "searchkeyword\n");
         return 2;
     }
     dialog->show();
