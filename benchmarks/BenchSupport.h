@@ -12,6 +12,7 @@
 #include <limits>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 // The fastest of `runs` runs of f, in milliseconds.
 template <typename F> double BestOf(int runs, F&& f) {
@@ -29,6 +30,17 @@ inline long PeakResidentBytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss * 1024L;
+}
+
+// The resident memory now (not the peak), in bytes.
+inline long ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
 }
 
 inline void PrintFigure(const char* name, double ms) {

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -76,6 +77,18 @@ int main(int argc, char** argv) {
         main.CopyToBlackBox();
         main.WaitForCopies();
     });
+
+    // The tray menu as it opens, then its "Send to Clipboard" sub-menu; twenty rounds of both
+    // must leave no memory behind.
+    const double trayMenu = BestOf(3, [&] { emit main.popMain->aboutToShow(); });
+    const double sendTo = BestOf(3, [&] { emit main.mnuSendToClip->aboutToShow(); });
+    const long residentBefore = ResidentBytes();
+    for (int i = 0; i < 20; ++i) {
+        emit main.popMain->aboutToShow();
+        emit main.mnuSendToClip->aboutToShow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const long residentGrowth = ResidentBytes() - residentBefore;
 
     // The searches, applied as the viewer applies them (one selection change); the dialogs
     // are left out. A common word of the generated titles and bodies is the term.
@@ -147,6 +160,8 @@ int main(int argc, char** argv) {
         {"viewer: tag click", "tagclick", tagClick},
         {"viewer: SaveDocument after a reorder", "savedocument", save},
         {"black box: checked copy", "blackbox", blackBox},
+        {"tray: menu opens", "traymenu", trayMenu},
+        {"tray: Send to Clipboard opens", "sendto", sendTo},
         {"search: slowest field on the rows", "searchfield", fieldWorst},
         {"search: note contents", "searchcontents", contents},
         {"search: meta data (any variable)", "searchmeta", meta},
@@ -158,6 +173,8 @@ int main(int argc, char** argv) {
     for (const Figure& f : figures)
         PrintFigure(f.Name, f.Ms);
     std::printf("(delete: %lld selected, %lld left)\n", qint64(tenth.size()), qint64(left));
+    std::printf("tray: resident memory after 20 more openings: %+.1f MB\n",
+                double(residentGrowth) / (1024.0 * 1024.0));
     for (const Figure& f : figures)
         PrintRatio(f.Ratio, f.Ms / load);
     main.FormClose();

@@ -125,7 +125,7 @@ struct PageInfo {
 constexpr PageInfo Pages[] = {
     {"Note", 0, "accessories-text-editor", "N"},      {"Properties", 1, "document-properties", "P"},
     {"Style", 2, "preferences-desktop-color", "S"},   {"Dates/Times", 4, "x-office-calendar", "D"},
-    {"Meta Data", 5, "text-x-generic-template", "M"}, {"Options", 3, "preferences-system", "O"},
+    {"Meta Data", 5, "view-list-details", "M"}, {"Options", 3, "preferences-system", "O"},
 };
 
 QIcon pageIcon(int page) {

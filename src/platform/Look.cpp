@@ -1,11 +1,13 @@
 #include "platform/Look.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFont>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QStandardPaths>
 #include <QStyleFactory>
 #include <QToolBar>
 #include <QToolButton>
@@ -13,6 +15,24 @@
 
 void ApplyJotwellLook(QApplication& app) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Light pictures for the dark look. A desktop's own icon theme stays in charge; where
+    // the session names none, Breeze Dark is the theme, and it fills in for any theme's gaps.
+    const QString dark = QStringLiteral("breeze-dark");
+    // Some platforms (the offscreen one among them) name no icon folders: the standard ones.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& folder :
+         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                   QStandardPaths::LocateDirectory))
+        if (!paths.contains(folder))
+            paths << folder;
+    for (const QString& system :
+         {QStringLiteral("/usr/local/share/icons"), QStringLiteral("/usr/share/icons")})
+        if (!paths.contains(system) && QFileInfo(system).isDir())
+            paths << system;
+    QIcon::setThemeSearchPaths(paths);
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(dark);
+    QIcon::setFallbackThemeName(dark);
     QPalette p;
     const QColor background(JotwellBackground);
     const QColor base(0x2E, 0x2E, 0x2E);
@@ -38,7 +58,14 @@ void ApplyJotwellLook(QApplication& app) {
     app.setPalette(p);
 }
 
+QStringList& RequestedIconNames() {
+    static QStringList names;
+    return names;
+}
+
 QIcon ThemeIcon(const QString& name, const QString& glyph) {
+    if (!RequestedIconNames().contains(name))
+        RequestedIconNames() << name;
     if (QIcon::hasThemeIcon(name))
         return QIcon::fromTheme(name);
     QIcon icon;

@@ -4,8 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -16,8 +14,7 @@
 namespace {
 
 const char* const RibbonStyle =
-    "TRibbonBar, TRibbonBar QScrollArea, TRibbonBar QScrollArea > QWidget > QWidget"
-    "  { background: #464646; }"
+    "TRibbonBar, TRibbonBar QStackedWidget > QWidget { background: #464646; }"
     "QTabBar::tab { background: #464646; color: #787878; padding: 2px 14px; border: none; }"
     "QTabBar::tab:selected { color: white; border-bottom: 2px solid #0066B4; }"
     "QTabBar::tab:hover { color: white; }"
@@ -34,6 +31,13 @@ const char* const RibbonStyle =
     "QToolButton#RibbonMenuButton:pressed { background: #005596; }"
     "QToolButton#RibbonMenuButton::menu-indicator { image: none; }";
 
+// The style sheet's size hint counts the icon only: the caption's width is added here.
+int captionWidth(const QToolButton* button) {
+    QFont font = button->font();
+    font.setPixelSize(11);
+    return QFontMetrics(font).horizontalAdvance(button->text());
+}
+
 } // namespace
 
 TRibbonPane::TRibbonPane(const QString& caption, QWidget* parent) : QFrame(parent) {
@@ -49,55 +53,91 @@ TRibbonPane::TRibbonPane(const QString& caption, QWidget* parent) : QFrame(paren
     layout->addWidget(label);
 }
 
-QToolButton* TRibbonPane::AddLarge(QAction* action, const QString& caption) {
-    m_smallColumn = nullptr;
-    auto* button = new QToolButton(this);
-    button->setDefaultAction(action);
-    if (!caption.isEmpty())
-        button->setText(caption);
-    button->setIconSize(QSize(32, 32));
-    button->setFixedHeight(64);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    // Wide enough for the whole caption: the style sheet's size hint counts the icon only.
-    QFont captionFont = button->font();
-    captionFont.setPixelSize(11);
-    button->setFixedWidth(
-        std::max(40, QFontMetrics(captionFont).horizontalAdvance(button->text()) + 24));
-    m_columns->addWidget(button);
-    return button;
+void TRibbonPane::AddLarge(QAction* action, const QString& caption) {
+    m_entries << TEntry{action, caption, true};
+    Build();
 }
 
-QToolButton* TRibbonPane::AddSmall(QAction* action, const QString& caption) {
-    if (!m_smallColumn || m_smallCount == 3) {
-        m_smallColumn = new QVBoxLayout;
-        m_smallColumn->setSpacing(0);
-        m_smallColumn->setAlignment(Qt::AlignTop);
-        m_columns->addLayout(m_smallColumn);
-        m_smallCount = 0;
-    }
-    auto* button = new QToolButton(this);
-    button->setDefaultAction(action);
-    if (!caption.isEmpty())
-        button->setText(caption);
-    button->setIconSize(QSize(18, 18));
-    button->setFixedHeight(21);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    QFont captionFont = button->font();
-    captionFont.setPixelSize(11);
-    button->setMinimumWidth(QFontMetrics(captionFont).horizontalAdvance(button->text()) + 36);
-    m_smallColumn->addWidget(button);
-    ++m_smallCount;
-    return button;
+void TRibbonPane::AddSmall(QAction* action, const QString& caption) {
+    m_entries << TEntry{action, caption, false};
+    Build();
 }
 
 void TRibbonPane::AddSeparator() {
-    m_smallColumn = nullptr;
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::VLine);
-    line->setStyleSheet(QStringLiteral("color: #5A5A5A;"));
-    m_columns->addWidget(line);
+    m_entries << TEntry{};
+    Build();
+}
+
+void TRibbonPane::SetLevel(int level) {
+    level = std::clamp(level, 0, Levels - 1);
+    if (level == m_level)
+        return;
+    m_level = level;
+    Build();
+}
+
+// The buttons are made anew for the level: the actions keep every state that matters.
+void TRibbonPane::Build() {
+    while (QLayoutItem* item = m_columns->takeAt(0)) {
+        if (QLayout* column = item->layout()) {
+            while (QLayoutItem* inner = column->takeAt(0)) {
+                delete inner->widget();
+                delete inner;
+            }
+        }
+        delete item->widget();
+        delete item;
+    }
+    QVBoxLayout* smallColumn = nullptr;
+    int smallCount = 0;
+    for (const TEntry& entry : m_entries) {
+        if (!entry.Action) {
+            smallColumn = nullptr;
+            auto* line = new QFrame(this);
+            line->setFrameShape(QFrame::VLine);
+            line->setStyleSheet(QStringLiteral("color: #5A5A5A;"));
+            m_columns->addWidget(line);
+            line->show(); // made after the pane was shown: not hidden on its own account
+            continue;
+        }
+        auto* button = new QToolButton(this);
+        button->show();
+        button->setDefaultAction(entry.Action);
+        if (!entry.Caption.isEmpty())
+            button->setText(entry.Caption);
+        button->setToolTip(entry.Action->text().remove(QLatin1Char('&')));
+        if (entry.Large && m_level == 0) {
+            smallColumn = nullptr;
+            button->setIconSize(QSize(32, 32));
+            button->setFixedHeight(64);
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+            button->setFixedWidth(std::max(40, captionWidth(button) + 24));
+            m_columns->addWidget(button);
+            continue;
+        }
+        if (!smallColumn || smallCount == 3) {
+            smallColumn = new QVBoxLayout;
+            smallColumn->setSpacing(0);
+            smallColumn->setAlignment(Qt::AlignTop);
+            m_columns->addLayout(smallColumn);
+            smallCount = 0;
+        }
+        button->setIconSize(QSize(18, 18));
+        button->setFixedHeight(21);
+        if (m_level == 2) {
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            button->setFixedWidth(26);
+        } else {
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            button->setMinimumWidth(captionWidth(button) + 36);
+        }
+        smallColumn->addWidget(button);
+        ++smallCount;
+    }
+    layout()->invalidate();
+    updateGeometry(); // the page's layout caches the pane's old size otherwise
 }
 
 TRibbonBar::TRibbonBar(QWidget* parent) : QFrame(parent) {
@@ -111,6 +151,8 @@ TRibbonBar::TRibbonBar(QWidget* parent) : QFrame(parent) {
     Tabs->setDrawBase(false);
     Tabs->setExpanding(false);
     Pages = new QStackedWidget(this);
+    // The pages never ask for more width than the window has: they pack instead.
+    Pages->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
     MenuButton->setFixedHeight(22);
@@ -124,36 +166,36 @@ TRibbonBar::TRibbonBar(QWidget* parent) : QFrame(parent) {
     layout->addLayout(top);
     layout->addWidget(Pages, 1);
     setFixedHeight(112);
-    connect(Tabs, &QTabBar::currentChanged, Pages, &QStackedWidget::setCurrentIndex);
+    connect(Tabs, &QTabBar::currentChanged, this, [this](int tab) {
+        Pages->setCurrentIndex(tab);
+        FitTab(tab);
+    });
 }
 
 void TRibbonBar::SetMenu(QMenu* menu) {
     MenuButton->setMenu(menu);
 }
 
-// A tab wider than the window scrolls sideways instead of squeezing its buttons.
 int TRibbonBar::AddTab(const QString& caption) {
-    auto* scroll = new QScrollArea(Pages);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->horizontalScrollBar()->setFixedHeight(6);
-    auto* page = new QWidget(scroll);
+    auto* page = new QWidget(Pages);
+    page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);
     layout->addStretch(1);
-    scroll->setWidget(page);
-    Pages->addWidget(scroll);
+    Pages->addWidget(page);
+    m_panes.append(QList<TRibbonPane*>());
+    m_widths.append(QList<int>());
     return Tabs->addTab(caption);
 }
 
 TRibbonPane* TRibbonBar::AddPane(int tab, const QString& caption) {
-    QWidget* page = static_cast<QScrollArea*>(Pages->widget(tab))->widget();
+    QWidget* page = Pages->widget(tab);
     auto* layout = static_cast<QHBoxLayout*>(page->layout());
     auto* pane = new TRibbonPane(caption, page);
     layout->insertWidget(layout->count() - 1, pane);
+    m_panes[tab] << pane;
+    m_widths[tab].clear();
     return pane;
 }
 
@@ -163,4 +205,63 @@ int TRibbonBar::TabCount() const {
 
 void TRibbonBar::SetCurrentTab(int tab) {
     Tabs->setCurrentIndex(tab);
+    FitTab(tab);
+}
+
+int TRibbonBar::TabLevel(int tab) const {
+    int level = 0;
+    for (const TRibbonPane* pane : m_panes[tab])
+        level = std::max(level, pane->Level());
+    return level;
+}
+
+QWidget* TRibbonBar::TabPage(int tab) const {
+    return Pages->widget(tab);
+}
+
+// The panes of a tab pack from the right, one at a time: first to small buttons, then to
+// pictures only, until the tab fits. Step k of that sequence gives each pane its level; the
+// width each step needs is measured once.
+namespace {
+int paneLevelAt(int step, int pane, int panes) {
+    const int fromRight = panes - 1 - pane;
+    if (step <= panes)
+        return fromRight < step ? 1 : 0;
+    return fromRight < step - panes ? 2 : 1;
+}
+} // namespace
+
+void TRibbonBar::FitTab(int tab) {
+    if (tab < 0 || tab >= m_panes.size())
+        return;
+    const QList<TRibbonPane*>& panes = m_panes[tab];
+    const int count = int(panes.size());
+    const auto apply = [&](int step) {
+        for (int i = 0; i < count; ++i)
+            panes[i]->SetLevel(paneLevelAt(step, i, count));
+    };
+    QWidget* page = Pages->widget(tab);
+    QList<int>& widths = m_widths[tab];
+    if (widths.isEmpty()) {
+        for (int step = 0; step <= 2 * count; ++step) {
+            apply(step);
+            page->layout()->invalidate();
+            widths << page->layout()->sizeHint().width();
+        }
+    }
+    const int room = Pages->width() > 0 ? Pages->width() : width();
+    int step = 0;
+    while (step < 2 * count && widths[step] > room)
+        ++step;
+    apply(step);
+}
+
+void TRibbonBar::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    FitTab(Tabs->currentIndex());
+}
+
+void TRibbonBar::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    FitTab(Tabs->currentIndex());
 }

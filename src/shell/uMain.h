@@ -51,6 +51,9 @@ public:
     void actFileOpenExecute();
     void DrawTrayIcon();
     void popMainPopup();
+    // Fills one page of "Send to Clipboard" with the viewer's rows from the first on.
+    void FillSendToPage(QMenu* page, int first);
+    int SendToPageSize() const;
     void HotKeyMessage(int id);
     void sysUniqueOtherInstance(const QStringList& arguments);
 

@@ -23,8 +23,10 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
+#include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -91,6 +93,7 @@ void TfrmMain::BuildTray() {
     mnuSendToClip = popMain->addMenu(ThemeIcon(QStringLiteral("edit-copy"), QStringLiteral("C")),
                                      QStringLiteral("&Send to Clipboard"));
     mnuSendToClip->setObjectName(QStringLiteral("mnuSendToClip"));
+    connect(mnuSendToClip, &QMenu::aboutToShow, this, [this] { FillSendToPage(mnuSendToClip, 0); });
     popMain->addSeparator();
     actViewEditor = menuAction(popMain, "actViewEditor", QStringLiteral("Editor"),
                                "accessories-text-editor", "E");
@@ -218,19 +221,48 @@ void TfrmMain::popMainPopup() {
     }
     mnuRecent->setEnabled(!mnuRecent->isEmpty());
 
+    // The notes are listed when the sub-menu opens, a page at a time (see FillSendToPage).
+    qDeleteAll(mnuSendToClip->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
     mnuSendToClip->clear();
-    if (NoteDocument && frmViewer) {
-        for (const TNoteRow& row : frmViewer->Notes->Rows()) {
-            const QString id = row.Cells[cellId];
-            QAction* item = mnuSendToClip->addAction(
-                ThemeIcon(QStringLiteral("text-x-generic"), QStringLiteral("N")),
-                ShownText(row.Caption));
-            item->setToolTip(id);
-            item->setStatusTip(id);
-            connect(item, &QAction::triggered, this, [this, id] { mnuSendToItemClick(id); });
-        }
+    mnuSendToClip->setEnabled(NoteDocument && frmViewer && frmViewer->Notes->rowCount() > 0);
+}
+
+// As many notes as the screen shows in one column; the rest behind "More..." at the end, a
+// page again, made when it opens. A document of any size opens its menu at once.
+int TfrmMain::SendToPageSize() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().height() : 600;
+    const int item = popMain->fontMetrics().height() + 10;
+    return std::clamp((room - 3 * item) / item, 10, 40);
+}
+
+void TfrmMain::FillSendToPage(QMenu* page, int first) {
+    qDeleteAll(page->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
+    page->clear();
+    if (!frmViewer)
+        return;
+    const std::vector<TNoteRow>& rows = frmViewer->Notes->Rows();
+    const int count = int(rows.size());
+    const int last = std::min(count, first + SendToPageSize());
+    const QIcon icon = ThemeIcon(QStringLiteral("text-x-generic"), QStringLiteral("N"));
+    for (int i = first; i < last; ++i) {
+        const QString id = rows[size_t(i)].Cells[cellId];
+        QString caption = ShownText(rows[size_t(i)].Caption);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&")); // no mnemonics from titles
+        QAction* item = page->addAction(icon, caption);
+        item->setToolTip(id);
+        connect(item, &QAction::triggered, this, [this, id] { mnuSendToItemClick(id); });
     }
-    mnuSendToClip->setEnabled(!mnuSendToClip->isEmpty());
+    if (last < count) {
+        page->addSeparator();
+        QMenu* more = page->addMenu(QStringLiteral("More\u2026 (%1 to %2 of %3)")
+                                        .arg(last + 1)
+                                        .arg(std::min(count, last + SendToPageSize()))
+                                        .arg(count));
+        more->setObjectName(QStringLiteral("mnuSendToMore"));
+        connect(more, &QMenu::aboutToShow, this,
+                [this, more, last] { FillSendToPage(more, last); });
+    }
 }
 
 void TfrmMain::mnuRecentItemClick(const QString& path) {

@@ -306,6 +306,7 @@ private slots:
         viewer->lvTagsClick(); // selects by the whole tag
         QCOMPARE(viewer->SelectedRows(), QList<int>{0});
         main.popMainPopup();
+        emit main.mnuSendToClip->aboutToShow();
         QCOMPARE(main.mnuSendToClip->actions().at(0)->text().size(), MaxShownChars + 1);
         viewer->hide();
         main.FormClose();

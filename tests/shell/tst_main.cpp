@@ -280,6 +280,7 @@ private slots:
         main.Document().WriteList(QStringLiteral("Content"), {QStringLiteral("{N1}")});
         main.Viewer()->LoadDocument(); // the sub-menu lists the viewer's rows
         main.popMainPopup();
+        emit main.mnuSendToClip->aboutToShow();
         const QList<QAction*> recent = main.mnuRecent->actions();
         QCOMPARE(recent.size(), 2);
         QCOMPARE(recent[0]->text(), QStringLiteral("Jotwell.Jotwell"));
