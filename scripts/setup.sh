@@ -8,7 +8,7 @@ packages=(
     libxcb1-dev libxcb-keysyms1-dev
     fonts-dejavu-core python3
     breeze-icon-theme libqt6svg6
-    xvfb xauth openbox trayer xdotool xclip x11-utils imagemagick
+    xvfb xauth openbox trayer xdotool xclip x11-utils wmctrl imagemagick
 )
 
 if [ "${JOTWELL_SKIP_SETUP:-0}" = 1 ]; then

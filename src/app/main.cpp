@@ -3,6 +3,7 @@
 #include "document/AppFolders.h"
 #include "document/Options.h"
 #include "platform/Look.h"
+#include "platform/ScreenPlace.h"
 #include "platform/SingleInstance.h"
 #include "shell/uMain.h"
 
@@ -13,6 +14,7 @@
 int main(int argc, char** argv) {
     JotwellApplication app(argc, argv);
     ApplyJotwellLook(app);
+    KeepWindowsOnScreen(app);
 
     // Paths are handed over as absolute paths: the running instance has another folder.
     QStringList arguments;

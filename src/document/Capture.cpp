@@ -52,7 +52,7 @@ NoteRecord ClipboardNotePresets(TBigIniFile& doc, const rOptions& o, const QDate
 
 QString TrayHint(const QString& fileName) {
     return QStringLiteral("Jotwell\n(") + fileName +
-           QStringLiteral(")\nL.Click To Add Note\nM.Click for Viewer\nR.Click for Menu");
+           QStringLiteral(")\nL.Click for Viewer\nM.Click To Add Note\nR.Click for Menu");
 }
 
 void HarvestTags(TBigIniFile& doc, const QString& configFile) {

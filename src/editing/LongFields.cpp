@@ -11,6 +11,7 @@ void TLongFields::Set(QLineEdit* edit, const QString& text) {
             edit->setToolTip(QString());
         }
         edit->setText(text);
+        edit->setCursorPosition(0); // a long address shows its start, not its tail
         return;
     }
     m_kept.insert(edit, text);

@@ -3,6 +3,7 @@
 #include "dialogs/ModalResults.h"
 #include "document/AppFolders.h"
 #include "document/Categories.h"
+#include "document/RegionalFormats.h"
 #include "platform/ColorButton.h"
 #include "platform/FileNameEdit.h"
 #include "platform/Look.h"
@@ -35,6 +36,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Each font name drawn in its own face, 16 pixels high.
@@ -65,7 +68,6 @@ public:
 
 QLabel* fieldLabel(const QString& text, QWidget* parent, bool required = false) {
     auto* label = new QLabel(text, parent);
-    label->setFixedWidth(128);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setFrameShape(QFrame::Box);
     MakeHeadingLabel(label);
@@ -75,6 +77,10 @@ QLabel* fieldLabel(const QString& text, QWidget* parent, bool required = false) 
         font.setUnderline(true);
         label->setFont(font);
     }
+    // The labels line up at 128 pixels, wider where the bold text needs it.
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFixedWidth(std::max(128, QFontMetrics(bold).horizontalAdvance(text) + 16));
     return label;
 }
 
@@ -123,9 +129,9 @@ struct PageInfo {
 
 // Tree order and the page each node shows.
 constexpr PageInfo Pages[] = {
-    {"Note", 0, "accessories-text-editor", "N"},      {"Properties", 1, "document-properties", "P"},
-    {"Style", 2, "preferences-desktop-color", "S"},   {"Dates/Times", 4, "x-office-calendar", "D"},
-    {"Meta Data", 5, "view-list-details", "M"}, {"Options", 3, "preferences-system", "O"},
+    {"Note", 0, "accessories-text-editor", "N"},    {"Properties", 1, "document-properties", "P"},
+    {"Style", 2, "preferences-desktop-color", "S"}, {"Dates/Times", 4, "x-office-calendar", "D"},
+    {"Meta Data", 5, "view-list-details", "M"},     {"Options", 3, "preferences-system", "O"},
 };
 
 QIcon pageIcon(int page) {
@@ -397,7 +403,7 @@ void TfrmDLGEditor::BuildDateTimePage() {
     const auto dateEdit = [this](const char* name) {
         auto* edit = new QDateEdit(QDate::currentDate(), pgDateTime);
         edit->setObjectName(QString::fromLatin1(name));
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        edit->setDisplayFormat(RegionalShortDatePattern());
         edit->setReadOnly(true);
         edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
         return edit;
@@ -405,7 +411,7 @@ void TfrmDLGEditor::BuildDateTimePage() {
     const auto timeEdit = [this](const char* name) {
         auto* edit = new QTimeEdit(QTime::currentTime(), pgDateTime);
         edit->setObjectName(QString::fromLatin1(name));
-        edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        edit->setDisplayFormat(RegionalLongTimePattern());
         edit->setReadOnly(true);
         edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
         return edit;

@@ -7,14 +7,56 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QStandardPaths>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
 
+namespace {
+
+// Fusion with check boxes that show on the dark background: a light frame around the box
+// and a white tick.
+class TJotwellStyle : public QProxyStyle {
+public:
+    TJotwellStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const bool enabled = option->state & State_Enabled;
+        const QRectF box = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(enabled ? QColor(0xC8, 0xC8, 0xC8) : QColor(0x80, 0x80, 0x80), 1));
+        painter->setBrush(QColor(0x2E, 0x2E, 0x2E));
+        painter->drawRoundedRect(box, 2, 2);
+        painter->setPen(QPen(enabled ? Qt::white : QColor(0x9A, 0x9A, 0x9A), 1.8, Qt::SolidLine,
+                             Qt::RoundCap, Qt::RoundJoin));
+        const qreal w = box.width();
+        const qreal h = box.height();
+        if (option->state & State_On) {
+            const QPointF tick[] = {box.topLeft() + QPointF(w * 0.22, h * 0.52),
+                                    box.topLeft() + QPointF(w * 0.42, h * 0.74),
+                                    box.topLeft() + QPointF(w * 0.80, h * 0.28)};
+            painter->drawPolyline(tick, 3);
+        } else if (option->state & State_NoChange) {
+            painter->drawLine(box.topLeft() + QPointF(w * 0.25, h * 0.5),
+                              box.topLeft() + QPointF(w * 0.75, h * 0.5));
+        }
+        painter->restore();
+    }
+};
+
+} // namespace
+
 void ApplyJotwellLook(QApplication& app) {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new TJotwellStyle);
     // Light pictures for the dark look. A desktop's own icon theme stays in charge; where
     // the session names none, Breeze Dark is the theme, and it fills in for any theme's gaps.
     const QString dark = QStringLiteral("breeze-dark");

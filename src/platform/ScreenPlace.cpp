@@ -1,7 +1,13 @@
 #include "platform/ScreenPlace.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -54,4 +60,78 @@ QPoint NearestVisiblePlace(const QPoint& place, const QSize& size, int grip) {
     for (const QScreen* screen : QGuiApplication::screens())
         areas << TScreenArea{screen->geometry(), screen->availableGeometry()};
     return NearestVisiblePlace(QRect(place, size), areas, grip);
+}
+
+QRect FitFrameInto(const QRect& inside, const QMargins& frame, const QRect& area,
+                   const QSize& minimum) {
+    const int extraWidth = frame.left() + frame.right();
+    const int extraHeight = frame.top() + frame.bottom();
+    const QSize size(
+        std::max(minimum.width(), std::min(inside.width(), area.width() - extraWidth)),
+        std::max(minimum.height(), std::min(inside.height(), area.height() - extraHeight)));
+    const QPoint frameAt(clampInto(inside.left() - frame.left(), size.width() + extraWidth,
+                                   area.left(), area.width()),
+                         clampInto(inside.top() - frame.top(), size.height() + extraHeight,
+                                   area.top(), area.height()));
+    return {frameAt + QPoint(frame.left(), frame.top()), size};
+}
+
+namespace {
+
+// The frame the window manager gave the last framed window: the best guess for the next one
+// before the manager has framed it.
+QMargins& lastFrame() {
+    // Until one is seen: a usual title bar and thin borders under X11.
+    static QMargins frame = QGuiApplication::platformName() == QLatin1String("xcb")
+                                ? QMargins(2, 26, 2, 2)
+                                : QMargins();
+    return frame;
+}
+
+bool isFramedWindow(const QWidget* w) {
+    if (!w->isWindow() || w->testAttribute(Qt::WA_DontShowOnScreen))
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return (type == Qt::Window || type == Qt::Dialog) &&
+           !w->windowFlags().testFlag(Qt::FramelessWindowHint);
+}
+
+void fit(QWidget* w) {
+    if (!w->isVisible() ||
+        (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    const QScreen* screen = w->screen();
+    if (!screen)
+        return;
+    QMargins frame = lastFrame();
+    if (const QWindow* handle = w->windowHandle(); handle && !handle->frameMargins().isNull())
+        frame = lastFrame() = handle->frameMargins();
+    const QRect wanted =
+        FitFrameInto(w->geometry(), frame, screen->availableGeometry(), w->minimumSize());
+    if (wanted.size() != w->size())
+        w->resize(wanted.size());
+    if (wanted.topLeft() != w->geometry().topLeft())
+        w->move(wanted.topLeft() - QPoint(frame.left(), frame.top())); // move() places the frame
+}
+
+class TWindowFitter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (isFramedWindow(w)) {
+                fit(w);
+                // Again once the window manager has framed it and said how.
+                QTimer::singleShot(150, w, [w] { fit(w); });
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void KeepWindowsOnScreen(QApplication& app) {
+    app.installEventFilter(new TWindowFitter(&app));
 }

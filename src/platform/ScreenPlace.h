@@ -5,6 +5,7 @@
 // window where nobody can reach it.
 
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -21,3 +22,14 @@ QPoint NearestVisiblePlace(const QRect& form, const QList<TScreenArea>& screens,
 
 // The same on this desktop's screens.
 QPoint NearestVisiblePlace(const QPoint& place, const QSize& size, int grip);
+
+// Where a framed window's inside goes so that all of its frame shows inside area: the size
+// shrunk to fit (never below minimum), then the frame moved in.
+QRect FitFrameInto(const QRect& inside, const QMargins& frame, const QRect& area,
+                   const QSize& minimum);
+
+class QApplication;
+// From now on every framed window of the program that shows comes up with its whole frame
+// on its screen's usable area, title bar included; once the window manager has framed it,
+// it is checked again with the real frame.
+void KeepWindowsOnScreen(QApplication& app);

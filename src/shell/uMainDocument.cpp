@@ -161,18 +161,9 @@ void TfrmMain::SaveDocumentAs() {
         } else {
             // The viewer's state goes to the old document; not to a file that is no document.
             if (!m_foreign) {
-                const QString options = QStringLiteral("Options");
                 WriteDocumentOptions(*NoteDocument, DocOptions);
-                if (frmViewer) {
-                    NoteDocument->WriteInteger(options, QStringLiteral("ViewerTop"),
-                                               frmViewer->y());
-                    NoteDocument->WriteInteger(options, QStringLiteral("ViewerLeft"),
-                                               frmViewer->x());
-                    NoteDocument->WriteInteger(options, QStringLiteral("ViewerWidth"),
-                                               frmViewer->width());
-                    NoteDocument->WriteInteger(options, QStringLiteral("ViewerHeight"),
-                                               frmViewer->height());
-                }
+                if (frmViewer)
+                    frmViewer->WritePlacement(*NoteDocument);
                 NoteDocument->UpdateFile();
                 if (frmViewer)
                     frmViewer->SaveDocument();

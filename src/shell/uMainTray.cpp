@@ -199,7 +199,9 @@ void TfrmMain::sysTrayActivated(QSystemTrayIcon::ActivationReason reason) {
 void TfrmMain::actViewEditorExecute() {
     if (!frmViewer)
         return;
-    frmViewer->showNormal();
+    // Back from the task bar; a maximised viewer stays maximised.
+    frmViewer->setWindowState(frmViewer->windowState() & ~Qt::WindowMinimized);
+    frmViewer->show();
     frmViewer->LoadDocument();
     frmViewer->raise();
     frmViewer->activateWindow();

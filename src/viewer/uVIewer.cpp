@@ -114,6 +114,7 @@ TfrmViewer::TfrmViewer(IJotwellHost* host, QWidget* owner)
         lvNotes->setColumnWidth(i, TNoteListModel::DesignWidths()[i]);
     connect(lvNotes->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TfrmViewer::SortByColumn);
+    lvNotes->installEventFilter(this); // Home and End go to the first and the last note
 
     lvTags = new QTreeWidget(this);
     lvTags->setObjectName(QStringLiteral("lvTags"));
@@ -124,8 +125,11 @@ TfrmViewer::TfrmViewer(IJotwellHost* host, QWidget* owner)
     lvTags->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvTags->setFrameShape(QFrame::NoFrame);
     lvTags->setCursor(Qt::PointingHandCursor);
-    lvTags->setColumnWidth(0, 150);
-    lvTags->header()->setStretchLastSection(true);
+    // The tag takes the room the count leaves; a pane of any width has no sideways scrolling.
+    lvTags->header()->setStretchLastSection(false);
+    lvTags->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    lvTags->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    lvTags->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lvTags->setItemDelegate(new TagRowDelegate(lvTags));
     lvTags->setStyleSheet(QStringLiteral("QTreeWidget { background: #464646; color: white; }"));
     connect(lvTags, &QTreeWidget::itemClicked, this, &TfrmViewer::lvTagsClick);

@@ -5,6 +5,9 @@
 // memory; SaveDocument writes them back as the Content list.
 
 #include <QMainWindow>
+#include <QRect>
+
+class TBigIniFile;
 
 class QAction;
 class QItemSelection;
@@ -49,6 +52,11 @@ public:
     // minimises it instead of hiding it.
     void SetKeepReachable(bool keep) { m_keepReachable = keep; }
     int TagPaneWidth() const { return m_tagWidth; }
+
+    // Where the window stands when it is not maximised (the frame's top-left, the inside's
+    // size) and whether it is maximised: what the document keeps of it.
+    QRect NormalPlace() const { return m_normal; }
+    void WritePlacement(TBigIniFile& document) const;
 
     QString StatusText() const;
     void SetStatusText(const QString& text);
@@ -125,6 +133,11 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildActions();
@@ -146,4 +159,7 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_keepReachable = false;
     int m_tagWidth = 194;
+    void NoteNormalPlace();
+    QRect m_normal;
+    QRect m_previousNormal;
 };

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QTableView>
 
 namespace {
@@ -215,4 +216,19 @@ void TfrmViewer::actSelectInvertExecute() {
 
 void TfrmViewer::actToolsViewBlackBoxExecute() {
     OpenWithDesktop(QUrl::fromLocalFile(AddTrailingBackslash(m_host->BlackBoxFolder())));
+}
+
+// In the note list Home and End go to the first and the last note, as in every list; the
+// table's own keys would go to the first and the last column.
+bool TfrmViewer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lvNotes && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
+            !(key->modifiers() & Qt::ControlModifier)) {
+            QKeyEvent rowKey(QEvent::KeyPress, key->key(), key->modifiers() | Qt::ControlModifier);
+            QApplication::sendEvent(lvNotes, &rowKey);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -79,8 +79,16 @@ void TfrmViewer::LoadDocument() {
     const int left = doc.ReadInteger(kOptions, QStringLiteral("ViewerLeft"), x());
     const int width = doc.ReadInteger(kOptions, QStringLiteral("ViewerWidth"), this->width());
     const int height = doc.ReadInteger(kOptions, QStringLiteral("ViewerHeight"), this->height());
+    // Placed while not maximised, so that the place is the normal one; then maximised again
+    // when the document says so.
+    const bool maximized = doc.ReadBool(kOptions, QStringLiteral("ViewerMaximized"), isMaximized());
+    if (isMaximized())
+        setWindowState(windowState() & ~Qt::WindowMaximized);
     move(left, top);
     resize(width, height);
+    m_normal = m_previousNormal = QRect(QPoint(left, top), QSize(width, height));
+    if (maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
     ApplyTagWidth();
     // 8. - 12.
     harvestRows(m_host, Notes); // the rows hold every listed note's tags
@@ -109,10 +117,7 @@ void TfrmViewer::SaveDocument(TSaveKind kind) {
     doc.WriteList(QStringLiteral("Content"), ids);
     doc.WriteBool(kOptions, QStringLiteral("TagViewer"), !lvTags->isHidden());
     doc.WriteInteger(kOptions, QStringLiteral("TagViewWidth"), m_tagWidth);
-    doc.WriteInteger(kOptions, QStringLiteral("ViewerTop"), y());
-    doc.WriteInteger(kOptions, QStringLiteral("ViewerLeft"), x());
-    doc.WriteInteger(kOptions, QStringLiteral("ViewerWidth"), width());
-    doc.WriteInteger(kOptions, QStringLiteral("ViewerHeight"), height());
+    WritePlacement(doc);
     doc.UpdateFile();
     RefreshTagList();
     harvestRows(m_host, Notes);
@@ -153,9 +158,11 @@ bool TfrmViewer::StateDiffers() {
     };
     if (differs(QStringLiteral("TagViewer"), lvTags->isHidden() ? 0 : 1) ||
         differs(QStringLiteral("TagViewWidth"), m_tagWidth) ||
-        differs(QStringLiteral("ViewerTop"), y()) || differs(QStringLiteral("ViewerLeft"), x()) ||
-        differs(QStringLiteral("ViewerWidth"), width()) ||
-        differs(QStringLiteral("ViewerHeight"), height()))
+        differs(QStringLiteral("ViewerTop"), m_normal.y()) ||
+        differs(QStringLiteral("ViewerLeft"), m_normal.x()) ||
+        differs(QStringLiteral("ViewerWidth"), m_normal.width()) ||
+        differs(QStringLiteral("ViewerHeight"), m_normal.height()) ||
+        doc.ReadBool(kOptions, QStringLiteral("ViewerMaximized"), false) != isMaximized())
         return true;
     return RowOrderDiffers();
 }
@@ -272,4 +279,52 @@ void TfrmViewer::closeEvent(QCloseEvent* event) {
     }
     event->ignore();
     hide();
+}
+
+void TfrmViewer::WritePlacement(TBigIniFile& doc) const {
+    doc.WriteInteger(kOptions, QStringLiteral("ViewerTop"), m_normal.y());
+    doc.WriteInteger(kOptions, QStringLiteral("ViewerLeft"), m_normal.x());
+    doc.WriteInteger(kOptions, QStringLiteral("ViewerWidth"), m_normal.width());
+    doc.WriteInteger(kOptions, QStringLiteral("ViewerHeight"), m_normal.height());
+    // Only a document that had it maximised once carries the key.
+    if (isMaximized() || doc.ReadBool(kOptions, QStringLiteral("ViewerMaximized"), false))
+        doc.WriteBool(kOptions, QStringLiteral("ViewerMaximized"), isMaximized());
+}
+
+// The place the window has when it is neither maximised nor minimised. The window manager
+// may tell the maximised size a moment before it tells the maximised state: the place before
+// that comes back then.
+void TfrmViewer::NoteNormalPlace() {
+    if (!isVisible() ||
+        (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        return;
+    const QRect now(pos(), size());
+    if (now != m_normal) {
+        m_previousNormal = m_normal;
+        m_normal = now;
+    }
+}
+
+void TfrmViewer::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    NoteNormalPlace();
+}
+
+void TfrmViewer::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    NoteNormalPlace();
+}
+
+void TfrmViewer::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMaximized() && m_normal.size() == size())
+        m_normal = m_previousNormal;
+}
+
+// Only the viewer's own steps write its status line: the status tips of menu items and
+// buttons under the mouse would wipe it.
+bool TfrmViewer::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
 }

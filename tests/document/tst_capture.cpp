@@ -125,7 +125,7 @@ private slots:
     void trayHint() {
         QCOMPARE(
             TrayHint(QStringLiteral("Notes.Jotwell")),
-            QStringLiteral("Jotwell\n(Notes.Jotwell)\nL.Click To Add Note\nM.Click for Viewer\n"
+            QStringLiteral("Jotwell\n(Notes.Jotwell)\nL.Click for Viewer\nM.Click To Add Note\n"
                            "R.Click for Menu"));
     }
 

@@ -18,6 +18,7 @@
 #include "editing/uDLGMeta.h"
 #include "platform/Look.h"
 #include "platform/RibbonBar.h"
+#include "platform/ScreenPlace.h"
 #include "shell/uMain.h"
 #include "viewer/uVIewer.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Jotwell"));
     ApplyJotwellLook(app);
+    KeepWindowsOnScreen(app);
     const QString name = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     QDialog* dialog = nullptr;
     if (name == QLatin1String("warning")) {

@@ -78,8 +78,8 @@ private slots:
             QCOMPARE(main.DocumentOptions().DefaultBackColor, clWhite);
             QCOMPARE(main.mnuCurrent->text(), QStringLiteral("Jotwell.Jotwell"));
             QCOMPARE(main.sysTray->toolTip(),
-                     QStringLiteral("Jotwell\n(Jotwell.Jotwell)\nL.Click To Add Note\n"
-                                    "M.Click for Viewer\nR.Click for Menu"));
+                     QStringLiteral("Jotwell\n(Jotwell.Jotwell)\nL.Click for Viewer\n"
+                                    "M.Click To Add Note\nR.Click for Menu"));
             main.actApplicationExitExecute();
         }
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
