@@ -1,9 +1,10 @@
 #include "platform/ScreenPlace.h"
 
+#include "platform/WindowHints.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -104,14 +105,12 @@ void fit(QWidget* w) {
     if (!screen)
         return;
     QMargins frame = lastFrame();
-    if (const QWindow* handle = w->windowHandle(); handle && !handle->frameMargins().isNull())
-        frame = lastFrame() = handle->frameMargins();
+    if (const QMargins extents = FrameExtents(w); !extents.isNull())
+        frame = lastFrame() = extents;
     const QRect wanted =
         FitFrameInto(w->geometry(), frame, screen->availableGeometry(), w->minimumSize());
-    if (wanted.size() != w->size())
-        w->resize(wanted.size());
-    if (wanted.topLeft() != w->geometry().topLeft())
-        w->move(wanted.topLeft() - QPoint(frame.left(), frame.top())); // move() places the frame
+    if (wanted != w->geometry())
+        w->setGeometry(wanted);
 }
 
 class TWindowFitter : public QObject {
@@ -123,8 +122,14 @@ public:
             if (isFramedWindow(w)) {
                 fit(w);
                 // Again once the window manager has framed it and said how.
-                QTimer::singleShot(150, w, [w] { fit(w); });
+                for (const int ms : {150, 600})
+                    QTimer::singleShot(ms, w, [w] { fit(w); });
             }
+        } else if (event->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
+            // Back from maximised: the manager restores the place it kept, fitted or not.
+            auto* w = static_cast<QWidget*>(watched);
+            if (isFramedWindow(w))
+                QTimer::singleShot(150, w, [w] { fit(w); });
         }
         return false;
     }

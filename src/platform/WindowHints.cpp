@@ -96,3 +96,20 @@ void SetStaysOnTop(QWidget* window, bool onTop) {
 bool StaysOnTop(const QWidget* window) {
     return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
+
+QMargins FrameExtents(const QWidget* window) {
+    xcb_connection_t* c = connection();
+    if (!c || !window || !window->windowHandle())
+        return {};
+    const auto id = xcb_window_t(window->winId());
+    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    QMargins margins;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+        const auto* v = static_cast<const quint32*>(xcb_get_property_value(reply));
+        margins = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])); // left right top bottom
+    }
+    std::free(reply);
+    return margins;
+}

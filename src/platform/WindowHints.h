@@ -13,3 +13,8 @@ void KeepOutOfTaskBar(QWidget* window);
 // shown again (which would make it flicker and lose the skip-task-bar state).
 void SetStaysOnTop(QWidget* window, bool onTop);
 bool StaysOnTop(const QWidget* window);
+
+// The frame the window manager put around a shown window (_NET_FRAME_EXTENTS on X11); empty
+// while it is not known.
+#include <QMargins>
+QMargins FrameExtents(const QWidget* window);

@@ -199,10 +199,11 @@ void TfrmMain::sysTrayActivated(QSystemTrayIcon::ActivationReason reason) {
 void TfrmMain::actViewEditorExecute() {
     if (!frmViewer)
         return;
-    // Back from the task bar; a maximised viewer stays maximised.
+    // Loaded first, so that it shows at its place (fitted to the screen) at once; back from
+    // the task bar, a maximised viewer stays maximised.
+    frmViewer->LoadDocument();
     frmViewer->setWindowState(frmViewer->windowState() & ~Qt::WindowMinimized);
     frmViewer->show();
-    frmViewer->LoadDocument();
     frmViewer->raise();
     frmViewer->activateWindow();
 }

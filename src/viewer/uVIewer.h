@@ -53,8 +53,8 @@ public:
     void SetKeepReachable(bool keep) { m_keepReachable = keep; }
     int TagPaneWidth() const { return m_tagWidth; }
 
-    // Where the window stands when it is not maximised (the frame's top-left, the inside's
-    // size) and whether it is maximised: what the document keeps of it.
+    // Where the window's inside stands when it is not maximised, and whether it is
+    // maximised: what the document keeps of it.
     QRect NormalPlace() const { return m_normal; }
     void WritePlacement(TBigIniFile& document) const;
 

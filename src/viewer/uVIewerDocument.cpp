@@ -75,8 +75,8 @@ void TfrmViewer::LoadDocument() {
     SetTagPaneVisible(doc.ReadBool(kOptions, QStringLiteral("TagViewer"), !lvTags->isHidden()));
     const int tagWidth = doc.ReadInteger(kOptions, QStringLiteral("TagViewWidth"), m_tagWidth);
     m_tagWidth = tagWidth;
-    const int top = doc.ReadInteger(kOptions, QStringLiteral("ViewerTop"), y());
-    const int left = doc.ReadInteger(kOptions, QStringLiteral("ViewerLeft"), x());
+    const int top = doc.ReadInteger(kOptions, QStringLiteral("ViewerTop"), geometry().y());
+    const int left = doc.ReadInteger(kOptions, QStringLiteral("ViewerLeft"), geometry().x());
     const int width = doc.ReadInteger(kOptions, QStringLiteral("ViewerWidth"), this->width());
     const int height = doc.ReadInteger(kOptions, QStringLiteral("ViewerHeight"), this->height());
     // Placed while not maximised, so that the place is the normal one; then maximised again
@@ -84,8 +84,7 @@ void TfrmViewer::LoadDocument() {
     const bool maximized = doc.ReadBool(kOptions, QStringLiteral("ViewerMaximized"), isMaximized());
     if (isMaximized())
         setWindowState(windowState() & ~Qt::WindowMaximized);
-    move(left, top);
-    resize(width, height);
+    setGeometry(left, top, width, height); // the inside: the same whatever frame it gets
     m_normal = m_previousNormal = QRect(QPoint(left, top), QSize(width, height));
     if (maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -298,7 +297,7 @@ void TfrmViewer::NoteNormalPlace() {
     if (!isVisible() ||
         (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
         return;
-    const QRect now(pos(), size());
+    const QRect now = geometry();
     if (now != m_normal) {
         m_previousNormal = m_normal;
         m_normal = now;

@@ -181,8 +181,9 @@ private slots:
                  900);
         QCOMPARE(stored.ReadInteger(QStringLiteral("Options"), QStringLiteral("ViewerHeight"), 0),
                  500);
+        // The inside's place: the same whatever frame a window manager puts around it.
         QCOMPARE(stored.ReadInteger(QStringLiteral("Options"), QStringLiteral("ViewerLeft"), 0),
-                 v->x());
+                 v->geometry().x());
         v->resize(300, 300);
         v->LoadDocument();
         QCOMPARE(v->size(), QSize(900, 500));

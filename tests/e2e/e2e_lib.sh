@@ -1,0 +1,79 @@
+# Shared by the end-to-end scripts: a scratch home, the checks and waits, and an X session
+# (Xvfb, openbox, trayer) started by start_session and stopped with the script.
+# shellcheck shell=bash
+scratch="$(mktemp -d -t jotwell-e2e.XXXXXX)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    sleep 0.3
+    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+mkdir -p "$scratch/home" "$scratch/data" "$scratch/runtime" "$scratch/docs"
+chmod 700 "$scratch" "$scratch/runtime"
+export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/runtime"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+appdir="$XDG_DATA_HOME/Jotwell"
+doc="$appdir/Jotwell.Jotwell"
+cfg="$appdir/Jotwell.cfg"
+
+passed=0
+failed=0
+check() { # name, command...
+    local name="$1"; shift
+    if "$@"; then passed=$((passed + 1)); echo "PASS   : $name"
+    else failed=$((failed + 1)); echo "FAIL!  : $name"; fi
+}
+wait_for() { # seconds, command...
+    local limit=$(( $1 * 10 )); shift
+    for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+has_line() { grep -qxF -- "$2" <(tr -d '\r' < "$1" 2>/dev/null); }
+count_of() { # file section: the Count of a numbered list
+    awk -v s="[$2]" 'BEGIN{RS="\r?\n"} $0==s{f=1;next} /^\[/{f=0} f&&/^Count=/{sub("Count=","");print;exit}' "$1"
+}
+tray_window() {
+    local w g
+    for w in $(xdotool search --onlyvisible --classname jotwell 2>/dev/null); do
+        g=$(xdotool getwindowgeometry --shell "$w" | awk -F= '/WIDTH|HEIGHT/{print $2}' | xargs)
+        set -- $g
+        if [ "${1:-99}" -le 32 ] && [ "${2:-99}" -le 32 ]; then echo "$w"; return 0; fi
+    done
+    return 1
+}
+editor_window() { xdotool search --onlyvisible --name 'Jotwell :: Add Note' 2>/dev/null | head -1; }
+editor_open() { [ -n "$(editor_window)" ]; }
+editor_closed() { [ -z "$(editor_window)" ]; }
+type_into_editor() { # body [title]: typed into the body (the caret starts there) and, with
+                    # Shift+Tab, over the title; then Ctrl+Enter, the editor's OK
+    local w; w=$(editor_window)
+    xdotool windowactivate --sync "$w" >/dev/null 2>&1
+    sleep 0.3
+    [ -n "$1" ] && xdotool type --delay 15 "$1"
+    if [ -n "${2:-}" ]; then
+        xdotool key shift+Tab ctrl+a
+        xdotool type --delay 15 "$2"
+    fi
+    sleep 0.3
+    xdotool key ctrl+Return
+}
+running() { kill -0 "$1" 2>/dev/null; }
+
+# --- the session -----------------------------------------------------------------------
+start_session() { # WIDTHxHEIGHT
+    exec 5<> "$scratch/displayfd"
+    Xvfb -displayfd 5 -screen 0 "${1:-1280x1024}x24" -nolisten tcp >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for 10 test -s "$scratch/displayfd" || { echo "Xvfb did not start"; exit 1; }
+    export DISPLAY=":$(head -1 "$scratch/displayfd")"
+    openbox >/dev/null 2>&1 &
+    pids+=($!)
+    trayer --edge top --align right --widthtype request --height 24 --transparent false \
+        --tint 0x333333 >/dev/null 2>&1 &
+    pids+=($!)
+    sleep 1
+}
