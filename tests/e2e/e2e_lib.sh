@@ -62,6 +62,14 @@ type_into_editor() { # body [title]: typed into the body (the caret starts there
     xdotool key ctrl+Return
 }
 running() { kill -0 "$1" 2>/dev/null; }
+start_jotwell() { # log, arguments...: starts the program and waits for its tray icon; the
+                  # process id is in $app
+    local log="$1"; shift
+    "$bin" "$@" >"$scratch/$log" 2>&1 &
+    app=$!
+    pids+=($app)
+    wait_for 15 eval 'tray_window >/dev/null'
+}
 
 # --- the session -----------------------------------------------------------------------
 start_session() { # WIDTHxHEIGHT

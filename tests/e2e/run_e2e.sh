@@ -102,10 +102,7 @@ dismiss_error() {
     xdotool key Return
     wait_for 5 eval '! error_open'
 }
-"$bin" "$other" >"$scratch/jotwell2.log" 2>&1 &
-app=$!
-pids+=($app)
-wait_for 15 eval 'tray_window >/dev/null'
+start_jotwell jotwell2.log "$other"
 
 mkfifo "$scratch/docs/pipe.Jotwell"
 ( cd "$scratch/docs" && timeout 10 "$bin" pipe.Jotwell ) >/dev/null 2>&1
@@ -160,10 +157,7 @@ check "then the program ends" wait_for 10 bash -c "! kill -0 $app 2>/dev/null"
 # --- the viewer's commands on a document opened from the tray --------------------------------
 two="$scratch/docs/two.Jotwell"
 printf '[Options]\r\nTagViewer=0\r\nViewerTop=100\r\nViewerLeft=100\r\nViewerWidth=900\r\nViewerHeight=600\r\n\r\n[Content]\r\nCount=2\r\n1={A}\r\n2={B}\r\n\r\n[{A}]\r\nTitle=first\r\nNoteCount=1\r\nNoteLine0=a\r\n\r\n[{B}]\r\nTitle=second\r\nNoteCount=1\r\nNoteLine0=b\r\n\r\n' > "$two"
-"$bin" >"$scratch/jotwell4.log" 2>&1 &
-app=$!
-pids+=($app)
-wait_for 15 eval 'tray_window >/dev/null'
+start_jotwell jotwell4.log
 xdotool mousemove --window "$(tray_window)" 10 10 click 3
 wait_for 5 eval 'menu_window >/dev/null'
 xdotool key o   # "&Open"
@@ -209,10 +203,7 @@ check "the file keeps the edit" has_line "$two" "Title=first edited"
 # --- note forms on the desktop, and back at the next start ----------------------------------
 forms="$scratch/docs/forms.Jotwell"
 printf '[Options]\r\nTagViewer=0\r\nViewerTop=100\r\nViewerLeft=100\r\nViewerWidth=900\r\nViewerHeight=600\r\n\r\n[Content]\r\nCount=2\r\n1={A}\r\n2={B}\r\n\r\n[{A}]\r\nTitle=pinned one\r\nNoteCount=1\r\nNoteLine0=first\r\nBack=clYellow\r\n\r\n[{B}]\r\nTitle=pinned two\r\nNoteCount=1\r\nNoteLine0=second\r\nFore=clWhite\r\nBack=clNavy\r\n\r\n' > "$forms"
-"$bin" "$forms" >"$scratch/jotwell5.log" 2>&1 &
-app=$!
-pids+=($app)
-wait_for 15 eval 'tray_window >/dev/null'
+start_jotwell jotwell5.log "$forms"
 form_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 place_of() { # window: "x y" of its top-left corner on the screen
     xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}'

@@ -31,10 +31,7 @@ key_of() { tr -d '\r' < "$doc" | awk -F= -v k="$1" '$1==k{print $2; exit}'; }
 # A document made on a larger screen: its viewer stands at the corner, bigger than this one.
 doc="$scratch/docs/big.Jotwell"
 printf '[Options]\r\nViewerTop=-40\r\nViewerLeft=0\r\nViewerWidth=1067\r\nViewerHeight=723\r\n\r\n[Content]\r\nCount=1\r\n1={A}\r\n\r\n[{A}]\r\nTitle=first\r\n\r\n' > "$doc"
-"$bin" "$doc" >"$scratch/jotwell.log" 2>&1 &
-app=$!
-pids+=($app)
-wait_for 15 eval 'tray_window >/dev/null'
+start_jotwell jotwell.log "$doc"
 
 viewer_window() { xdotool search --onlyvisible --name '^big.Jotwell - Jotwell$' 2>/dev/null | head -1; }
 xdotool mousemove --window "$(tray_window)" 10 10 click 1
