@@ -77,10 +77,11 @@ QLabel* fieldLabel(const QString& text, QWidget* parent, bool required = false) 
         font.setUnderline(true);
         label->setFont(font);
     }
-    // The labels line up at 128 pixels, wider where the bold text needs it.
+    // 128 pixels, or what the bold text needs; the dialog then lines them all up.
     QFont bold = label->font();
     bold.setBold(true);
     label->setFixedWidth(std::max(128, QFontMetrics(bold).horizontalAdvance(text) + 16));
+    label->setProperty("fieldLabel", true);
     return label;
 }
 
@@ -208,6 +209,14 @@ TfrmDLGEditor::TfrmDLGEditor(QWidget* owner, const QString& configFile)
     BuildMetaPage();
     for (QWidget* page : {pgNote, pgProperties, pgStyle, Page4, pgDateTime, pgMeta})
         nbSelector->addWidget(page);
+    int widest = 0;
+    const QList<QLabel*> labels = findChildren<QLabel*>();
+    for (const QLabel* label : labels)
+        if (label->property("fieldLabel").toBool())
+            widest = std::max(widest, label->width());
+    for (QLabel* label : labels)
+        if (label->property("fieldLabel").toBool())
+            label->setFixedWidth(widest);
 
     ButtonPanel1 = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ButtonPanel1->setObjectName(QStringLiteral("ButtonPanel1"));
