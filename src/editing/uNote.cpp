@@ -226,14 +226,16 @@ void TfrmNote::mnuStayOnTopClick() {
 
 bool TfrmNote::eventFilter(QObject* watched, QEvent* event) {
     if (watched == stCaption) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const auto globalAt = [event] {
+            return static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        };
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            if (mouse->button() == Qt::LeftButton)
-                stCaptionMouseDown(mouse->globalPosition().toPoint());
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                stCaptionMouseDown(globalAt());
             break;
         case QEvent::MouseMove:
-            stCaptionMouseMove(mouse->globalPosition().toPoint());
+            stCaptionMouseMove(globalAt());
             break;
         case QEvent::MouseButtonRelease:
             stCaptionMouseUp();
