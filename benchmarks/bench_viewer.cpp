@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -72,8 +73,15 @@ int main(int argc, char** argv) {
     }
 
     // The checked copy into the black box that every load and save of the viewer ends with.
-    // It runs on a thread of its own; this is how long that thread works on one.
+    // It runs on a thread of its own; this is how long that thread works on one. A copy that
+    // is current already is left alone: the second figure.
+    const QString box = main.BlackBoxFolder() + QFileInfo(doc).fileName();
     const double blackBox = BestOf(3, [&] {
+        QFile::remove(box);
+        main.CopyToBlackBox();
+        main.WaitForCopies();
+    });
+    const double blackBoxCurrent = BestOf(3, [&] {
         main.CopyToBlackBox();
         main.WaitForCopies();
     });
@@ -160,6 +168,7 @@ int main(int argc, char** argv) {
         {"viewer: tag click", "tagclick", tagClick},
         {"viewer: SaveDocument after a reorder", "savedocument", save},
         {"black box: checked copy", "blackbox", blackBox},
+        {"black box: copy already current", "blackboxcurrent", blackBoxCurrent},
         {"tray: menu opens", "traymenu", trayMenu},
         {"tray: Send to Clipboard opens", "sendto", sendTo},
         {"search: slowest field on the rows", "searchfield", fieldWorst},

@@ -1,6 +1,7 @@
 #include "document/Backups.h"
 
 #include "storage/uBigIni.h"
+#include "storage/uHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,9 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -108,13 +107,8 @@ bool CheckedCopy(const QString& source, const QString& target, bool keepTimes, Q
         *reason = e.Message();
         return false;
     }
-    if (keepTimes) {
-        struct stat st {};
-        if (::stat(QFile::encodeName(source).constData(), &st) == 0) {
-            const timespec times[2] = {st.st_atim, st.st_mtim};
-            ::utimensat(AT_FDCWD, QFile::encodeName(temp.fileName()).constData(), times, 0);
-        }
-    }
+    if (keepTimes)
+        CopyFileTimes(source, temp.fileName());
     if (std::rename(QFile::encodeName(temp.fileName()).constData(),
                     QFile::encodeName(target).constData()) != 0) {
         *reason = QStringLiteral("Cannot replace \"%1\": %2")

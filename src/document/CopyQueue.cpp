@@ -2,7 +2,24 @@
 
 #include "document/Backups.h"
 
+#include <QFileInfo>
 #include <QMutexLocker>
+
+namespace {
+
+// The target holds the source as it stands: the same size, and written after the source was
+// (a copy that keeps the times carries the source's own). Opening a document asks for its
+// black-box copy at more than one step; the file is copied once.
+bool isCurrentCopy(const QString& source, const QString& target, bool keepTimes) {
+    const QFileInfo from(source);
+    const QFileInfo to(target);
+    if (!to.isFile() || to.size() != from.size())
+        return false;
+    return keepTimes ? to.lastModified() == from.lastModified()
+                     : to.lastModified() > from.lastModified();
+}
+
+} // namespace
 
 TCopyQueue::TCopyQueue(QObject* parent) : QObject(parent) {
     m_pool.setMaxThreadCount(1); // one copy at a time, in order
@@ -25,8 +42,9 @@ void TCopyQueue::Request(const QString& source, const QString& target, bool keep
             if (m_latest.value(target) != serial)
                 return; // a newer copy to the same place follows
         }
-        TResult result{target, false, QString()};
-        result.Ok = CheckedCopy(source, target, keepTimes, &result.Reason);
+        TResult result{target, true, QString()};
+        if (!isCurrentCopy(source, target, keepTimes))
+            result.Ok = CheckedCopy(source, target, keepTimes, &result.Reason);
         QMutexLocker lock(&m_mutex);
         m_results << result;
         QMetaObject::invokeMethod(this, &TCopyQueue::Deliver, Qt::QueuedConnection);

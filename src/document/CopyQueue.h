@@ -2,7 +2,8 @@
 
 // Checked copies (see Backups.h) made on a thread of their own, in the order they were asked
 // for: copying a large document never holds up the window that asked. A later request for
-// the same target replaces one that has not started yet.
+// the same target replaces one that has not started yet, and a target that already holds the
+// source as it stands is left as it is.
 
 #include <QHash>
 #include <QList>

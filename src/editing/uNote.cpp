@@ -32,10 +32,6 @@ namespace {
 
 constexpr int StripHeight = 24;
 
-QString placeSection(const QString& noteId) {
-    return QStringLiteral("Form_") + noteId;
-}
-
 // The strip's two buttons are drawn in the note's own text colour, so that they show on
 // whatever background the note has.
 QIcon strokeIcon(bool close, const QColor& colour) {
@@ -269,8 +265,8 @@ void TfrmNote::stCaptionMouseUp() {
         return;
     m_place = m_shownAt;
     TBigIniFile& doc = m_host.Document();
-    doc.WriteInteger(placeSection(m_noteId), QStringLiteral("Top"), m_place.y());
-    doc.WriteInteger(placeSection(m_noteId), QStringLiteral("Left"), m_place.x());
+    doc.WriteInteger(NoteFormPlaceSection(m_noteId), QStringLiteral("Top"), m_place.y());
+    doc.WriteInteger(NoteFormPlaceSection(m_noteId), QStringLiteral("Left"), m_place.x());
     try {
         doc.UpdateFile();
     } catch (const EJotwellError& e) {
@@ -351,12 +347,16 @@ void TfrmNote::closeEvent(QCloseEvent* event) {
         deleteLater();
 }
 
+QString NoteFormPlaceSection(const QString& noteId) {
+    return QStringLiteral("Form_") + noteId;
+}
+
 // --- filling from the document --------------------------------------------------------
 
 void FillNoteForm(TfrmNote& form, TBigIniFile& document, const QString& noteId) {
     const NoteRecord note = ReadNote(document, noteId, NoteFormNoteDefaults());
     form.ShowNote(note.Title, note.Note, note.FontName, note.Fore, note.Back);
-    const QString place = placeSection(noteId);
+    const QString place = NoteFormPlaceSection(noteId);
     const QPoint current = form.Place();
     form.PlaceAt({document.ReadInteger(place, QStringLiteral("Left"), current.x()),
                   document.ReadInteger(place, QStringLiteral("Top"), current.y())});

@@ -91,6 +91,9 @@ private:
     bool m_closing = false;
 };
 
+// The section of the document that keeps a note form's place: "Form_" and the note's id.
+QString NoteFormPlaceSection(const QString& noteId);
+
 // Fills a note form with note noteId of document: caption, text, face and colours (black on
 // white in Times New Roman, "Untitled", where the note has none, also for a colour that
 // does not read), its place and stay-on-top state from the note's "Form_" section, and keeps

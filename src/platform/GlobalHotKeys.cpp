@@ -1,5 +1,7 @@
 #include "platform/GlobalHotKeys.h"
 
+#include "platform/X11.h"
+
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -11,16 +13,6 @@ constexpr quint16 NumLock = XCB_MOD_MASK_2;
 constexpr quint16 CapsLock = XCB_MOD_MASK_LOCK;
 constexpr quint16 LockVariants[] = {0, NumLock, CapsLock, NumLock | CapsLock};
 
-xcb_connection_t* connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_window_t rootWindow(xcb_connection_t* c) {
-    const xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    return it.rem ? it.data->root : XCB_NONE;
-}
-
 } // namespace
 
 TGlobalHotKeys::TGlobalHotKeys(QObject* parent) : QObject(parent) {}
@@ -30,10 +22,10 @@ TGlobalHotKeys::~TGlobalHotKeys() {
 }
 
 bool TGlobalHotKeys::Register(int id, quint16 modifiers, quint32 keysym) {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = X11Connection();
     if (!c)
         return false;
-    const xcb_window_t root = rootWindow(c);
+    const xcb_window_t root = X11Root(c);
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
     xcb_keycode_t* codes = symbols ? xcb_key_symbols_get_keycode(symbols, keysym) : nullptr;
     const xcb_keycode_t keycode = codes ? codes[0] : 0;
@@ -69,9 +61,9 @@ bool TGlobalHotKeys::Register(int id, quint16 modifiers, quint32 keysym) {
 }
 
 void TGlobalHotKeys::UnregisterAll() {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = X11Connection();
     if (c) {
-        const xcb_window_t root = rootWindow(c);
+        const xcb_window_t root = X11Root(c);
         for (const Grab& grab : m_grabs)
             for (const quint16 lock : LockVariants)
                 xcb_ungrab_key(c, grab.Keycode, root, grab.Modifiers | lock);

@@ -1,28 +1,14 @@
 #include "platform/WindowHints.h"
 
-#include <QGuiApplication>
+#include "platform/X11.h"
+
 #include <QWidget>
 #include <QWindow>
-
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-xcb_connection_t* connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return result;
-}
 
 bool hasAtom(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t wanted) {
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
@@ -37,21 +23,16 @@ bool hasAtom(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_
     return found;
 }
 
-xcb_window_t rootOf(xcb_connection_t* c) {
-    const xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    return it.rem ? it.data->root : XCB_NONE;
-}
-
 } // namespace
 
 void KeepOutOfTaskBar(QWidget* window) {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = X11Connection();
     if (!c || !window)
         return;
     const auto id = xcb_window_t(window->winId()); // creates the native window, unmapped
-    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t skipTaskbar = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
-    const xcb_atom_t skipPager = atom(c, "_NET_WM_STATE_SKIP_PAGER");
+    const xcb_atom_t state = X11Atom(c, "_NET_WM_STATE");
+    const xcb_atom_t skipTaskbar = X11Atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_atom_t skipPager = X11Atom(c, "_NET_WM_STATE_SKIP_PAGER");
     if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE)
         return;
     if (window->isVisible()) {
@@ -66,7 +47,7 @@ void KeepOutOfTaskBar(QWidget* window) {
         event.data.data32[1] = skipTaskbar;
         event.data.data32[2] = skipPager;
         event.data.data32[3] = 1; // from an ordinary application
-        xcb_send_event(c, 0, rootOf(c),
+        xcb_send_event(c, 0, X11Root(c),
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&event));
     } else {
@@ -98,11 +79,11 @@ bool StaysOnTop(const QWidget* window) {
 }
 
 QMargins FrameExtents(const QWidget* window) {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = X11Connection();
     if (!c || !window || !window->windowHandle())
         return {};
     const auto id = xcb_window_t(window->winId());
-    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t extents = X11Atom(c, "_NET_FRAME_EXTENTS");
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         c, xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
     QMargins margins;

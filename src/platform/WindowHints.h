@@ -1,7 +1,9 @@
 #pragma once
 
-// What a small desktop window asks of the window manager: to stay out of the task bar and to
-// stay above the windows of all programs. Both work on a window that is shown already.
+// What a small desktop window asks of the window manager, and what the manager tells of it:
+// staying out of the task bar, staying above the windows of all programs, the frame around it.
+
+#include <QMargins>
 
 class QWidget;
 
@@ -16,5 +18,4 @@ bool StaysOnTop(const QWidget* window);
 
 // The frame the window manager put around a shown window (_NET_FRAME_EXTENTS on X11); empty
 // while it is not known.
-#include <QMargins>
 QMargins FrameExtents(const QWidget* window);

@@ -21,10 +21,6 @@
 
 namespace {
 
-QString twoDigits(int n) {
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
 bool isInside(const QString& path, const QString& folder) {
     return QFileInfo(path).absolutePath() == QFileInfo(folder + QStringLiteral(".")).absolutePath();
 }
@@ -55,9 +51,8 @@ void TfrmMain::tmrBackupTimer() {
     const QString folder = ::BackupDir();
     QDir().mkpath(folder);
     const QString target = folder + BackupFileName(hour);
-    m_pendingBackups.insert(
-        target,
-        {hour, twoDigits(hour) + QLatin1Char(':') + twoDigits(now.time().minute()), DocumentFile});
+    m_pendingBackups.insert(target,
+                            {hour, now.time().toString(QStringLiteral("HH:mm")), DocumentFile});
     m_copies->Request(DocumentFile, target, true);
 }
 

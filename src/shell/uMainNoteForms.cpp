@@ -13,10 +13,6 @@
 
 namespace {
 
-QString placeSection(const QString& id) {
-    return QStringLiteral("Form_") + id;
-}
-
 bool sameId(const QString& a, const QString& b) {
     return UpperAscii(a) == UpperAscii(b);
 }
@@ -54,16 +50,13 @@ void TfrmMain::OpenNoteForm(const QString& id) {
     try {
         form->SetNoteId(id);
         // A note never placed opens near the middle of the screen, each next one a little
-        // further down and right so that none hides another.
+        // further down and right so that none hides another. Its stored place and its
+        // stay-on-top state come with the filling.
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
         const int step = 24 * int(NoteForms().size() % 8);
-        const QPoint design =
-            area.center() - QPoint(form->width() / 2, form->height() / 2) + QPoint(step, step);
-        const QString place = placeSection(id);
-        form->PlaceAt({NoteDocument->ReadInteger(place, QStringLiteral("Left"), design.x()),
-                       NoteDocument->ReadInteger(place, QStringLiteral("Top"), design.y())});
-        form->SetStayOnTop(NoteDocument->ReadBool(place, QStringLiteral("StayOnTop"), false));
+        form->PlaceAt(area.center() - QPoint(form->width() / 2, form->height() / 2) +
+                      QPoint(step, step));
         FillNoteForm(*form, *NoteDocument, id);
         form->show();
     } catch (const EJotwellError&) {
@@ -73,7 +66,7 @@ void TfrmMain::OpenNoteForm(const QString& id) {
 
 void TfrmMain::SaveNoteFormPlaces(QStringList& list) {
     for (TfrmNote* form : NoteForms()) {
-        const QString place = placeSection(form->NoteId());
+        const QString place = NoteFormPlaceSection(form->NoteId());
         NoteDocument->WriteInteger(place, QStringLiteral("Top"), form->Place().y());
         NoteDocument->WriteInteger(place, QStringLiteral("Left"), form->Place().x());
         NoteDocument->WriteBool(place, QStringLiteral("StayOnTop"), form->StaysOnTop());

@@ -246,7 +246,8 @@ void TfrmMain::FillSendToPage(QMenu* page, int first) {
         return;
     const std::vector<TNoteRow>& rows = frmViewer->Notes->Rows();
     const int count = int(rows.size());
-    const int last = std::min(count, first + SendToPageSize());
+    const int pageSize = SendToPageSize();
+    const int last = std::min(count, first + pageSize);
     const QIcon icon = ThemeIcon(QStringLiteral("text-x-generic"), QStringLiteral("N"));
     for (int i = first; i < last; ++i) {
         const QString id = rows[size_t(i)].Cells[cellId];
@@ -260,7 +261,7 @@ void TfrmMain::FillSendToPage(QMenu* page, int first) {
         page->addSeparator();
         QMenu* more = page->addMenu(QStringLiteral("More\u2026 (%1 to %2 of %3)")
                                         .arg(last + 1)
-                                        .arg(std::min(count, last + SendToPageSize()))
+                                        .arg(std::min(count, last + pageSize))
                                         .arg(count));
         more->setObjectName(QStringLiteral("mnuSendToMore"));
         connect(more, &QMenu::aboutToShow, this,

@@ -212,10 +212,14 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* re
         *reason = out.errorString();
         return false;
     }
+    CopyFileTimes(source, target);
+    return true;
+}
+
+void CopyFileTimes(const QString& source, const QString& target) {
     struct stat st {};
     if (::stat(QFile::encodeName(source).constData(), &st) == 0) {
         const timespec times[2] = {st.st_atim, st.st_mtim};
         ::utimensat(AT_FDCWD, QFile::encodeName(target).constData(), times, 0);
     }
-    return true;
 }

@@ -35,6 +35,8 @@ void AddToRecentList(const QString& settingsPath, const QString& section, const 
 // target once complete. False with the system's reason when it fails; target is then as it
 // was.
 bool CopyFileReplacing(const QString& source, const QString& target, QString* reason);
+// Gives target the access and modification times of source (a failure leaves them).
+void CopyFileTimes(const QString& source, const QString& target);
 
 // The text with blanks and control characters trimmed from both ends.
 QString TrimControls(const QString& text);

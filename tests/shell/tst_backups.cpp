@@ -152,6 +152,10 @@ private slots:
         main()->WaitForCopies();
         const QString box = BlackBoxDir() + QStringLiteral("notes.Jotwell");
         QCOMPARE(ReadBytes(box), ReadBytes(m_session.Doc));
+        const QDateTime copied = QFileInfo(box).lastModified();
+        main()->CopyToBlackBox(); // the document has not changed: the copy stays as it is
+        main()->WaitForCopies();
+        QCOMPARE(QFileInfo(box).lastModified(), copied);
         m_session.Viewer()->SelectRows({1});
         m_session.Viewer()->actNoteMoveUp->trigger();
         m_session.Viewer()->actFileSave->trigger();
