@@ -75,6 +75,18 @@ QString BackupFileName(int hour) {
     return QStringLiteral("Config Backup - ") + twoDigits(hour) + QStringLiteral(".cfg");
 }
 
+QString KeptCopyName(const QString& documentPath, const QDateTime& when) {
+    const QFileInfo info(documentPath);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
+                         QStringLiteral(" (") +
+                         when.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    QString name = stem + QLatin1Char(')') + suffix;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = stem + QStringLiteral(" %1)").arg(n) + suffix;
+    return name;
+}
+
 bool CheckedCopy(const QString& source, const QString& target, bool keepTimes, QString* reason) {
     QString why;
     const QByteArray bytes = readAll(source, &why);

@@ -12,6 +12,11 @@
 // "Config Backup - " and the hour as two digits, ".cfg".
 QString BackupFileName(int hour);
 
+// A name beside the document for a version of it kept as a copy: the document's base name,
+// the date and time in brackets ("Notes (2026-12-15 14.35.02).Jotwell"), and a number when
+// a file of that name is there already.
+QString KeptCopyName(const QString& documentPath, const QDateTime& when);
+
 // Copies source to target: the bytes go to a new file in the target's folder, which must read
 // back as the same bytes and load as an INI file before it takes the target's name. keepTimes:
 // the copy keeps the source's access and modification times. On failure the target is as it

@@ -35,8 +35,10 @@ std::optional<NoteRecord> StoreEditedNote(TfrmDLGEditor& editor, IJotwellHost& h
     if (!host.ConfirmDocumentWrite())
         return std::nullopt;
     note.NoteId = id;
+    // A note deleted by another program while it was edited here comes back as a new one.
+    const bool listed = host.Document().Sections().Find(id.toUtf8()) != nullptr;
     try {
-        StoreNote(host.Document(), note, TStoreMode::Edit);
+        StoreNote(host.Document(), note, listed ? TStoreMode::Edit : TStoreMode::Add);
     } catch (const EInOutError& e) {
         ShowErrorMessage(e.Message() +
                          QStringLiteral("\n\nThe change is kept and saved with the next change."));

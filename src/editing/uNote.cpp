@@ -264,6 +264,10 @@ void TfrmNote::stCaptionMouseUp() {
     if (m_shownAt == m_shownAtDragFrom || m_noteId.isEmpty())
         return;
     m_place = m_shownAt;
+    // The document may be read again first (another program changed it); this form may then
+    // be closed, its note gone there.
+    if (!m_host.ConfirmDocumentWrite() || m_closing)
+        return;
     TBigIniFile& doc = m_host.Document();
     doc.WriteInteger(NoteFormPlaceSection(m_noteId), QStringLiteral("Top"), m_place.y());
     doc.WriteInteger(NoteFormPlaceSection(m_noteId), QStringLiteral("Left"), m_place.x());

@@ -164,6 +164,14 @@ private:
     void ReportCopyFailure(const QString& target, const QString& text);
     void CopyFinished(const QString& target, bool ok, const QString& reason);
     void StoreNoteFormsList();
+    // Before a write of the document: when another program changed its file, the user
+    // decides (keep both, reload, overwrite); a file that went missing is written again.
+    // True when the write may go on; leaving: the document is about to be closed, so a
+    // reload only forgets this version.
+    bool CheckDocumentOnDisk(bool leaving = false);
+    bool RecreateDocument();
+    bool KeepVersionAsCopy();
+    bool ReloadDocument();
 
     std::unique_ptr<TUniqueInstance> m_unique;
     TGlobalHotKeys* m_hotKeys;

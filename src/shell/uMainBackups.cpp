@@ -41,7 +41,7 @@ void TfrmMain::tmrBackupTimer() {
     try {
         if (frmViewer && frmViewer->RowOrderDiffers())
             frmViewer->SaveDocument(TfrmViewer::TSaveKind::Automatic);
-        if (!m_foreign)
+        if (!m_foreign && NoteDocument->Modified() && ConfirmDocumentWrite())
             NoteDocument->UpdateFile();
     } catch (const EJotwellError& e) {
         ShowErrorMessage(e.Message()); // the copy below still keeps what the file holds

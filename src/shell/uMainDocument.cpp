@@ -43,11 +43,13 @@ void TfrmMain::ReplaceDocument(const QString& path) {
 void TfrmMain::ReleaseDocumentChanges() {
     if (m_foreign)
         NoteDocument->DiscardChanges();
-    else
+    else if (NoteDocument->Modified() && CheckDocumentOnDisk(true))
         NoteDocument->UpdateFile();
 }
 
 bool TfrmMain::ConfirmDocumentWrite() {
+    if (!CheckDocumentOnDisk())
+        return false;
     if (!m_foreign)
         return true;
     const QString name = QFileInfo(DocumentFile).fileName();
@@ -160,7 +162,7 @@ void TfrmMain::SaveDocumentAs() {
                         QStringLiteral("There was a problem saving as...\n\n") + reason);
         } else {
             // The viewer's state goes to the old document; not to a file that is no document.
-            if (!m_foreign) {
+            if (!m_foreign && CheckDocumentOnDisk(true)) {
                 WriteDocumentOptions(*NoteDocument, DocOptions);
                 if (frmViewer)
                     frmViewer->WritePlacement(*NoteDocument);

@@ -24,6 +24,13 @@ public:
     using EJotwellError::EJotwellError;
 };
 
+// The file on disk is no longer the one loaded or last written here: another program changed,
+// replaced or created it. Nothing was written.
+class EDiskChangeError : public EInOutError {
+public:
+    using EInOutError::EInOutError;
+};
+
 // A text could not be converted to the value asked for.
 class EConvertError : public EJotwellError {
 public:

@@ -235,6 +235,13 @@ void TSectionList::Clear() {
     m_erased = 0;
 }
 
+void TSectionList::Swap(TSectionList& other) noexcept {
+    m_index.swap(other.m_index);
+    m_items.swap(other.m_items);
+    std::swap(m_last, other.m_last);
+    std::swap(m_erased, other.m_erased);
+}
+
 void TSectionList::Compact() {
     if (m_erased == 0)
         return;

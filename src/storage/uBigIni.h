@@ -8,6 +8,7 @@
 // back exactly as it was read, whatever it holds. The loaded file stays in one buffer and
 // the lines refer into it; lines written later live in a small arena.
 
+#include "storage/DiskStamp.h"
 #include "storage/Errors.h"
 
 #include <QByteArray>
@@ -84,6 +85,7 @@ public:
     TIniSection* Add(QByteArrayView name);
     void Erase(TIniSection* section);
     void Clear();
+    void Swap(TSectionList& other) noexcept;
 
     template <typename F> void ForEach(F&& f) const {
         for (const auto& s : m_items)
@@ -107,6 +109,13 @@ private:
     QHash<Key, TIniSection*> m_index;
     TIniSection* m_last = nullptr;
     qsizetype m_erased = 0;
+};
+
+// What became of a file on disk since it was loaded or last written here.
+enum class TDiskChange {
+    None,    // it is the file as loaded or last written
+    Changed, // another program changed, replaced or created it
+    Missing, // it was there, and now is not (deleted or moved)
 };
 
 class TBigIniFile {
@@ -151,6 +160,27 @@ public:
     // Forgets the changes made in memory, so nothing is written (not even on destruction).
     void DiscardChanges() { m_modified = false; }
 
+    // --- changes made by others ----------------------------------------------------------
+    // UpdateFile never writes over a file another program changed since it was loaded or
+    // last written here: it throws EDiskChangeError instead. DiskChange tells beforehand. A
+    // file that went missing is written again (re-created) by the next UpdateFile.
+    //
+    // Size, times and inode tell most changes; when they all agree but the file was written
+    // so recently that a change within the file system's time granularity would not show,
+    // the bytes are read and hashed.
+    TDiskChange DiskChange();
+    // The file as it stands now counts as the one loaded: the next UpdateFile replaces it.
+    // When there is no file, the next UpdateFile writes the whole content again.
+    void AcceptDiskChange();
+    // Forgets the content in memory and loads the file again. When the file cannot be read,
+    // this throws and the content in memory stays as it was.
+    void Reload();
+    // Writes the content, as in memory, to another file (atomically, like UpdateFile). The
+    // document's own file and its state are left alone.
+    void SaveCopy(const QString& path) const;
+    // The time granularity assumed of every file system: FAT keeps two seconds.
+    static constexpr qint64 TimeGranularityNs = 2'000'000'000;
+
     const QString& FileName() const { return m_fileName; }
     bool Modified() const { return m_modified; }
     qint32 BufferSize() const { return m_bufferSize; }
@@ -183,15 +213,20 @@ private:
     QByteArrayView StoreLine(QByteArrayView key, QByteArrayView value);
     qint64 ItemCount(TIniSection* section, QByteArrayView countKey,
                      const QList<QByteArray>& prefixes, qint64 first);
-    void WriteContent(int fd, qsizetype& written) const;
-    bool WriteUnnamed(const QString& target, qsizetype& written) const;
-    void WriteSaveFile(const QString& target, qsizetype& written) const;
+    void WriteContent(int fd, qsizetype& written, TContentHash& hash) const;
+    bool WriteUnnamed(const QString& target, const QString& shown, qsizetype& written,
+                      TContentHash& hash) const;
+    void WriteSaveFile(const QString& target, const QString& shown, qsizetype& written,
+                       TContentHash& hash) const;
+    void Parse(QByteArray data);
+    void StampFile(const QString& path, quint64 hash);
     void ReleaseContent();
     void CompactStorage(qsizetype liveBytes);
 
     QString m_fileName;
     bool m_modified = false;
     bool m_foreign = false;
+    TDiskStamp m_stamp;
     TSectionList m_sections;
     TIniSection* m_current = nullptr; // the section the last key access found or created
     qint32 m_bufferSize = 524287;

@@ -51,20 +51,20 @@ void removeStaleSaves(const QString& target) {
     }
 }
 
-} // namespace
-
-void TBigIniFile::LoadFromFile(const QString& path) {
-    m_current = nullptr;
-    // Only a regular file is a document. The open does not block, so a FIFO or a device
-    // named by mistake is refused instead of hanging the program.
+// The whole of a regular file, and its status. A file that is not there reads as empty
+// (missing is then set). Only a regular file is a document: the open does not block, so a
+// FIFO or a device named by mistake is refused instead of hanging the program.
+QByteArray readRegularFile(const QString& path, struct stat& st, bool& missing) {
+    missing = false;
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        if (errno == ENOENT) // no file yet (a link to no file included): empty content
-            return;
+        if (errno == ENOENT) { // no file yet (a link to no file included): empty content
+            missing = true;
+            return {};
+        }
         throw EInOutError(QStringLiteral("Cannot open \"%1\": %2").arg(path, systemReason()));
     }
-    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         throw EInOutError(QStringLiteral("\u201C%1\u201D is not a regular file").arg(path));
@@ -77,9 +77,29 @@ void TBigIniFile::LoadFromFile(const QString& path) {
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EInOutError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
-    file.close();
-    removeStaleSaves(path);
+    return data;
+}
 
+} // namespace
+
+void TBigIniFile::LoadFromFile(const QString& path) {
+    m_current = nullptr;
+    struct stat st {};
+    bool missing = false;
+    QByteArray data = readRegularFile(path, st, missing);
+    if (path == m_fileName) { // the own file, not one merged into it
+        auto hash = std::make_unique<TContentHash>();
+        hash->Add(data.constData(), data.size());
+        m_stamp = missing ? TDiskStamp{} : StampOf(st, hash->Result());
+        m_stamp.TakenAt = ClockNowNs();
+    }
+    if (missing)
+        return;
+    removeStaleSaves(path);
+    Parse(std::move(data));
+}
+
+void TBigIniFile::Parse(QByteArray data) {
     // A line ends at CR, LF or CR LF; since empty lines are dropped, every run of bytes
     // between two line-break characters is a line.
     const char* p = data.constData();
@@ -122,6 +142,11 @@ void TBigIniFile::UpdateFile() {
         m_modified = false;
         return;
     }
+    if (DiskChange() == TDiskChange::Changed)
+        throw EDiskChangeError(
+            QStringLiteral("Cannot save \"%1\": another program changed the file since Jotwell "
+                           "last read or saved it.")
+                .arg(m_fileName));
     // Write through a symbolic link to the file it names, so the link stays a link. A chain
     // of links that never ends is an error, not a file to put in the link's place.
     QString target = m_fileName;
@@ -132,19 +157,31 @@ void TBigIniFile::UpdateFile() {
         target = QFileInfo(target).symLinkTarget();
     }
     qsizetype written = 0;
-    if (!WriteUnnamed(target, written))
-        WriteSaveFile(target, written);
+    auto hash = std::make_unique<TContentHash>();
+    if (!WriteUnnamed(target, m_fileName, written, *hash)) {
+        hash = std::make_unique<TContentHash>();
+        WriteSaveFile(target, m_fileName, written, *hash);
+    }
     m_modified = false;
+    StampFile(target, hash->Result());
     CompactStorage(written);
+}
+
+void TBigIniFile::SaveCopy(const QString& path) const {
+    qsizetype written = 0;
+    auto hash = std::make_unique<TContentHash>();
+    if (!WriteUnnamed(path, path, written, *hash))
+        WriteSaveFile(path, path, written, *hash);
 }
 
 // The new content is written to a file that has no name yet (O_TMPFILE), synced, given a
 // name beside the target and renamed over it. A crash before the rename leaves nothing
 // behind: no half-written file and no temporary file. False when the file system has no
 // unnamed files; the caller then writes through QSaveFile.
-bool TBigIniFile::WriteUnnamed(const QString& target, qsizetype& written) const {
+bool TBigIniFile::WriteUnnamed(const QString& target, const QString& shown, qsizetype& written,
+                               TContentHash& hash) const {
     const auto fail = [&](const QString& reason) {
-        throw EInOutError(QStringLiteral("Cannot save \"%1\": %2").arg(m_fileName, reason));
+        throw EInOutError(QStringLiteral("Cannot save \"%1\": %2").arg(shown, reason));
     };
     const QByteArray path = QFile::encodeName(target);
     const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
@@ -161,7 +198,7 @@ bool TBigIniFile::WriteUnnamed(const QString& target, qsizetype& written) const 
         ~Closer() { ::close(Fd); }
     } closer{fd};
     try {
-        WriteContent(fd, written);
+        WriteContent(fd, written, hash);
     } catch (const WriteFailure& failure) {
         fail(systemReason(failure.Error));
     }
@@ -196,12 +233,13 @@ bool TBigIniFile::WriteUnnamed(const QString& target, qsizetype& written) const 
     return true;
 }
 
-void TBigIniFile::WriteSaveFile(const QString& target, qsizetype& written) const {
+void TBigIniFile::WriteSaveFile(const QString& target, const QString& shown, qsizetype& written,
+                                TContentHash& hash) const {
     const bool existed = QFileInfo::exists(target);
     QSaveFile file(target);
     const auto fail = [&](const QString& reason) {
         file.cancelWriting();
-        throw EInOutError(QStringLiteral("Cannot save \"%1\": %2").arg(m_fileName, reason));
+        throw EInOutError(QStringLiteral("Cannot save \"%1\": %2").arg(shown, reason));
     };
     // Unbuffered, written with plain system calls: a failure then carries the system's own
     // reason ("No space left on device") rather than a buffered "Unknown error".
@@ -212,7 +250,7 @@ void TBigIniFile::WriteSaveFile(const QString& target, qsizetype& written) const
         fail(file.errorString());
     written = 0;
     try {
-        WriteContent(file.handle(), written);
+        WriteContent(file.handle(), written, hash);
     } catch (const WriteFailure& failure) {
         fail(systemReason(failure.Error));
     }
@@ -223,7 +261,7 @@ void TBigIniFile::WriteSaveFile(const QString& target, qsizetype& written) const
 }
 
 // Throws WriteFailure when the system refuses a write.
-void TBigIniFile::WriteContent(int fd, qsizetype& written) const {
+void TBigIniFile::WriteContent(int fd, qsizetype& written, TContentHash& hash) const {
     // A small file needs no buffer of the full size.
     qsizetype total = 0;
     m_sections.ForEach([&](const TIniSection& s) {
@@ -237,6 +275,7 @@ void TBigIniFile::WriteContent(int fd, qsizetype& written) const {
     std::unique_ptr<char[]> buffer(new char[size_t(capacity)]);
     qsizetype used = 0;
     const auto writeOut = [&](const char* data, qsizetype n) {
+        hash.Add(data, n);
         while (n > 0) {
             const ssize_t done = ::write(fd, data, size_t(n));
             if (done < 0) {

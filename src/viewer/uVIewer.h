@@ -28,6 +28,10 @@ public:
     TfrmViewer(IJotwellHost* host, QWidget* owner);
 
     void LoadDocument();
+    // The document was read again from its file (another program changed it): the list and
+    // the tag pane show what it holds now, the notes selected before stay selected, and the
+    // window stays where it is.
+    void ReloadDocument();
     // User: a save the user asked for (or a command's). Automatic: the timer's and closing
     // the window's, which write only a document of ours and only when something differs.
     enum class TSaveKind { User, Automatic };
@@ -43,6 +47,9 @@ public:
     QList<int> SelectedRows() const;
     // Replaces the selection in one change: the rows as ranges.
     void SelectRows(const QList<int>& rows);
+    // The ids of the selected notes, and the rows of the listed notes with these ids.
+    QStringList SelectedIds() const;
+    QList<int> RowsOfIds(const QStringList& ids) const;
     // Header-click sorting: the same column again reverses, another sorts ascending.
     void SortByColumn(int column);
     int SortColumn() const { return m_sortColumn; }

@@ -95,10 +95,12 @@ void TfrmViewer::actNoteDeleteExecute() {
     // Only No stops: closing the question counts as consent.
     if (AskYesNo(QStringLiteral("Are you sure?")) == mrNo)
         return;
+    // The notes go by id: a document read again meanwhile lists them in other rows.
+    const QStringList ids = SelectedIds();
     if (!m_host->ConfirmDocumentWrite())
         return;
     TBigIniFile& doc = m_host->Document();
-    const QList<int> rows = SelectedRows();
+    const QList<int> rows = RowsOfIds(ids);
     for (qsizetype i = rows.size() - 1; i >= 0; --i) {
         const QString id = Notes->Row(rows[i]).Cells[cellId];
         try {

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QSet>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
@@ -98,13 +99,23 @@ void TfrmViewer::LoadDocument() {
     m_host->CopyToBlackBox();
 }
 
+void TfrmViewer::ReloadDocument() {
+    const QStringList selected = SelectedIds();
+    Notes->SetRows(ReadNoteRows(m_host->Document()));
+    m_sortColumn = 0;
+    m_sortOrder = Qt::AscendingOrder;
+    lvNotes->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    SelectRows(RowsOfIds(selected));
+    harvestRows(m_host, Notes);
+    RefreshTagList();
+    SetStatusText(FileName() + QStringLiteral(" - Jotwell - Reloaded @ ") + NowText());
+}
+
 void TfrmViewer::SaveDocument(TSaveKind kind) {
-    if (kind == TSaveKind::Automatic) {
-        if (m_host->DocumentIsForeign() || !StateDiffers())
-            return;
-    } else if (!m_host->ConfirmDocumentWrite()) {
+    if (kind == TSaveKind::Automatic && (m_host->DocumentIsForeign() || !StateDiffers()))
         return;
-    }
+    if (!m_host->ConfirmDocumentWrite())
+        return;
     TBigIniFile& doc = m_host->Document();
     for (int i = 0; i < TNoteListModel::ColumnCount; ++i)
         doc.WriteInteger(kOptions, columnKey(i), lvNotes->columnWidth(i));
@@ -201,6 +212,24 @@ QList<int> TfrmViewer::SelectedRows() const {
             rows << row;
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+QStringList TfrmViewer::SelectedIds() const {
+    QStringList ids;
+    for (int row : SelectedRows())
+        ids << Notes->Row(row).Cells[cellId];
+    return ids;
+}
+
+QList<int> TfrmViewer::RowsOfIds(const QStringList& ids) const {
+    QSet<QString> wanted;
+    for (const QString& id : ids)
+        wanted.insert(UpperAscii(id));
+    QList<int> rows;
+    for (int row = 0; row < Notes->rowCount(); ++row)
+        if (wanted.contains(UpperAscii(Notes->Row(row).Cells[cellId])))
+            rows << row;
     return rows;
 }
 

@@ -31,7 +31,7 @@ void TfrmViewer::ConnectSearches() {
 // The searches' settings belong to the document; a file that is no document keeps them in
 // memory only.
 void TfrmViewer::StoreSearchSettings() {
-    if (m_host->DocumentIsForeign())
+    if (m_host->DocumentIsForeign() || !m_host->ConfirmDocumentWrite())
         return;
     try {
         m_host->Document().UpdateFile();

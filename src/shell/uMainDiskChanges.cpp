@@ -1,0 +1,123 @@
+// Changes other programs make to the open document's file: a sync tool, another Jotwell on
+// another machine, an editor. Every write of the document asks first when the file is not
+// the one Jotwell loaded or last wrote; a file that went missing is written again.
+
+#include "shell/uMain.h"
+
+#include "dialogs/ModalResults.h"
+#include "dialogs/uAsk.h"
+#include "dialogs/uDLGDiskChange.h"
+#include "dialogs/uErrors.h"
+#include "dialogs/uWarning.h"
+#include "document/Backups.h"
+#include "document/RegionalFormats.h"
+#include "editing/uNote.h"
+#include "viewer/uVIewer.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool TfrmMain::CheckDocumentOnDisk(bool leaving) {
+    if (!NoteDocument || DocumentFile.isEmpty())
+        return true;
+    switch (NoteDocument->DiskChange()) {
+    case TDiskChange::None:
+        return true;
+    case TDiskChange::Missing:
+        return RecreateDocument();
+    case TDiskChange::Changed:
+        break;
+    }
+    switch (AskDiskChange(QFileInfo(DocumentFile).fileName())) {
+    case TfrmDLGDiskChange::Overwrite:
+        NoteDocument->AcceptDiskChange();
+        return true;
+    case TfrmDLGDiskChange::KeepBoth:
+        if (!KeepVersionAsCopy())
+            return false;
+        break;
+    case TfrmDLGDiskChange::Reload:
+        if (NoteDocument->Modified() &&
+            AskYesNo(QStringLiteral("Changes made here since the document was last saved are "
+                                    "not in the file. Keep them in a copy beside it?")) == mrYes &&
+            !KeepVersionAsCopy())
+            return false;
+        break;
+    }
+    if (leaving) { // the document is left anyway: nothing of this version is written over it
+        NoteDocument->DiscardChanges();
+        return false;
+    }
+    return ReloadDocument();
+}
+
+// The file another program deleted or moved is written again, folder and all, and the user
+// is told: a document that vanishes under a sync tool comes back with every note.
+bool TfrmMain::RecreateDocument() {
+    QDir().mkpath(QFileInfo(DocumentFile).absolutePath());
+    NoteDocument->AcceptDiskChange();
+    m_foreign = false; // whatever the file was, it is gone: nothing of it can be lost now
+    try {
+        NoteDocument->UpdateFile();
+    } catch (const EJotwellError& e) {
+        ShowErrorMessage(e.Message());
+        return false;
+    }
+    const QString text = QFileInfo(DocumentFile).fileName() +
+                         QStringLiteral(" was deleted or moved by another program - Saved again @ ") +
+                         NowText();
+    if (frmViewer)
+        frmViewer->SetStatusText(text);
+    Notify(text);
+    CopyToBlackBox();
+    return true;
+}
+
+// This version of the document, as in memory, goes to a file of its own beside it.
+bool TfrmMain::KeepVersionAsCopy() {
+    const QString path = KeptCopyName(DocumentFile, CurrentDateTime());
+    try {
+        NoteDocument->SaveCopy(path);
+    } catch (const EJotwellError& e) {
+        ShowErrorMessage(e.Message() + QStringLiteral("\n\nThe document was left as it is."));
+        return false;
+    }
+    ShowWarning(QStringLiteral("Jotwell"),
+                QStringLiteral("This version of %1 was saved as a copy:\n\n%2")
+                    .arg(QFileInfo(DocumentFile).fileName(), QDir::toNativeSeparators(path)));
+    return true;
+}
+
+// The document is read again from its file; the windows show what it holds now and stay
+// where they are.
+bool TfrmMain::ReloadDocument() {
+    try {
+        NoteDocument->Reload();
+    } catch (const EJotwellError& e) {
+        ShowErrorMessage(e.Message());
+        return false;
+    }
+    m_foreign = NoteDocument->LooksForeign();
+    DocOptions = ReadDocumentOptions(*NoteDocument);
+    Initials = ReadDocumentInitials(*NoteDocument, QFileInfo(DocumentFile).fileName());
+    SetTrayHint();
+    for (TfrmNote* form : NoteForms()) {
+        if (NoteDocument->ReadString(form->NoteId(), QStringLiteral("Title"), QString())
+                .isEmpty()) {
+            form->close(); // its note was deleted there
+            continue;
+        }
+        const QPoint place = form->Place();
+        try {
+            FillNoteForm(*form, *NoteDocument, form->NoteId());
+        } catch (const EJotwellError&) {
+            // it shows the note as it was
+        }
+        form->PlaceAt(place);
+    }
+    if (frmViewer)
+        frmViewer->ReloadDocument();
+    CopyToBlackBox();
+    DrawTrayIcon();
+    return true;
+}
