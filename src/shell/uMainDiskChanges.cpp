@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 bool TfrmMain::CheckDocumentOnDisk(bool leaving) {
     if (!NoteDocument || DocumentFile.isEmpty())
@@ -66,8 +67,12 @@ bool TfrmMain::RecreateDocument() {
     const QString text = QFileInfo(DocumentFile).fileName() +
                          QStringLiteral(" was deleted or moved by another program - Saved again @ ") +
                          NowText();
-    if (frmViewer)
-        frmViewer->SetStatusText(text);
+    // Said once the command that wrote it is done, so that its own status text does not
+    // cover this one.
+    QTimer::singleShot(0, this, [this, text] {
+        if (frmViewer)
+            frmViewer->SetStatusText(text);
+    });
     Notify(text);
     CopyToBlackBox();
     return true;

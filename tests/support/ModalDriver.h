@@ -137,8 +137,12 @@ private:
             m_polling = m_forbid;
             if (!m_forbid)
                 return;
+            // A dialog whose answer is still running (or closing it) is no stranger.
             QWidget* modal = QApplication::activeModalWidget();
-            if (modal && modal->isVisible()) {
+            const bool answered =
+                std::any_of(m_answered.begin(), m_answered.end(),
+                            [modal](const QPointer<QWidget>& w) { return w == modal; });
+            if (modal && modal->isVisible() && !answered) {
                 if (m_failure.isEmpty())
                     m_failure = QStringLiteral("unexpected modal %1 \"%2\"")
                                     .arg(QString::fromLatin1(modal->metaObject()->className()),

@@ -1,0 +1,363 @@
+// A document changed by another program while Jotwell has it open: every path that writes
+// it asks first, each answer does what it says, and nothing is lost.
+
+#include "dialogs/uAsk.h"
+#include "dialogs/uDLGDiskChange.h"
+#include "dialogs/uWarning.h"
+#include "document/RegionalFormats.h"
+#include "editing/uDLGEditor.h"
+#include "editing/uNote.h"
+#include "shell/uMain.h"
+#include "storage/uBigIni.h"
+#include "support/ModalDriver.h"
+#include "support/TestSupport.h"
+#include "viewer/NoteListModel.h"
+#include "viewer/uVIewer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+QDateTime g_now(QDate(2026, 12, 15), QTime(21, 5, 7));
+QDateTime clock() {
+    return g_now;
+}
+
+const QByteArray Fixture = "[Options]\r\nDoBackup=1\r\nDoNotifier=0\r\n\r\n"
+                           "[Content]\r\nCount=2\r\n1={A}\r\n2={B}\r\n\r\n"
+                           "[{A}]\r\nTitle=alpha\r\nNoteCount=1\r\nNoteLine0=a\r\n\r\n"
+                           "[{B}]\r\nTitle=beta\r\nNoteCount=1\r\nNoteLine0=b\r\n\r\n";
+
+QStringList contentOf(const QString& path) {
+    TBigIniFile doc(path);
+    QStringList ids;
+    doc.ReadList(QStringLiteral("Content"), ids, QString());
+    return ids;
+}
+
+QString titleOf(const QString& path, const QString& id) {
+    TBigIniFile doc(path);
+    return doc.ReadString(id, QStringLiteral("Title"), QStringLiteral("<none>"));
+}
+
+// Another Jotwell adds its note {T} "theirs".
+void appendTheirs(const QString& path) {
+    TBigIniFile other(path);
+    QStringList ids;
+    other.ReadList(QStringLiteral("Content"), ids, QString());
+    other.WriteList(QStringLiteral("Content"), ids << QStringLiteral("{T}"));
+    other.WriteString(QStringLiteral("{T}"), QStringLiteral("Title"), QStringLiteral("theirs"));
+    other.UpdateFile();
+}
+
+// The three kinds of change: a note added elsewhere, the file replaced by another one, and
+// a change of the same size right after Jotwell's own write, with the times put back (only
+// the bytes tell it).
+void changeFile(const QString& path, const QString& kind) {
+    if (kind == QLatin1String("appended")) {
+        appendTheirs(path);
+    } else if (kind == QLatin1String("replaced")) {
+        const QString other = path + QStringLiteral(".other");
+        WriteBytes(other, "[Content]\r\nCount=1\r\n1={T}\r\n\r\n[{T}]\r\nTitle=theirs\r\n\r\n");
+        QCOMPARE(std::rename(QFile::encodeName(other), QFile::encodeName(path)), 0);
+    } else {
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        QByteArray bytes = ReadBytes(path);
+        bytes.replace("Title=alpha", "Title=ALPHA");
+        WriteBytes(path, bytes);
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+}
+
+ModalDriver::Action typeTitle(const QString& title) {
+    return [title](QWidget* w) {
+        auto* editor = static_cast<TfrmDLGEditor*>(w);
+        editor->txtTitle->setText(title);
+        ModalDriver::Type(editor, "memNote", QStringLiteral("body"));
+        QTRY_VERIFY(editor->ButtonPanel1->button(QDialogButtonBox::Ok)->isEnabled());
+        ModalDriver::ClickButton(editor, QStringLiteral("OK"));
+    };
+}
+
+void answerDiskChange(ModalDriver& driver, const QString& button, int* asked = nullptr) {
+    driver.Answer("TfrmDLGDiskChange", QString(), [button, asked](QWidget* w) {
+        if (asked)
+            ++*asked;
+        ModalDriver::ClickButton(w, button);
+    });
+}
+
+void answerAsk(ModalDriver& driver, bool yes) {
+    driver.Answer("TfrmAsk", QString(), [yes](QWidget* w) {
+        auto* ask = static_cast<TfrmAsk*>(w);
+        (yes ? ask->BitBtn1 : ask->BitBtn2)->click();
+    });
+}
+
+void drag(TfrmNote* form, int dx, int dy) {
+    QTest::mousePress(form->stCaption, Qt::LeftButton, {}, QPoint(10, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10),
+                     form->stCaption->mapToGlobal(QPointF(10 + dx, 10 + dy)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(form->stCaption, &move);
+    QTest::mouseRelease(form->stCaption, Qt::LeftButton, {}, QPoint(10 + dx, 10 + dy));
+}
+
+} // namespace
+
+class TestExternalChanges : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    QString m_doc;
+    QString keptCopy() const {
+        return QFileInfo(m_doc).absolutePath() + QStringLiteral("/doc (") +
+               g_now.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")) + QStringLiteral(").Jotwell");
+    }
+
+private slots:
+    void initTestCase() {
+        SilencePlatformNoise();
+        SetClockForTesting(&clock);
+    }
+    void init() {
+        g_now = QDateTime(QDate(2026, 12, 15), QTime(21, 5, 7));
+        m_home = UseFreshHome();
+        m_doc = m_home->filePath(QStringLiteral("doc.Jotwell"));
+        WriteBytes(m_doc, Fixture);
+    }
+
+    // A capture after each kind of change, with each answer.
+    void captureAnswers_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("answer");
+        for (const char* change : {"appended", "replaced", "same second"})
+            for (const char* answer : {"Keep both", "Reload", "Overwrite"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(change, answer)))
+                    << QString::fromLatin1(change) << QString::fromLatin1(answer);
+    }
+    void captureAnswers() {
+        QFETCH(QString, change);
+        QFETCH(QString, answer);
+        TfrmMain main;
+        main.FormCreate({m_doc});
+        ModalDriver driver;
+        driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("mine")));
+        main.actNoteAddExecute(); // the program's own write: no question
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        const QByteArray ours = ReadBytes(m_doc);
+
+        changeFile(m_doc, change);
+        const QByteArray theirs = ReadBytes(m_doc);
+        int asked = 0;
+        QString told;
+        driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("new")));
+        answerDiskChange(driver, answer, &asked);
+        if (answer == QLatin1String("Keep both"))
+            driver.Answer("TfrmDLGWarning", QString(), [&](QWidget* w) {
+                told = static_cast<TfrmDLGWarning*>(w)->memMSG->toPlainText();
+                w->close();
+            });
+        driver.Forbid();
+        main.actNoteAddExecute();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(asked, 1);
+
+        const QStringList ids = contentOf(m_doc);
+        QCOMPARE(titleOf(m_doc, ids.last()), QStringLiteral("new"));
+        if (answer == QLatin1String("Overwrite")) {
+            // Ours, and the note: the other program's version is gone, as asked.
+            QVERIFY(!ReadBytes(m_doc).contains("theirs"));
+            QVERIFY(!ReadBytes(m_doc).contains("ALPHA"));
+            QCOMPARE(ids.size(), 4);
+            QCOMPARE(titleOf(m_doc, ids[2]), QStringLiteral("mine"));
+        } else {
+            // The file as the other program left it, and the note added to it.
+            TBigIniFile before(m_doc + QStringLiteral(".theirs"));
+            WriteBytes(before.FileName(), theirs);
+            before.Reload();
+            QStringList listed;
+            before.ReadList(QStringLiteral("Content"), listed, QString());
+            QCOMPARE(ids, listed << ids.last());
+            QStringList sections;
+            before.ReadSections(sections);
+            TBigIniFile now(m_doc);
+            for (const QString& section : sections) {
+                if (section == QLatin1String("Content"))
+                    continue;
+                QStringList a, b;
+                before.ReadSectionValues(section, a);
+                now.ReadSectionValues(section, b);
+                QCOMPARE(b, a);
+            }
+        }
+        if (answer == QLatin1String("Keep both")) {
+            QCOMPARE(ReadBytes(keptCopy()), ours); // this version, byte for byte
+            QVERIFY2(told.contains(keptCopy()), qPrintable(told));
+        } else {
+            QVERIFY(!QFileInfo::exists(keptCopy()));
+        }
+        // The viewer shows what the file holds.
+        QCOMPARE(main.Viewer()->Notes->rowCount(), ids.size());
+        main.FormClose();
+    }
+
+    // Every path that writes the document asks; Reload keeps the other program's note and
+    // does what the path was for. Changes here that were never saved are offered as a copy.
+    void everyPathAsks_data() {
+        QTest::addColumn<QString>("path");
+        for (const char* path :
+             {"capture", "edit", "save", "delete", "note form", "backup", "close"})
+            QTest::newRow(path) << QString::fromLatin1(path);
+    }
+    void everyPathAsks() {
+        QFETCH(QString, path);
+        auto main = std::make_unique<TfrmMain>();
+        main->FormCreate({m_doc});
+        TfrmViewer* viewer = main->Viewer();
+        TfrmNote* form = nullptr;
+        if (path == QLatin1String("note form")) {
+            main->OpenNoteForm(QStringLiteral("{A}"));
+            QCOMPARE(main->NoteForms().size(), 1);
+            form = main->NoteForms().first();
+        }
+        const bool unsaved = path == QLatin1String("backup") || path == QLatin1String("close");
+        if (unsaved)
+            main->Document().WriteString(QStringLiteral("Options"), QStringLiteral("Unsaved"),
+                                         QStringLiteral("here"));
+        appendTheirs(m_doc);
+
+        ModalDriver driver;
+        int asked = 0;
+        if (path == QLatin1String("capture"))
+            driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("new")));
+        else if (path == QLatin1String("edit"))
+            driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("alpha 2")));
+        else if (path == QLatin1String("delete"))
+            answerAsk(driver, true); // "Are you sure?"
+        answerDiskChange(driver, QStringLiteral("Reload"), &asked);
+        if (unsaved)
+            answerAsk(driver, path == QLatin1String("backup")); // keep them in a copy?
+        if (path == QLatin1String("backup"))
+            driver.Answer("TfrmDLGWarning", QString(), [](QWidget* w) { w->close(); });
+        driver.Forbid();
+
+        if (path == QLatin1String("capture")) {
+            main->actNoteAddExecute();
+        } else if (path == QLatin1String("edit")) {
+            viewer->SelectRows({0});
+            viewer->actNoteEdit->trigger();
+        } else if (path == QLatin1String("save")) {
+            viewer->actFileSaveExecute();
+        } else if (path == QLatin1String("delete")) {
+            viewer->SelectRows({1});
+            viewer->actNoteDeleteExecute();
+        } else if (path == QLatin1String("note form")) {
+            drag(form, 30, 20);
+        } else if (path == QLatin1String("backup")) {
+            g_now = g_now.addSecs(3600);
+            main->tmrBackupTimer();
+        } else {
+            main->FormClose();
+        }
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(asked, 1);
+
+        const QStringList ids = contentOf(m_doc);
+        QVERIFY(ids.contains(QStringLiteral("{T}")));
+        QCOMPARE(titleOf(m_doc, QStringLiteral("{T}")), QStringLiteral("theirs"));
+        QVERIFY(!ReadBytes(m_doc).contains("Unsaved=here"));
+        if (path == QLatin1String("capture")) {
+            QCOMPARE(ids.size(), 4);
+            QCOMPARE(titleOf(m_doc, ids.last()), QStringLiteral("new"));
+        } else if (path == QLatin1String("edit")) {
+            QCOMPARE(titleOf(m_doc, QStringLiteral("{A}")), QStringLiteral("alpha 2"));
+        } else if (path == QLatin1String("delete")) {
+            QCOMPARE(ids, (QStringList{"{A}", "{T}"}));
+            QCOMPARE(titleOf(m_doc, QStringLiteral("{B}")), QStringLiteral("<none>"));
+        } else if (path == QLatin1String("note form")) {
+            TBigIniFile doc(m_doc);
+            QCOMPARE(doc.ReadInteger(QStringLiteral("Form_{A}"), QStringLiteral("Left"), -1),
+                     form->Place().x());
+        } else if (path == QLatin1String("save")) {
+            QVERIFY(ReadBytes(m_doc).contains("Column0="));
+        }
+        if (path == QLatin1String("backup"))
+            QVERIFY(ReadBytes(keptCopy()).contains("Unsaved=here"));
+        else
+            QVERIFY(!QFileInfo::exists(keptCopy()));
+        if (path != QLatin1String("close"))
+            QCOMPARE(viewer->Notes->rowCount(), ids.size());
+        main.reset();
+        QVERIFY(ids.contains(QStringLiteral("{T}"))); // and closing later writes nothing over it
+        QCOMPARE(titleOf(m_doc, QStringLiteral("{T}")), QStringLiteral("theirs"));
+    }
+
+    // Deleted or moved away: the next write puts the whole document back, without a
+    // question, and says so.
+    void missingFileIsWrittenAgain_data() {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("moved") << true;
+    }
+    void missingFileIsWrittenAgain() {
+        QFETCH(bool, moved);
+        TfrmMain main;
+        main.FormCreate({m_doc});
+        if (moved)
+            QVERIFY(QFile::rename(m_doc, m_doc + QStringLiteral(".away")));
+        else
+            QVERIFY(QFile::remove(m_doc));
+        ModalDriver driver;
+        driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("new")));
+        driver.Forbid();
+        main.actNoteAddExecute();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        const QStringList ids = contentOf(m_doc);
+        QCOMPARE(ids.size(), 3);
+        QCOMPARE(titleOf(m_doc, QStringLiteral("{A}")), QStringLiteral("alpha"));
+        QCOMPARE(titleOf(m_doc, QStringLiteral("{B}")), QStringLiteral("beta"));
+        QCOMPARE(titleOf(m_doc, ids.last()), QStringLiteral("new"));
+        QTRY_VERIFY2(main.Viewer()->statusBar()->currentMessage().startsWith(
+                     QStringLiteral("doc.Jotwell was deleted or moved by another program")),
+                 qPrintable(main.Viewer()->statusBar()->currentMessage()));
+        main.FormClose();
+    }
+
+    // The program's own writes, however quick, never ask; an open and close writes nothing.
+    void ownWritesNeverAsk() {
+        TfrmMain main;
+        main.FormCreate({m_doc});
+        ModalDriver driver;
+        for (int i = 0; i < 3; ++i)
+            driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("n%1").arg(i)));
+        driver.Forbid();
+        for (int i = 0; i < 3; ++i) {
+            main.actNoteAddExecute();
+            main.Viewer()->actFileSaveExecute();
+        }
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(contentOf(m_doc).size(), 5);
+        const QByteArray saved = ReadBytes(m_doc);
+        main.FormClose();
+        QCOMPARE(ReadBytes(m_doc), saved);
+    }
+};
+
+QTEST_MAIN(TestExternalChanges)
+#include "tst_externalchanges.moc"
