@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -109,6 +110,13 @@ int main(int argc, char** argv) {
                             ini.UpdateFile();
                         }));
     }
+    // (e) The check every write makes first: right after the program's own write the bytes
+    // are read and hashed (a change within the time granularity would not show otherwise);
+    // once the file has settled, its status alone tells.
+    const double checkFresh = BestOf(runs, [&] { (void)ini.DiskChange(); });
+    QThread::msleep(TBigIniFile::TimeGranularityNs / 1'000'000 + 100);
+    (void)ini.DiskChange();
+    const double checkSettled = BestOf(runs, [&] { (void)ini.DiskChange(); });
     const long peak = PeakResidentBytes();
 
     std::printf("file %s: %lld bytes, %lld lines, %lld notes (%lld characters read)\n",
@@ -119,6 +127,8 @@ int main(int argc, char** argv) {
     PrintFigure("engine: ReadList + 12 fields/note", access);
     PrintFigure("floor: write + fsync", floorSave);
     PrintFigure("engine: WriteList + UpdateFile", save);
+    PrintFigure("engine: change check, just written", checkFresh);
+    PrintFigure("engine: change check, settled", checkSettled);
     std::printf("%-34s %10.1f MB\n", "peak resident", double(peak) / 1e6);
     PrintRatio("load", load / floorLoad);
     PrintRatio("access", access / load);

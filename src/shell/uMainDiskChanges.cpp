@@ -64,9 +64,9 @@ bool TfrmMain::RecreateDocument() {
         ShowErrorMessage(e.Message());
         return false;
     }
-    const QString text = QFileInfo(DocumentFile).fileName() +
-                         QStringLiteral(" was deleted or moved by another program - Saved again @ ") +
-                         NowText();
+    const QString text =
+        QFileInfo(DocumentFile).fileName() +
+        QStringLiteral(" was deleted or moved by another program - Saved again @ ") + NowText();
     // Said once the command that wrote it is done, so that its own status text does not
     // cover this one.
     QTimer::singleShot(0, this, [this, text] {

@@ -4,6 +4,7 @@
 //   jotwell_gallery viewerN|noteforms DOCUMENT
 
 #include "dialogs/uAsk.h"
+#include "dialogs/uDLGDiskChange.h"
 #include "dialogs/uDLGInputTXT.h"
 #include "dialogs/uDLGRestore.h"
 #include "dialogs/uDLGSearch.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
         auto* d = new TfrmAsk;
         d->Memo1->setPlainText(QStringLiteral("Are you sure?"));
         dialog = d;
+    } else if (name == QLatin1String("diskchange")) {
+        dialog = new TfrmDLGDiskChange(QStringLiteral("Notes.Jotwell"));
     } else if (name == QLatin1String("input")) {
         auto* d = new TfrmDLGInput;
         d->setWindowTitle(QStringLiteral("Jotwell"));

@@ -334,8 +334,8 @@ private slots:
         QCOMPARE(titleOf(m_doc, QStringLiteral("{B}")), QStringLiteral("beta"));
         QCOMPARE(titleOf(m_doc, ids.last()), QStringLiteral("new"));
         QTRY_VERIFY2(main.Viewer()->statusBar()->currentMessage().startsWith(
-                     QStringLiteral("doc.Jotwell was deleted or moved by another program")),
-                 qPrintable(main.Viewer()->statusBar()->currentMessage()));
+                         QStringLiteral("doc.Jotwell was deleted or moved by another program")),
+                     qPrintable(main.Viewer()->statusBar()->currentMessage()));
         main.FormClose();
     }
 

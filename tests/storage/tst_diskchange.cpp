@@ -53,13 +53,17 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("afterOwnWrite");
         QTest::addColumn<int>("expected");
-        const QStringList changes{"none",           "appended by another engine",
-                                  "replaced",       "same size, times put back",
-                                  "same bytes again", "permissions only",
-                                  "deleted",        "moved away"};
+        const QStringList changes{"none",
+                                  "appended by another engine",
+                                  "replaced",
+                                  "same size, times put back",
+                                  "same bytes again",
+                                  "permissions only",
+                                  "deleted",
+                                  "moved away"};
         const QList<TDiskChange> outcomes{
-            TDiskChange::None,    TDiskChange::Changed, TDiskChange::Changed, TDiskChange::Changed,
-            TDiskChange::None,    TDiskChange::None,    TDiskChange::Missing, TDiskChange::Missing};
+            TDiskChange::None, TDiskChange::Changed, TDiskChange::Changed, TDiskChange::Changed,
+            TDiskChange::None, TDiskChange::None,    TDiskChange::Missing, TDiskChange::Missing};
         for (int own = 0; own < 2; ++own)
             for (qsizetype i = 0; i < changes.size(); ++i)
                 QTest::newRow(qPrintable(changes[i] + (own ? " after a write" : " after a load")))

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Two Jotwells, each with a home of its own, on one document in a shared folder (as a sync
+# tool would keep it): they capture in turn, each write finds the other's change, and with
+# "Reload" as the answer no note is lost.   run_e2e_shared.sh PATH/TO/jotwell
+set -u
+bin="$(readlink -f "${1:?path to jotwell}")"
+source "$(dirname "$0")/e2e_lib.sh"
+start_session 1280x1024
+
+shared="$scratch/docs/shared.Jotwell"
+printf '[Options]\r\nDoNotifier=0\r\n\r\n' > "$shared"
+
+start_as() { # name: a Jotwell with its own home, data and runtime folders; pid in $app
+    local home="$scratch/$1"
+    mkdir -p "$home/home" "$home/data" "$home/runtime"
+    chmod 700 "$home/runtime"
+    HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/runtime" \
+        "$bin" "$shared" >"$scratch/$1.log" 2>&1 &
+    app=$!
+    pids+=($app)
+}
+tray_of() { # pid: that instance's tray icon
+    local w g
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        g=$(xdotool getwindowgeometry --shell "$w" | awk -F= '/WIDTH|HEIGHT/{print $2}' | xargs)
+        set -- $g
+        if [ "${1:-99}" -le 32 ] && [ "${2:-99}" -le 32 ]; then echo "$w"; return 0; fi
+    done
+    return 1
+}
+question_window() { xdotool search --onlyvisible --name '^Jotwell - Document Changed$' 2>/dev/null | head -1; }
+question_open() { [ -n "$(question_window)" ]; }
+question_closed() { [ -z "$(question_window)" ]; }
+notes_in() { grep -c '^Title=' "$shared"; }
+
+start_as first
+first=$app
+start_as second
+second=$app
+check "both instances run, each with its own tray icon" \
+    wait_for 15 eval 'tray_of $first >/dev/null && tray_of $second >/dev/null'
+
+capture() { # pid, text, expect a question (yes/no)
+    wait_for 5 editor_closed
+    xdotool mousemove --window "$(tray_of "$1")" 10 10 click 2
+    wait_for 10 editor_open || return 1
+    type_into_editor "$2" "$2"
+    if [ "$3" = yes ]; then
+        wait_for 10 question_open || return 1
+        xdotool windowactivate --sync "$(question_window)" >/dev/null 2>&1
+        sleep 0.3
+        xdotool key alt+r
+        wait_for 10 question_closed || return 1
+    fi
+    wait_for 10 has_line "$shared" "NoteLine0=$2"
+}
+
+check "the first captures: no question (nothing changed)" capture "$first" "from first 1" no
+check "the second captures: asked, reloads, stores" capture "$second" "from second 1" yes
+check "both notes are in the file" test "$(notes_in)" = 2
+check "the first captures again: asked, reloads, stores" capture "$first" "from first 2" yes
+check "the second captures again: asked, reloads, stores" capture "$second" "from second 2" yes
+check "all four notes are in the file" test "$(notes_in)" = 4
+check "Content lists all four" test "$(count_of "$shared" Content)" = 4
+check "no copy was needed" test "$(ls "$scratch/docs" | wc -l)" = 1
+
+kill -TERM "$first" "$second"
+check "both end" wait_for 10 bash -c "! kill -0 $first 2>/dev/null && ! kill -0 $second 2>/dev/null"
+check "ending writes nothing over the other's notes" test "$(notes_in)" = 4
+for text in "from first 1" "from second 1" "from first 2" "from second 2"; do
+    check "\"$text\" is kept" has_line "$shared" "NoteLine0=$text"
+done
+
+echo "e2e shared: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
