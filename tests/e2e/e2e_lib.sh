@@ -36,9 +36,11 @@ has_line() { grep -qxF -- "$2" <(tr -d '\r' < "$1" 2>/dev/null); }
 count_of() { # file section: the Count of a numbered list
     awk -v s="[$2]" 'BEGIN{RS="\r?\n"} $0==s{f=1;next} /^\[/{f=0} f&&/^Count=/{sub("Count=","");print;exit}' "$1"
 }
-tray_window() {
-    local w g
-    for w in $(xdotool search --onlyvisible --classname jotwell 2>/dev/null); do
+tray_window() { # [pid]: the tray icon (of that process)
+    local w g windows
+    if [ -n "${1:-}" ]; then windows=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null)
+    else windows=$(xdotool search --onlyvisible --classname jotwell 2>/dev/null); fi
+    for w in $windows; do
         g=$(xdotool getwindowgeometry --shell "$w" | awk -F= '/WIDTH|HEIGHT/{print $2}' | xargs)
         set -- $g
         if [ "${1:-99}" -le 32 ] && [ "${2:-99}" -le 32 ]; then echo "$w"; return 0; fi

@@ -19,15 +19,6 @@ start_as() { # name: a Jotwell with its own home, data and runtime folders; pid 
     app=$!
     pids+=($app)
 }
-tray_of() { # pid: that instance's tray icon
-    local w g
-    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-        g=$(xdotool getwindowgeometry --shell "$w" | awk -F= '/WIDTH|HEIGHT/{print $2}' | xargs)
-        set -- $g
-        if [ "${1:-99}" -le 32 ] && [ "${2:-99}" -le 32 ]; then echo "$w"; return 0; fi
-    done
-    return 1
-}
 question_window() { xdotool search --onlyvisible --name '^Jotwell - Document Changed$' 2>/dev/null | head -1; }
 question_open() { [ -n "$(question_window)" ]; }
 question_closed() { [ -z "$(question_window)" ]; }
@@ -38,11 +29,11 @@ first=$app
 start_as second
 second=$app
 check "both instances run, each with its own tray icon" \
-    wait_for 15 eval 'tray_of $first >/dev/null && tray_of $second >/dev/null'
+    wait_for 15 eval 'tray_window $first >/dev/null && tray_window $second >/dev/null'
 
 capture() { # pid, text, expect a question (yes/no)
     wait_for 5 editor_closed
-    xdotool mousemove --window "$(tray_of "$1")" 10 10 click 2
+    xdotool mousemove --window "$(tray_window "$1")" 10 10 click 2
     wait_for 10 editor_open || return 1
     type_into_editor "$2" "$2"
     if [ "$3" = yes ]; then

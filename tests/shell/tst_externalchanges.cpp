@@ -10,6 +10,7 @@
 #include "shell/uMain.h"
 #include "storage/uBigIni.h"
 #include "support/ModalDriver.h"
+#include "support/NoteFormDrag.h"
 #include "support/TestSupport.h"
 #include "viewer/NoteListModel.h"
 #include "viewer/uVIewer.h"
@@ -108,14 +109,6 @@ void answerAsk(ModalDriver& driver, bool yes) {
     });
 }
 
-void drag(TfrmNote* form, int dx, int dy) {
-    QTest::mousePress(form->stCaption, Qt::LeftButton, {}, QPoint(10, 10));
-    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10),
-                     form->stCaption->mapToGlobal(QPointF(10 + dx, 10 + dy)), Qt::NoButton,
-                     Qt::LeftButton, {});
-    QApplication::sendEvent(form->stCaption, &move);
-    QTest::mouseRelease(form->stCaption, Qt::LeftButton, {}, QPoint(10 + dx, 10 + dy));
-}
 
 } // namespace
 
@@ -268,7 +261,7 @@ private slots:
             viewer->SelectRows({1});
             viewer->actNoteDeleteExecute();
         } else if (path == QLatin1String("note form")) {
-            drag(form, 30, 20);
+            DragNoteForm(form, 30, 20);
         } else if (path == QLatin1String("backup")) {
             g_now = g_now.addSecs(3600);
             main->tmrBackupTimer();

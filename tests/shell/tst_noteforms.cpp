@@ -7,6 +7,7 @@
 #include "editing/uNote.h"
 #include "shell/uMain.h"
 #include "support/ModalDriver.h"
+#include "support/NoteFormDrag.h"
 #include "support/TestSupport.h"
 #include "support/ViewerSession.h"
 #include "viewer/NoteListModel.h"
@@ -54,15 +55,6 @@ QByteArray placeBytes(const QString& id, const QPoint& at, bool onTop) {
         .toUtf8();
 }
 
-// A drag of the form's caption strip by (dx, dy).
-void drag(TfrmNote* form, int dx, int dy) {
-    QTest::mousePress(form->stCaption, Qt::LeftButton, {}, QPoint(10, 10));
-    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10),
-                     form->stCaption->mapToGlobal(QPointF(10 + dx, 10 + dy)), Qt::NoButton,
-                     Qt::LeftButton, {});
-    QApplication::sendEvent(form->stCaption, &move);
-    QTest::mouseRelease(form->stCaption, Qt::LeftButton, {}, QPoint(10 + dx, 10 + dy));
-}
 
 } // namespace
 
@@ -99,7 +91,7 @@ private slots:
         QVERIFY(alpha && gamma);
         QVERIFY(alpha->pos() != gamma->pos()); // never placed: side by side, not one on another
         alpha->mnuStayOnTop->trigger();
-        drag(gamma, 40, 30);
+        DragNoteForm(gamma, 40, 30);
         const QPoint alphaAt = alpha->pos();
         const QPoint gammaAt = gamma->pos();
         main()->FormClose();
@@ -146,7 +138,7 @@ private slots:
         m_session.Start(Fixture + "[NoteForms]\r\nCount=1\r\n1={B}\r\n\r\n");
         QCOMPARE(openIds(main()), QStringList{QStringLiteral("{B}")});
         main()->OpenNoteForm(QStringLiteral("{A}"));
-        drag(formOf(main(), QStringLiteral("{A}")), 15, 25);
+        DragNoteForm(formOf(main(), QStringLiteral("{A}")), 15, 25);
         const QPoint alphaAt = formOf(main(), QStringLiteral("{A}"))->pos();
 
         QVERIFY(main()->OpenDocumentFile(other));
@@ -179,7 +171,7 @@ private slots:
         viewer->SelectRows({0});
         viewer->actViewNote->trigger();
         QCOMPARE(openIds(main()), QStringList{QStringLiteral("{A}")});
-        drag(formOf(main(), QStringLiteral("{A}")), 5, 5);
+        DragNoteForm(formOf(main(), QStringLiteral("{A}")), 5, 5);
         QVERIFY(doc().contains("[Form_{A}]"));
 
         ModalDriver driver;
