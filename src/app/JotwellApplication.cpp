@@ -1,5 +1,6 @@
 #include "app/JotwellApplication.h"
 
+#include "BuildInfo.h"
 #include "storage/Errors.h"
 
 #include "dialogs/uErrors.h"
@@ -13,7 +14,7 @@
 JotwellApplication::JotwellApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Jotwell"));
     setOrganizationName(QStringLiteral("Jotwell"));
-    setApplicationVersion(QStringLiteral(JOTWELL_VERSION));
+    setApplicationVersion(QStringLiteral(JOTWELL_FILE_VERSION));
     setQuitOnLastWindowClosed(false);
     // A file size limit (ulimit -f) must make a save fail and be reported like a full disk,
     // not kill the program with the note in it.

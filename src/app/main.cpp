@@ -2,16 +2,27 @@
 #include "dialogs/uErrors.h"
 #include "document/AppFolders.h"
 #include "document/Options.h"
+#include "export/CommandLine.h"
 #include "platform/Look.h"
 #include "platform/ScreenPlace.h"
 #include "platform/SingleInstance.h"
 #include "shell/uMain.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // The commands for scripts come first: no display, no running instance, no tray.
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    if (IsCommandLineCommand(words)) {
+        QCoreApplication core(argc, argv);
+        return RunCommandLine(core.arguments().mid(1), stdout, stderr);
+    }
+
     JotwellApplication app(argc, argv);
     ApplyJotwellLook(app);
     KeepWindowsOnScreen(app);

@@ -28,6 +28,9 @@ public:
     // The settings file; empty while settings are kept in memory only.
     virtual QString SettingsFile() const = 0;
     virtual QString BlackBoxFolder() const = 0;
+    // The folder files were last exported to, ending in "/"; kept in the settings.
+    virtual QString LastFolder() const = 0;
+    virtual void SetLastFolder(const QString& folder) = 0;
     // --- commands handed back -----------------------------------------------------------
     virtual void AddNote(bool fromClipboard) = 0;
     virtual void NewDocumentCommand() = 0;

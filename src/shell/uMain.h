@@ -66,6 +66,8 @@ public:
     const rOptions& ApplicationOptions() const override { return AppOptions; }
     QString SettingsFile() const override { return ConfigFileName; }
     QString BlackBoxFolder() const override { return BlackBoxDir; }
+    QString LastFolder() const override { return LastDir; }
+    void SetLastFolder(const QString& folder) override { LastDir = folder; }
     void AddNote(bool fromClipboard) override { RunCapture(fromClipboard); }
     void NewDocumentCommand() override { actFileNewExecute(); }
     void OpenDocumentCommand() override { actFileOpenExecute(); }

@@ -143,6 +143,12 @@ public:
     virtual TColor ReadColor(const QString& section, const QString& key, TColor defaultValue);
     virtual void WriteColor(const QString& section, const QString& key, TColor value);
 
+    // The bytes of a value as the file holds them (section and key in UTF-8); false when the
+    // key is missing. The view is valid until the next change of the content.
+    bool ReadBytes(QByteArrayView section, QByteArrayView key, QByteArrayView& value) {
+        return LookUp(section, key, value);
+    }
+
     void SetFileName(const QString& path);
     void ReadList(const QString& section, QStringList& items, const QString& defaultValue);
     void WriteList(const QString& section, const QStringList& items);

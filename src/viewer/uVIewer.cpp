@@ -281,13 +281,13 @@ void TfrmViewer::BuildActions() {
     connect(actViewTagSelector, &QAction::triggered, this, &TfrmViewer::actViewTagSelectorExecute);
     ConnectCommands();
     ConnectSearches();
+    ConnectExports();
     connect(actToolsTagEditor, &QAction::triggered, this, [this] {
         TfrmDLGTagEditor editor(this, m_host->SettingsFile());
         editor.exec();
     });
     // The commands that later versions bring stay visible but cannot be chosen yet.
-    for (QAction* waiting : {actApplicationSettings, actFileProperties, actFileExportToNoteCards,
-                             actFileExportToSummary, actFileExportToLinksList, actFileExportToUDF,
+    for (QAction* waiting : {actApplicationSettings, actFileProperties, actFileExportToUDF,
                              actHelpContents, actHelpAbout})
         waiting->setEnabled(false);
 }

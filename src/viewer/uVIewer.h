@@ -4,6 +4,8 @@
 // the tag pane, the ribbon, menus and status line. Its rows are the document's order in
 // memory; SaveDocument writes them back as the Content list.
 
+#include "export/ExportLines.h"
+
 #include <QMainWindow>
 #include <QRect>
 
@@ -137,6 +139,13 @@ public:
     void actSearchKeywordsExecute();
     void actSelectBySearchExecute();
 
+    // Exports (uVIewerExport.cpp) of the selected notes, or of every note when none is.
+    void actFileExportToNoteCardsExecute();
+    void actFileExportToSummaryExecute();
+    void actFileExportToLinksListExecute();
+    // The file the export dialog offers: the one chosen last.
+    QString LastExportFile() const { return m_lastExportFile; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -153,6 +162,8 @@ private:
     void BuildQuickBar();
     void ConnectCommands();
     void ConnectSearches();
+    void ConnectExports();
+    void ExportNotes(TExportKind kind);
     void StoreSearchSettings();
     void MoveSelectedNote(int step);
     QString SelectedId() const;
@@ -169,4 +180,5 @@ private:
     void NoteNormalPlace();
     QRect m_normal;
     QRect m_previousNormal;
+    QString m_lastExportFile;
 };

@@ -1,0 +1,143 @@
+#include "export/CommandLine.h"
+
+#include "BuildInfo.h"
+#include "export/ExportLines.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+namespace {
+
+const QStringList Commands{QStringLiteral("list"), QStringLiteral("export"),
+                           QStringLiteral("--help"), QStringLiteral("-h"),
+                           QStringLiteral("--version")};
+
+QString usage() {
+    return QStringLiteral(
+        "Usage: jotwell [DOCUMENT] [--add-note | --add-from-clipboard]\n"
+        "       jotwell list DOCUMENT\n"
+        "       jotwell export cards|summary|urls DOCUMENT OUTPUT [--tag TAG]\n"
+        "       jotwell --help | --version\n"
+        "\n"
+        "Without a command, Jotwell starts in the notification area (or hands DOCUMENT and the\n"
+        "options to the Jotwell already running).\n"
+        "\n"
+        "Commands (they read the document only, and need no display):\n"
+        "  list      prints each note of DOCUMENT in its order: id, title and tags, separated\n"
+        "            by tabs, one note a line\n"
+        "  export    writes the notes of DOCUMENT to OUTPUT as HTML note cards, an HTML summary\n"
+        "            or a list of their addresses; an existing OUTPUT is replaced\n"
+        "\n"
+        "Options:\n"
+        "  --tag TAG      only the notes carrying TAG (case does not matter)\n"
+        "  -h, --help     shows this text\n"
+        "  --version      shows the version\n"
+        "\n"
+        "Exit status: 0 done, 1 the command failed, 2 the command line was not understood.\n"
+        "To open a document named like a command, give its path: jotwell ./list\n");
+}
+
+void print(std::FILE* to, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+}
+
+int fail(std::FILE* err, const QString& message, int code = 1) {
+    print(err, QStringLiteral("jotwell: ") + message + QLatin1Char('\n'));
+    if (code == 2)
+        print(err, QStringLiteral("Try 'jotwell --help'.\n"));
+    return code;
+}
+
+// Whether the note's comma-separated tags hold tag (trimmed, any case).
+bool carriesTag(QByteArrayView tags, const QString& tag) {
+    for (const QString& item : QString::fromUtf8(tags).split(QLatin1Char(',')))
+        if (item.trimmed().compare(tag, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool IsCommandLineCommand(const QStringList& arguments) {
+    return !arguments.isEmpty() && Commands.contains(arguments.first());
+}
+
+int RunCommandLine(const QStringList& arguments, std::FILE* out, std::FILE* err) {
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this text."));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Version."));
+    const QCommandLineOption tag(QStringLiteral("tag"), QStringLiteral("Only notes with TAG."),
+                                 QStringLiteral("TAG"));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addOption(tag);
+    if (!parser.parse(QStringList{QStringLiteral("jotwell")} + arguments))
+        return fail(err, parser.errorText(), 2);
+    if (parser.isSet(help)) {
+        print(out, usage());
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        print(out, QStringLiteral(JOTWELL_PRODUCT_NAME " " JOTWELL_FILE_VERSION "\n"));
+        return 0;
+    }
+    const QStringList words = parser.positionalArguments();
+    const QString command = words.value(0);
+    TExportKind kind = TExportKind::NoteCards;
+    if (command == QLatin1String("list")) {
+        if (words.size() != 2 || parser.isSet(tag))
+            return fail(err, QStringLiteral("list takes one document and no options"), 2);
+    } else {
+        if (words.size() != 4)
+            return fail(err, QStringLiteral("export takes a kind, a document and an output file"),
+                        2);
+        const QString what = words[1];
+        if (what == QLatin1String("cards"))
+            kind = TExportKind::NoteCards;
+        else if (what == QLatin1String("summary"))
+            kind = TExportKind::Summary;
+        else if (what == QLatin1String("urls"))
+            kind = TExportKind::UrlList;
+        else
+            return fail(
+                err,
+                QStringLiteral("unknown export \u201C%1\u201D (cards, summary or urls)").arg(what),
+                2);
+    }
+    const QString document =
+        QFileInfo(words[command == QLatin1String("list") ? 1 : 2]).absoluteFilePath();
+    if (!QFileInfo(document).isFile())
+        return fail(err, document + QStringLiteral(" - That file doesn't exist!"));
+    try {
+        TBigIniFile doc(document);
+        QStringList ids;
+        doc.ReadList(QStringLiteral("Content"), ids, QString());
+        if (parser.isSet(tag)) {
+            const QString wanted = parser.value(tag).trimmed();
+            QStringList kept;
+            for (const QString& id : ids)
+                if (carriesTag(ExportValue(doc, id.toUtf8(), "Tags"), wanted))
+                    kept << id;
+            ids = kept;
+        }
+        if (command == QLatin1String("list")) {
+            QByteArray lines;
+            for (const QString& id : ids) {
+                const QByteArray section = id.toUtf8();
+                lines += section + '\t' + ExportValue(doc, section, "Title").toByteArray() + '\t' +
+                         ExportValue(doc, section, "Tags").toByteArray() + '\n';
+            }
+            std::fwrite(lines.constData(), 1, size_t(lines.size()), out);
+        } else {
+            SaveExport(kind, doc, ids, TExportInfo::Now(document),
+                       QFileInfo(words[3]).absoluteFilePath());
+        }
+        doc.DiscardChanges(); // nothing is ever written to the document
+    } catch (const EJotwellError& e) {
+        return fail(err, e.Message());
+    }
+    return std::fflush(out) == 0 ? 0 : fail(err, QStringLiteral("cannot write the output"));
+}

@@ -1,0 +1,160 @@
+// The three exports, byte for byte against the format's tables (the expected files come from
+// tests/data/export/make_expected.py, written from the tables and not from this code).
+
+#include "export/ExportLines.h"
+#include "export/UrlListExport.h"
+#include "storage/uBigIni.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString dataFile(const QString& name) {
+    return QStringLiteral(JOTWELL_TEST_DATA "/export/") + name;
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+TExportInfo fixedInfo(const QString& documentPath) {
+    TExportInfo info;
+    info.DocumentPath = documentPath;
+    info.UserName = "tester";
+    info.ProducedOn = "12/15/2026 9:05:07 PM";
+    info.ProductPage = "http://www.corvane.example/software_jotwell.html";
+    return info;
+}
+
+QByteArray exported(TExportKind kind, TBigIniFile& doc, const QStringList& ids,
+                    const TExportInfo& info) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TExportSink sink(buffer);
+    WriteExport(kind, doc, ids, info, sink);
+    return buffer.data();
+}
+
+} // namespace
+
+class TestExports : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fixtures_data() {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("expected");
+        for (const char* doc : {"notes", "properties"}) {
+            const QString name = QString::fromLatin1(doc);
+            QTest::newRow(qPrintable(name + QStringLiteral(" cards")))
+                << name << int(TExportKind::NoteCards) << name + QStringLiteral(".cards.html");
+            QTest::newRow(qPrintable(name + QStringLiteral(" summary")))
+                << name << int(TExportKind::Summary) << name + QStringLiteral(".summary.html");
+            QTest::newRow(qPrintable(name + QStringLiteral(" urls")))
+                << name << int(TExportKind::UrlList) << name + QStringLiteral(".urls.txt");
+        }
+    }
+    // Every note of the fixture in Content order; the file written through SaveExport too.
+    void fixtures() {
+        QFETCH(QString, document);
+        QFETCH(int, kind);
+        QFETCH(QString, expected);
+        const QString path = dataFile(document + QStringLiteral(".Jotwell"));
+        TBigIniFile doc(path);
+        QStringList ids;
+        doc.ReadList(QStringLiteral("Content"), ids, QString());
+        const QByteArray want = readBytes(dataFile(expected));
+        QCOMPARE(exported(TExportKind(kind), doc, ids, fixedInfo(path)), want);
+
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QFile::copy(dataFile(QStringLiteral("notes.Jotwell")), out); // replaced without a word
+        SaveExport(TExportKind(kind), doc, ids, fixedInfo(path), out);
+        QCOMPARE(readBytes(out), want);
+        QVERIFY(!doc.Modified());
+    }
+
+    // The chosen notes, in the order given; a list of none gives head and foot only.
+    void chosenNotesInOrder() {
+        const QString path = dataFile(QStringLiteral("notes.Jotwell"));
+        TBigIniFile doc(path);
+        const QByteArray two = exported(TExportKind::UrlList, doc, {"{E}", "{A}"}, fixedInfo(path));
+        QCOMPARE(two, QByteArray(" https://example.net/e \r\nhttps://example.org/a?x=1&y=2\r\n"));
+        const QByteArray none = exported(TExportKind::NoteCards, doc, {}, fixedInfo(path));
+        QVERIFY(none.endsWith("</PRE></P>\r\n<HR width=30% align=\"center\">\r\n"
+                              "<p align=\"center\"><font size=-2>Produced By: <a "
+                              "href=\"http://www.corvane.example/software_jotwell.html\" "
+                              "target=\"_blank\">Jotwell</a><br>On: 12/15/2026 9:05:07 "
+                              "PM</font></p>\r\n</BODY>\r\n</HTML>\r\n"));
+    }
+
+    // A damaged meta count names no more rows than the note has keys for; a count of zero,
+    // a negative one or one that does not read gives no block.
+    void damagedMetaCounts_data() {
+        QTest::addColumn<QByteArray>("count");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("huge") << QByteArray("2000000000") << 2;
+        QTest::newRow("zero") << QByteArray("0") << 0;
+        QTest::newRow("negative") << QByteArray("-3") << 0;
+        QTest::newRow("junk") << QByteArray("many") << 0;
+        QTest::newRow("hex") << QByteArray("$1") << 1;
+    }
+    void damagedMetaCounts() {
+        QFETCH(QByteArray, count);
+        QFETCH(int, rows);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("meta.Jotwell"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[{M}]\r\nTitle=m\r\nMetaCount=" + count +
+                "\r\nVarName0=a\r\nVarContents0=b\r\nVarName1=c\r\nVarContents1=d\r\n");
+        f.close();
+        TBigIniFile doc(path);
+        const QByteArray page = exported(TExportKind::NoteCards, doc, {"{M}"}, fixedInfo(path));
+        QCOMPARE(page.count("<TD valign=\"top\" align=\"left\"><b>"), rows);
+        QCOMPARE(page.contains("<b>Meta Data</b>"), rows > 0);
+    }
+
+    // What counts as an address in the URL list.
+    void urlListAddresses_data() {
+        QTest::addColumn<QByteArray>("url");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("missing") << QByteArray() << false << false;
+        QTest::newRow("placeholder") << QByteArray("http://") << true << false;
+        QTest::newRow("placeholder in capitals") << QByteArray("HTTP://") << true << false;
+        QTest::newRow("placeholder mixed") << QByteArray("hTtP://") << true << false;
+        QTest::newRow("placeholder and a blank") << QByteArray("http:// ") << true << true;
+        QTest::newRow("empty") << QByteArray("") << true << false;
+        QTest::newRow("blanks and controls") << QByteArray(" \t\x01 ") << true << false;
+        QTest::newRow("address") << QByteArray("ftp://x") << true << true;
+    }
+    void urlListAddresses() {
+        QFETCH(QByteArray, url);
+        QFETCH(bool, present);
+        QFETCH(bool, listed);
+        QCOMPARE(HasExportAddress(url, present), listed);
+    }
+
+    // An output that cannot be written: the message names it and the system's reason.
+    void unwritableOutput() {
+        const QString path = dataFile(QStringLiteral("notes.Jotwell"));
+        TBigIniFile doc(path);
+        const QString out = QStringLiteral("/nonexistent-folder/out.html");
+        try {
+            SaveExport(TExportKind::Summary, doc, {}, fixedInfo(path), out);
+            QFAIL("no error");
+        } catch (const EInOutError& e) {
+            QVERIFY2(e.Message().contains(out), qPrintable(e.Message()));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExports)
+#include "tst_exports.moc"

@@ -1,0 +1,285 @@
+// The exports through the real viewer (dialog, folder, selection, closing question) and
+// through the command line, which must give the same bytes without a display.
+
+#include "dialogs/uAsk.h"
+#include "document/RegionalFormats.h"
+#include "export/ExportLines.h"
+#include "platform/DesktopOpen.h"
+#include "platform/FileDialogs.h"
+#include "support/ModalDriver.h"
+#include "support/ViewerSession.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace {
+
+QDateTime fixedClock() {
+    return QDateTime(QDate(2026, 12, 15), QTime(21, 5, 7));
+}
+
+QByteArray fixture() {
+    QFile f(QStringLiteral(JOTWELL_TEST_DATA "/export/notes.Jotwell"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The export's bytes without its time line, which differs between two runs.
+QByteArray withoutMoment(QByteArray bytes) {
+    const qsizetype at = bytes.indexOf("<br>On: ");
+    if (at >= 0)
+        bytes.remove(at, bytes.indexOf("</font>", at) - at);
+    return bytes;
+}
+
+struct TRun {
+    int Code = -1;
+    QByteArray Out;
+    QByteArray Err;
+};
+
+// The program's command line, with no display at all.
+TRun jotwell(const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(JOTWELL_BIN), arguments);
+    if (!process.waitForFinished(30000))
+        process.kill();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+} // namespace
+
+class TestViewerExport : public QObject {
+    Q_OBJECT
+
+private:
+    TViewerSession m_session;
+    QList<FileDialogRequest> m_requests;
+    QString m_answer;
+    QList<QUrl> m_opened;
+    TfrmViewer* viewer() const { return m_session.Viewer(); }
+    QString folder() const { return m_session.Home->path() + QStringLiteral("/out/"); }
+
+    void answerQuestion(ModalDriver& driver, bool yes, QString* question = nullptr) {
+        driver.Answer("TfrmAsk", QString(), [yes, question](QWidget* w) {
+            auto* ask = static_cast<TfrmAsk*>(w);
+            if (question)
+                *question = ask->Memo1->toPlainText();
+            (yes ? ask->BitBtn1 : ask->BitBtn2)->click();
+        });
+    }
+
+private slots:
+    void initTestCase() {
+        SilencePlatformNoise();
+        SetClockForTesting(&fixedClock);
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        SetFileDialogAnswerForTesting([this](const FileDialogRequest& r) {
+            m_requests << r;
+            return m_answer;
+        });
+        SetDesktopOpenerForTesting([this](const QUrl& url) {
+            m_opened << url;
+            return true;
+        });
+    }
+    void cleanupTestCase() {
+        SetFileDialogAnswerForTesting({});
+        SetDesktopOpenerForTesting({});
+    }
+    void init() {
+        m_session.Begin(QStringLiteral("notes.Jotwell"));
+        m_session.Start(fixture());
+        QVERIFY(QDir().mkpath(folder()));
+        m_requests.clear();
+        m_opened.clear();
+    }
+    void cleanup() { m_session.End(); }
+
+    // Nothing selected: every note, in the list's order, and all rows stay selected; the
+    // dialog's title, filter and extension; the folder is remembered; the closing question.
+    void nothingSelectedExportsAll_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("cards") << int(TExportKind::NoteCards) << "HTML Files (*.html *.htm)"
+                               << "html"
+                               << "Open your file?";
+        QTest::newRow("summary") << int(TExportKind::Summary) << "HTML Files (*.html *.htm)"
+                                 << "html"
+                                 << "Open your file?";
+        QTest::newRow("urls") << int(TExportKind::UrlList) << "Plain Text Files (*.txt)"
+                              << "txt"
+                              << "Would you like to open your file?";
+    }
+    void nothingSelectedExportsAll() {
+        QFETCH(int, kind);
+        QFETCH(QString, filter);
+        QFETCH(QString, suffix);
+        QFETCH(QString, question);
+        viewer()->SortByColumn(1); // a display order other than the file's
+        const QStringList shown = RowIds(viewer());
+        QVERIFY(viewer()->SelectedRows().isEmpty());
+        m_answer = folder() + QStringLiteral("export.") + suffix;
+        ModalDriver driver;
+        QString asked;
+        answerQuestion(driver, false, &asked);
+        driver.Forbid();
+        const QList<QAction*> actions{viewer()->actFileExportToNoteCards,
+                                      viewer()->actFileExportToSummary,
+                                      viewer()->actFileExportToLinksList};
+        actions[kind]->trigger();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(m_requests.size(), 1);
+        QCOMPARE(m_requests[0].Title, QStringLiteral("Export to HTML"));
+        QCOMPARE(m_requests[0].Filter, filter);
+        QCOMPARE(m_requests[0].DefaultSuffix, suffix);
+        QVERIFY(m_requests[0].ConfirmOverwrite);
+        QCOMPARE(asked, question);
+        QVERIFY(m_opened.isEmpty());
+        QCOMPARE(viewer()->SelectedRows().size(), 5);
+        QCOMPARE(m_session.Main->LastFolder(), folder());
+
+        TBigIniFile doc(m_session.Doc);
+        QBuffer want;
+        want.open(QIODevice::WriteOnly);
+        TExportSink sink(want);
+        WriteExport(TExportKind(kind), doc, shown, TExportInfo::Now(m_session.Doc), sink);
+        QCOMPARE(ReadBytes(m_answer), want.data());
+    }
+
+    // The selected notes only, top to bottom; Yes opens the file; the next export offers the
+    // file chosen last in the folder chosen last.
+    void selectedNotesAndTheNextOffer() {
+        viewer()->SelectRows({4, 0}); // {E}, {A}
+        m_answer = folder() + QStringLiteral("links.txt");
+        ModalDriver driver;
+        answerQuestion(driver, true);
+        viewer()->actFileExportToLinksListExecute();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(ReadBytes(m_answer),
+                 QByteArray("https://example.org/a?x=1&y=2\r\n https://example.net/e \r\n"));
+        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(m_answer)});
+        QCOMPARE(viewer()->SelectedRows(), (QList<int>{0, 4}));
+
+        m_answer.clear(); // cancelled: nothing changes
+        const QString before = m_session.Main->LastFolder();
+        ModalDriver quiet;
+        quiet.Forbid();
+        viewer()->actFileExportToNoteCardsExecute();
+        QVERIFY2(quiet.Finish(), qPrintable(quiet.Failure()));
+        QCOMPARE(m_requests.last().Directory, folder() + QStringLiteral("links.txt"));
+        QCOMPARE(m_session.Main->LastFolder(), before);
+        QCOMPARE(viewer()->SelectedRows(), (QList<int>{0, 4}));
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{"links.txt"});
+    }
+
+    // A file that cannot be written: the error names it, nothing is asked or opened.
+    void unwritableFile() {
+        m_answer = m_session.Home->path() + QStringLiteral("/gone/cards.html");
+        ModalDriver driver;
+        QString error;
+        driver.Answer("QMessageBox", QStringLiteral("ErrorMessage"), [&](QWidget* w) {
+            error = static_cast<QMessageBox*>(w)->text();
+            w->close();
+        });
+        driver.Forbid();
+        viewer()->actFileExportToNoteCardsExecute();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QVERIFY2(error.contains(m_answer), qPrintable(error));
+        QVERIFY(m_opened.isEmpty());
+    }
+
+    // The command line: its answers and exit codes, without a display.
+    void commandLineCodes_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "Jotwell 0.1.0.0";
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "jotwell list DOCUMENT";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << "jotwell export cards|summary|urls";
+        QTest::newRow("list without a document") << QStringList{"list"} << 2 << "jotwell --help";
+        QTest::newRow("export without an output")
+            << QStringList{"export", "cards", "DOC"} << 2 << "export takes";
+        QTest::newRow("unknown export")
+            << QStringList{"export", "pdf", "DOC", "OUT"} << 2 << "unknown export";
+        QTest::newRow("unknown option") << QStringList{"list", "DOC", "--bogus"} << 2 << "bogus";
+        QTest::newRow("missing document")
+            << QStringList{"list", "MISSING"} << 1 << "That file doesn't exist!";
+        QTest::newRow("unwritable output")
+            << QStringList{"export", "urls", "DOC", "/nonexistent-folder/x.txt"} << 1
+            << "/nonexistent-folder/x.txt";
+    }
+    void commandLineCodes() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, says);
+        for (QString& a : arguments) {
+            if (a == QLatin1String("DOC"))
+                a = m_session.Doc;
+            else if (a == QLatin1String("OUT"))
+                a = folder() + QStringLiteral("out");
+            else if (a == QLatin1String("MISSING"))
+                a = folder() + QStringLiteral("missing.Jotwell");
+        }
+        const TRun run = jotwell(arguments);
+        QCOMPARE(run.Code, code);
+        const QByteArray text = code == 0 ? run.Out : run.Err;
+        QVERIFY2(text.contains(says.toUtf8()), text.constData());
+    }
+
+    // The command line lists and exports what the viewer does, byte for byte but the time,
+    // filters by tag, and never writes the document.
+    void commandLineMatchesTheViewer() {
+        m_session.End(); // the document as the file holds it, nothing running
+        const QByteArray before = ReadBytes(m_session.Doc);
+        const QDateTime stamp = QFileInfo(m_session.Doc).lastModified();
+
+        const TRun list = jotwell({QStringLiteral("list"), m_session.Doc});
+        QCOMPARE(list.Code, 0);
+        QCOMPARE(list.Out, QByteArray("{A}\tPlain & <simple>\tWORK, HOME\n{B}\tPlaceholder\tHOME\n"
+                                      "{C}\tUpper placeholder\twork\n{D}\tEmpty URL\t\n"
+                                      "{E}\tBlank around\tOTHER,WORK\n"));
+
+        m_session.Restart();
+        const QList<QAction*> actions{viewer()->actFileExportToNoteCards,
+                                      viewer()->actFileExportToSummary,
+                                      viewer()->actFileExportToLinksList};
+        const QStringList kinds{"cards", "summary", "urls"};
+        for (int k = 0; k < 3; ++k) {
+            m_answer = folder() + QStringLiteral("viewer.") + kinds[k];
+            ModalDriver driver;
+            answerQuestion(driver, false);
+            actions[k]->trigger();
+            QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+            const QString out = folder() + QStringLiteral("cli.") + kinds[k];
+            const TRun run = jotwell({QStringLiteral("export"), kinds[k], m_session.Doc, out});
+            QCOMPARE(run.Code, 0);
+            QVERIFY(run.Err.isEmpty());
+            QCOMPARE(withoutMoment(ReadBytes(out)), withoutMoment(ReadBytes(m_answer)));
+        }
+        m_session.End();
+
+        const QString tagged = folder() + QStringLiteral("work.txt");
+        const TRun run = jotwell({QStringLiteral("export"), QStringLiteral("urls"), m_session.Doc,
+                                  tagged, QStringLiteral("--tag"), QStringLiteral("work")});
+        QCOMPARE(run.Code, 0);
+        QCOMPARE(ReadBytes(tagged),
+                 QByteArray("https://example.org/a?x=1&y=2\r\n https://example.net/e \r\n"));
+        QCOMPARE(ReadBytes(m_session.Doc), before);
+        QCOMPARE(QFileInfo(m_session.Doc).lastModified(), stamp);
+    }
+};
+
+QTEST_MAIN(TestViewerExport)
+#include "tst_viewerexport.moc"
