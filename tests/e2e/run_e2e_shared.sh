@@ -55,6 +55,16 @@ check "all four notes are in the file" test "$(notes_in)" = 4
 check "Content lists all four" test "$(count_of "$shared" Content)" = 4
 check "no copy was needed" test "$(ls "$scratch/docs" | wc -l)" = 1
 
+# The command line beside two running instances: it answers by itself and touches nothing.
+sum_before=$(md5sum < "$shared")
+check "jotwell list answers with the four notes" \
+    test "$(HOME="$scratch/first/home" XDG_DATA_HOME="$scratch/first/data" \
+        XDG_RUNTIME_DIR="$scratch/first/runtime" "$bin" list "$shared" | wc -l)" = 4
+check "jotwell export writes the URL list" \
+    bash -c "'$bin' export urls '$shared' '$scratch/urls.txt' && test -f '$scratch/urls.txt'"
+check "the document is untouched and both instances run on" \
+    eval '[ "$(md5sum < "$shared")" = "$sum_before" ] && running $first && running $second'
+
 kill -TERM "$first" "$second"
 check "both end" wait_for 10 bash -c "! kill -0 $first 2>/dev/null && ! kill -0 $second 2>/dev/null"
 check "ending writes nothing over the other's notes" test "$(notes_in)" = 4
