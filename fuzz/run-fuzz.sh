@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang and runs one: run-fuzz.sh [SECONDS] [FUZZER]
-# New inputs go to a scratch corpus; the seeds in fuzz/corpus_ini stay as committed.
+# New inputs go to a scratch corpus; the committed seeds (fuzz/corpus_*) stay as they are.
+# Fuzzers: fuzz_ini_load (the INI loader), fuzz_htmltotext (flattening web pages).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-600}"
@@ -13,6 +14,10 @@ fi
 CC=clang CXX=clang++ JOTWELL_BUILD_DIR=build-fuzz bash scripts/build.sh \
     -DJOTWELL_FUZZ=ON -DJOTWELL_TESTS=OFF -DJOTWELL_BENCHMARKS=OFF
 work="$(mktemp -d -t jotwell-fuzz.XXXXXX)"
-cp fuzz/corpus_ini/* "$work/"
+case "$fuzzer" in
+    fuzz_htmltotext) seeds=fuzz/corpus_html ;;
+    *) seeds=fuzz/corpus_ini ;;
+esac
+cp "$seeds"/* "$work/"
 build-fuzz/fuzz/"$fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$work"
 echo "corpus kept in $work"

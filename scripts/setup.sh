@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     libxcb1-dev libxcb-keysyms1-dev
-    fonts-dejavu-core python3
+    fonts-dejavu-core python3 libssl3 ca-certificates
     breeze-icon-theme libqt6svg6
     xvfb xauth openbox trayer xdotool xclip x11-utils wmctrl imagemagick
 )

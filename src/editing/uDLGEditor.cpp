@@ -325,8 +325,6 @@ void TfrmDLGEditor::BuildPropertiesPage() {
     btnClipToNotes = smallButton("btnClipToNotes",
                                  ThemeIcon(QStringLiteral("edit-paste"), QStringLiteral("\u2702")),
                                  QStringLiteral("Clip Page to Notes"), pgProperties);
-    // Clipping a web page into the note is not available in this version.
-    btnClipToNotes->setEnabled(false);
     auto* urlRow = new QWidget(pgProperties);
     auto* urlLayout = new QHBoxLayout(urlRow);
     urlLayout->setContentsMargins(0, 0, 0, 0);
@@ -538,6 +536,7 @@ void TfrmDLGEditor::BuildActions() {
     actKeywordsButton->setToolTip(QStringLiteral("Edit the keywords as a list"));
     connect(actKeywordsButton, &QAction::triggered, this, &TfrmDLGEditor::txtKeywordsButtonClick);
 
+    connect(btnClipToNotes, &QToolButton::clicked, this, &TfrmDLGEditor::btnClipToNotesClick);
     connect(btnLaunchFile, &QToolButton::clicked, this, &TfrmDLGEditor::btnLaunchFileClick);
     connect(btnLaunchFileDir, &QToolButton::clicked, this, &TfrmDLGEditor::btnLaunchFileDirClick);
 }

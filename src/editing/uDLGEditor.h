@@ -38,6 +38,15 @@ public:
     // --- the caller's interface ---------------------------------------------------------
     // Puts a note's fields into the controls (all four callers go through this).
     void PresetNote(const NoteRecord& note);
+    // The body alone, as PresetNote sets it; and the body's lines as they stand now.
+    void PresetBody(const QStringList& body);
+    QStringList BodyLines() const;
+    // A one-line field's whole value, and setting it (a long value is shown shortened).
+    QString FieldText(const QLineEdit* edit) const { return m_long.Text(edit); }
+    void SetFieldText(QLineEdit* edit, const QString& text) { m_long.Set(edit, text); }
+    // The clip button: the page at the URL, flattened to text, replaces the body after a
+    // question, and a remark says where it came from (WebClip.cpp).
+    void btnClipToNotesClick();
     // Reads the controls back into a record: the body's own lines (not the wrapped ones on
     // screen), colours as stored values, meta rows in list order. The NoteId is the caller's.
     NoteRecord ReadNote();
@@ -136,7 +145,6 @@ private:
     void txtKeywordsButtonClick();
     void AddMetaRow(const QString& name, const QString& contents);
     void SetMetaRow(QTreeWidgetItem* row, const QString& name, const QString& contents);
-    QStringList BodyLines() const;
 
     QString m_configFile;
     TLongFields m_long;

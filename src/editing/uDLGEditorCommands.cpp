@@ -41,25 +41,7 @@ QIcon metaIcon() {
 
 void TfrmDLGEditor::PresetNote(const NoteRecord& note) {
     m_long.Set(txtTitle, note.Title);
-    // A line of many thousand characters would be wrapped by looking for a word boundary
-    // again for every screen line; wrapping anywhere keeps showing it linear.
-    const bool longLine = std::any_of(note.Note.begin(), note.Note.end(),
-                                      [](const QString& line) { return line.size() > 10000; });
-    memNote->setWordWrapMode(longLine ? QTextOption::WrapAnywhere
-                                      : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // A long body goes into the memo when the editor is shown: laid out once at its real
-    // width, not first at the width of a memo that was never shown.
-    qsizetype size = 0;
-    for (const QString& line : note.Note)
-        size += line.size() + 1;
-    m_bodyPending = !isVisible() && size > 100000;
-    if (m_bodyPending)
-        memNote->clear();
-    else
-        memNote->setPlainText(note.Note.join(QLatin1Char('\n')));
-    m_presetBody = note.Note;
-    m_bodyIsPreset = true;
-    m_bodyChecked = false;
+    PresetBody(note.Note);
     m_long.Set(txtSubject, note.Subject);
     m_long.Set(cboCategory->lineEdit(), note.Category);
     m_long.Set(cboSubCategory->lineEdit(), note.SubCategory);
@@ -79,6 +61,29 @@ void TfrmDLGEditor::PresetNote(const NoteRecord& note) {
     lvMeta->clear();
     for (const NoteMeta& meta : note.Meta)
         AddMetaRow(meta.Name, meta.Contents);
+    tmrUpdateTimer();
+}
+
+void TfrmDLGEditor::PresetBody(const QStringList& body) {
+    // A line of many thousand characters would be wrapped by looking for a word boundary
+    // again for every screen line; wrapping anywhere keeps showing it linear.
+    const bool longLine = std::any_of(body.begin(), body.end(),
+                                      [](const QString& line) { return line.size() > 10000; });
+    memNote->setWordWrapMode(longLine ? QTextOption::WrapAnywhere
+                                      : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // A long body goes into the memo when the editor is shown: laid out once at its real
+    // width, not first at the width of a memo that was never shown.
+    qsizetype size = 0;
+    for (const QString& line : body)
+        size += line.size() + 1;
+    m_bodyPending = !isVisible() && size > 100000;
+    if (m_bodyPending)
+        memNote->clear();
+    else
+        memNote->setPlainText(body.join(QLatin1Char('\n')));
+    m_presetBody = body;
+    m_bodyIsPreset = true;
+    m_bodyChecked = false;
     tmrUpdateTimer();
 }
 

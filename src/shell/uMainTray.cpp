@@ -7,6 +7,7 @@
 #include "dialogs/uWarning.h"
 #include "document/Capture.h"
 #include "document/RegionalFormats.h"
+#include "editing/WebClip.h"
 #include "editing/uDLGEditor.h"
 #include "platform/DesktopOpen.h"
 #include "platform/Look.h"
@@ -353,7 +354,23 @@ void TfrmMain::Capture(bool fromClipboard, bool& stored, QString& formOf) {
     const QString suffix = QFileInfo(DocumentFile).suffix();
     editor.setWindowTitle((suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix) +
                           QStringLiteral(" - Jotwell :: Add Note"));
-    editor.PresetNote(presets);
+    // With AutoClip on, a web address taken from the clipboard brings its page: the page's
+    // text is the body and its first line the title; without a page, the clipboard's text.
+    const QString upper = UpperAscii(presets.URL);
+    if (fromClipboard && AppOptions.AutoClip &&
+        (upper.contains(QLatin1String("HTTP:")) || upper.contains(QLatin1String("HTTPS:")))) {
+        NoteRecord withoutBody = presets;
+        withoutBody.Note.clear();
+        editor.PresetNote(withoutBody);
+        AutoClipPage(editor);
+        const QStringList clipped = editor.BodyLines();
+        if (clipped.join(QString()).trimmed().isEmpty())
+            editor.PresetBody(presets.Note);
+        else
+            editor.SetFieldText(editor.txtTitle, clipped.first());
+    } else {
+        editor.PresetNote(presets);
+    }
     QTimer::singleShot(0, &editor, [&editor] {
         editor.raise();
         editor.activateWindow();

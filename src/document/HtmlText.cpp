@@ -1,0 +1,69 @@
+#include "document/HtmlText.h"
+
+namespace {
+
+char16_t upper(char16_t c) {
+    return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+}
+
+// Whether text ends with word (word in capitals; ASCII letters of text compared raised).
+bool endsWith(const QString& text, QStringView word) {
+    if (text.size() < word.size())
+        return false;
+    const char16_t* tail = reinterpret_cast<const char16_t*>(text.constData()) + text.size() -
+                           word.size();
+    for (qsizetype i = 0; i < word.size(); ++i)
+        if (upper(tail[i]) != word[i].unicode())
+            return false;
+    return true;
+}
+
+// Removes every block from open to close. The text kept so far never holds open, so a
+// block is found the moment its opening is complete, also across text a removal joined.
+QString removeBlocks(const QString& text, QStringView open, QStringView close) {
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        out.append(text[i++]);
+        if (text[i - 1] != QChar(open.back()) && upper(text[i - 1].unicode()) != open.back())
+            continue;
+        if (!endsWith(out, open))
+            continue;
+        out.chop(open.size());
+        const qsizetype end = text.indexOf(close, i, Qt::CaseInsensitive);
+        if (end < 0)
+            break; // an unclosed block takes the rest of the text with it
+        i = end + close.size();
+    }
+    return out;
+}
+
+QString removeTags(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype open = text.indexOf(QLatin1Char('<'), i);
+        if (open < 0) {
+            out.append(QStringView(text).sliced(i));
+            break;
+        }
+        const qsizetype close = text.indexOf(QLatin1Char('>'), open + 1);
+        if (close < 0) { // a "<" that no ">" follows keeps the rest
+            out.append(QStringView(text).sliced(i));
+            break;
+        }
+        out.append(QStringView(text).sliced(i, open - i));
+        i = close + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+QString HTMLToText(const QString& html) {
+    const QString styled = removeBlocks(html, u"<STYLE", u"</STYLE>");
+    const QString scripted = removeBlocks(styled, u"<SCRIPT", u"</SCRIPT>");
+    return removeTags(scripted);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// Clipping a web page into a note: the page at the editor's URL is fetched, flattened to
+// text and put into the body, with a remark that says where and when it came from.
+
+class TfrmDLGEditor;
+class QByteArray;
+class QString;
+
+// The editor's clip without any question or message (only the download's own warning):
+// for a note added from the clipboard while AutoClip is on.
+void AutoClipPage(TfrmDLGEditor& editor);
+
+// The text of a page's bytes: by the charset of the Content-Type, else of the page's own
+// <meta> declaration, else UTF-8.
+QString PageText(const QByteArray& bytes, const QByteArray& contentType);

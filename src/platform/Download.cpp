@@ -1,0 +1,137 @@
+#include "platform/Download.h"
+
+#include "dialogs/uWarning.h"
+#include "storage/Errors.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+TDownloadLimits& limits() {
+    static TDownloadLimits instance;
+    return instance;
+}
+
+QString sizeText(qint64 bytes) {
+    return QStringLiteral("%1 MiB").arg(double(bytes) / (1 << 20), 0, 'f', bytes % (1 << 20) ? 1 : 0);
+}
+
+} // namespace
+
+void SetDownloadLimitsForTesting(const TDownloadLimits& replacement) {
+    limits() = replacement;
+}
+
+TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, QWidget* owner) {
+    TDownloadResult result;
+    // Emptied in place rather than deleted and made again: a file made for this (a temporary
+    // file) keeps its owner and its rights.
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EInOutError(
+            QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(url.trimmed(), QUrl::TolerantMode));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = manager.get(request);
+
+    const TDownloadLimits limit = limits();
+    QString failure;
+    qint64 received = 0;
+    const auto stop = [&](const QString& why) {
+        if (failure.isEmpty())
+            failure = why;
+        reply->abort();
+    };
+    QTimer stall;
+    stall.setSingleShot(true);
+    stall.setInterval(limit.StallMs);
+    QObject::connect(&stall, &QTimer::timeout, reply, [&] {
+        stop(QStringLiteral("%1 sent nothing for %2 seconds.")
+                 .arg(request.url().host())
+                 .arg(limit.StallMs / 1000.0));
+    });
+    stall.start();
+
+    QProgressDialog progress(QStringLiteral("Downloading %1").arg(request.url().toDisplayString()),
+                             QStringLiteral("Cancel"), 0, 0, owner);
+    progress.setWindowTitle(QStringLiteral("Jotwell"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(400);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    QObject::connect(&progress, &QProgressDialog::canceled, reply, [&] {
+        result.Cancelled = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (announced > limit.MaxBytes)
+            stop(QStringLiteral("The page is larger than %1.").arg(sizeText(limit.MaxBytes)));
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        stall.start();
+        const QByteArray bytes = reply->readAll();
+        received += bytes.size();
+        if (received > limit.MaxBytes) {
+            stop(QStringLiteral("The page is larger than %1.").arg(sizeText(limit.MaxBytes)));
+            return;
+        }
+        if (file.write(bytes) != bytes.size())
+            stop(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &progress,
+                     [&](qint64 done, qint64 total) {
+                         progress.setMaximum(total > 0 ? int(std::min<qint64>(total, INT_MAX)) : 0);
+                         progress.setValue(int(std::min<qint64>(done, INT_MAX)));
+                     });
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    stall.stop();
+    QObject::disconnect(&progress, &QProgressDialog::canceled, nullptr, nullptr);
+    progress.close(); // closing says "canceled" too
+
+    if (!result.Cancelled && failure.isEmpty()) {
+        const QByteArray rest = reply->readAll(); // what came with the end
+        received += rest.size();
+        if (received > limit.MaxBytes)
+            failure = QStringLiteral("The page is larger than %1.").arg(sizeText(limit.MaxBytes));
+        else if (file.write(rest) != rest.size())
+            failure = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString());
+        else if (reply->error() != QNetworkReply::NoError)
+            failure = reply->errorString();
+        else if (const int status =
+                     reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                 status != 200)
+            failure = QStringLiteral("The server answered %1 %2.")
+                          .arg(status)
+                          .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute)
+                                   .toString());
+    }
+    result.ContentType = reply->rawHeader("Content-Type");
+    reply->deleteLater();
+    if (result.Cancelled || !failure.isEmpty()) {
+        file.resize(0);
+        file.close();
+        if (!result.Cancelled)
+            ShowWarning(QStringLiteral("Download Error!"), failure);
+        return result;
+    }
+    if (!file.flush())
+        throw EInOutError(
+            QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
+    file.close();
+    result.Ok = true;
+    return result;
+}

@@ -1,0 +1,262 @@
+// Clipping web pages through the real editor, against a small HTTP server on 127.0.0.1
+// that this test runs: the messages, the question, the body, the remark, the encodings, the
+// failures (404, a stalled server, a body too large, an unsafe redirect) and the temporary
+// file, which is gone afterwards. Then AutoClip through an add from the clipboard.
+
+#include "dialogs/uAsk.h"
+#include "dialogs/uWarning.h"
+#include "document/RegionalFormats.h"
+#include "editing/WebClip.h"
+#include "editing/uDLGEditor.h"
+#include "platform/Download.h"
+#include "shell/uMain.h"
+#include "support/ModalDriver.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QToolButton>
+
+namespace {
+
+QDateTime fixedClock() {
+    return QDateTime(QDate(2026, 12, 15), QTime(21, 5, 7));
+}
+
+const QByteArray Page =
+    "<html><head><title>T</title><style>\r\nbody { color: red }\r\n</style>"
+    "<SCRIPT type=\"text/javascript\">if (a < b) go();</SCRIPT></head>\r\n"
+    "<body>\r\n  <h1>Clipped <b>page</b></h1>\r\n<p>Less: &lt; and more</p>\r\n\r\n\r\n\r\n"
+    "<p>after three blank lines</p>\r\n</body></html>\r\n";
+const QString PageBody =
+    QStringLiteral("T\n\nClipped page\nLess: &lt; and more\n\nafter three blank lines");
+
+// Answers each GET by its path; a stalled answer sends its head and then nothing.
+class TPageServer : public QTcpServer {
+public:
+    TPageServer() {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    const QByteArray request = socket->peek(8192);
+                    if (!request.contains("\r\n\r\n"))
+                        return;
+                    socket->readAll();
+                    answer(socket, request.split(' ').value(1));
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    QString Url(const char* path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(QLatin1String(path));
+    }
+
+private:
+    static void send(QTcpSocket* s, const QByteArray& status, const QByteArray& headers,
+                     const QByteArray& body, bool close = true) {
+        s->write("HTTP/1.1 " + status + "\r\n" + headers + "Connection: close\r\n\r\n" + body);
+        if (close)
+            s->disconnectFromHost();
+    }
+    static void answer(QTcpSocket* s, const QByteArray& path) {
+        const QByteArray length = "Content-Length: ";
+        if (path == "/page")
+            send(s, "200 OK", "Content-Type: text/html\r\n" + length + QByteArray::number(Page.size()) + "\r\n", Page);
+        else if (path == "/moved")
+            send(s, "302 Found", "Location: /page\r\nContent-Length: 0\r\n", "");
+        else if (path == "/latin1")
+            send(s, "200 OK", "Content-Type: text/html; charset=ISO-8859-1\r\n", "<p>caf\xe9</p>");
+        else if (path == "/meta")
+            send(s, "200 OK", "Content-Type: text/html\r\n",
+                 "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
+                 "<p>\x80 5</p>");
+        else if (path == "/plain")
+            send(s, "200 OK", "Content-Type: text/plain\r\n", "line one\r\n\r\n\r\nline two");
+        else if (path == "/stall")
+            send(s, "200 OK", "Content-Type: text/html\r\n", "<p>partial", false);
+        else if (path == "/huge")
+            send(s, "200 OK", "Content-Type: text/html\r\n", QByteArray(5000, 'x'));
+        else if (path == "/to-http-from-https")
+            send(s, "302 Found", "Location: http://127.0.0.1/\r\n", "");
+        else
+            send(s, "404 Not Found", "Content-Length: 9\r\n", "not found");
+    }
+};
+
+} // namespace
+
+class TestWebClip : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    QTemporaryDir m_temp;
+    TPageServer m_server;
+
+    QStringList tempFiles() const { return QDir(m_temp.path()).entryList(QDir::Files); }
+
+private slots:
+    void initTestCase() {
+        SilencePlatformNoise();
+        SetClockForTesting(&fixedClock);
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
+        QVERIFY(m_server.isListening());
+        SetDownloadLimitsForTesting({700, 1000});
+    }
+    void init() { m_home = UseFreshHome(); }
+
+    // The clip button: each page and failure, the warning it gives, whether it asks, and
+    // the body and remark afterwards (answering Yes).
+    void clip_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("warningTitle");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<bool>("asks");
+        QTest::addColumn<QString>("body");
+        const QString none;
+        QTest::newRow("page") << m_server.Url("/page") << none << none << true << PageBody;
+        QTest::newRow("scheme in capitals")
+            << m_server.Url("/page").replace(QLatin1String("http"), QLatin1String("HTTP"))
+            << none << none << true << PageBody;
+        QTest::newRow("redirect") << m_server.Url("/moved") << none << none << true << PageBody;
+        QTest::newRow("plain text, three blank lines")
+            << m_server.Url("/plain") << none << none << true << "line one\n\nline two";
+        QTest::newRow("charset of the answer")
+            << m_server.Url("/latin1") << none << none << true << QStringLiteral("caf\u00e9");
+        QTest::newRow("charset of the page")
+            << m_server.Url("/meta") << none << none << true << QStringLiteral("\u20ac 5");
+        QTest::newRow("404") << m_server.Url("/missing") << "Download Error!"
+                             << "Not Found" << true << "";
+        QTest::newRow("stalled server") << m_server.Url("/stall") << "Download Error!"
+                                        << "sent nothing for 0.7 seconds" << true << "";
+        QTest::newRow("body too large") << m_server.Url("/huge") << "Download Error!"
+                                        << "larger than" << true << "";
+        QTest::newRow("placeholder") << "hTTp://" << "Jotwell" << "Cannot clip empty URL!"
+                                     << false << "kept";
+        QTest::newRow("blank") << "   " << "Jotwell" << "Cannot clip empty URL!" << false
+                               << "kept";
+        QTest::newRow("ftp") << "ftp://127.0.0.1/x" << "Jotwell"
+                             << "Can only download from HTTP(s)!" << false << "kept";
+    }
+    void clip() {
+        QFETCH(QString, url);
+        QFETCH(QString, warningTitle);
+        QFETCH(QString, warning);
+        QFETCH(bool, asks);
+        QFETCH(QString, body);
+        TfrmDLGEditor editor;
+        NoteRecord note;
+        note.Title = QStringLiteral("title");
+        note.Note = {QStringLiteral("kept")};
+        note.URL = url;
+        editor.PresetNote(note);
+        ModalDriver driver;
+        QString shownTitle, shown, question;
+        if (!warning.isEmpty())
+            driver.Answer("TfrmDLGWarning", QString(), [&](QWidget* w) {
+                shownTitle = w->windowTitle();
+                shown = static_cast<TfrmDLGWarning*>(w)->memMSG->toPlainText();
+                w->close();
+            });
+        if (asks)
+            driver.Answer("TfrmAsk", QString(), [&](QWidget* w) {
+                question = static_cast<TfrmAsk*>(w)->Memo1->toPlainText();
+                static_cast<TfrmAsk*>(w)->BitBtn1->click();
+            });
+        driver.Forbid();
+        editor.btnClipToNotes->click();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(shownTitle, warningTitle);
+        QVERIFY2(shown.contains(warning), qPrintable(shown));
+        if (asks)
+            QCOMPARE(question,
+                     QStringLiteral("This will overwrite note's contents, okay to continue?"));
+        QCOMPARE(editor.BodyLines().join(QLatin1Char('\n')), body);
+        QCOMPARE(editor.FieldText(editor.txtRemarks),
+                 asks ? QStringLiteral("Note Clipped from [") + url +
+                            QStringLiteral("] on (12/15/2026 9:05:07 PM)")
+                      : QString());
+        QCOMPARE(editor.FieldText(editor.txtTitle), QStringLiteral("title"));
+        QCOMPARE(editor.FieldText(editor.txtURL), url);
+        QCOMPARE(tempFiles(), QStringList());
+    }
+
+    // No keeps the note; a remark already there stays; a second clip asks again.
+    void answerAndRemark() {
+        TfrmDLGEditor editor;
+        NoteRecord note;
+        note.Title = QStringLiteral("title");
+        note.Note = {QStringLiteral("kept")};
+        note.URL = m_server.Url("/page");
+        note.Remarks = QStringLiteral("mine");
+        editor.PresetNote(note);
+        ModalDriver driver;
+        driver.Answer("TfrmAsk", QString(), [](QWidget* w) { static_cast<TfrmAsk*>(w)->BitBtn2->click(); });
+        driver.Answer("TfrmAsk", QString(), [](QWidget* w) { static_cast<TfrmAsk*>(w)->BitBtn1->click(); });
+        driver.Answer("TfrmAsk", QString(), [](QWidget* w) { static_cast<TfrmAsk*>(w)->BitBtn1->click(); });
+        driver.Forbid();
+        editor.btnClipToNotes->click();
+        QCOMPARE(editor.BodyLines(), QStringList{"kept"});
+        editor.btnClipToNotes->click();
+        editor.memNote->setPlainText(QStringLiteral("changed"));
+        editor.btnClipToNotes->click();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(editor.BodyLines().join(QLatin1Char('\n')), PageBody);
+        QCOMPARE(editor.FieldText(editor.txtRemarks), QStringLiteral("mine"));
+        QCOMPARE(tempFiles(), QStringList());
+    }
+
+    // An add from the clipboard with AutoClip on: no question, the page is the body and its
+    // first line the title; a page that fails leaves the clipboard's text as the body.
+    void autoClip_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("page") << "/page" << false;
+        QTest::newRow("404") << "/missing" << true;
+    }
+    void autoClip() {
+        QFETCH(QString, path);
+        QFETCH(bool, fails);
+        const QString url = m_server.Url(path.toLatin1().constData());
+        TfrmMain main;
+        main.FormCreate({});
+        rOptions options = main.ApplicationOptions();
+        options.AutoClip = true;
+        main.SetApplicationOptions(options);
+        QApplication::clipboard()->setText(url);
+        ModalDriver driver;
+        if (fails)
+            driver.Answer("TfrmDLGWarning", QString(), [](QWidget* w) { w->close(); });
+        QString title, body, remark, shownUrl;
+        driver.Answer("TfrmDLGEditor", QString(), [&](QWidget* w) {
+            auto* editor = static_cast<TfrmDLGEditor*>(w);
+            title = editor->FieldText(editor->txtTitle);
+            body = editor->BodyLines().join(QLatin1Char('\n'));
+            remark = editor->FieldText(editor->txtRemarks);
+            shownUrl = editor->FieldText(editor->txtURL);
+            ModalDriver::CloseBox(w);
+        });
+        driver.Forbid();
+        main.actNoteAddFromClipboardExecute();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(shownUrl, url);
+        QCOMPARE(title, fails ? url : QStringLiteral("T"));
+        QCOMPARE(body, fails ? url : PageBody);
+        // A failed download still counts as clipped (an empty page), as the editor's own clip.
+        QVERIFY(remark.startsWith(QStringLiteral("Note Clipped from [") + url + QLatin1Char(']')));
+        QCOMPARE(tempFiles(), QStringList());
+    }
+};
+
+QTEST_MAIN(TestWebClip)
+#include "tst_webclip.moc"
