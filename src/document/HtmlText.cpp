@@ -10,8 +10,8 @@ char16_t upper(char16_t c) {
 bool endsWith(const QString& text, QStringView word) {
     if (text.size() < word.size())
         return false;
-    const char16_t* tail = reinterpret_cast<const char16_t*>(text.constData()) + text.size() -
-                           word.size();
+    const char16_t* tail =
+        reinterpret_cast<const char16_t*>(text.constData()) + text.size() - word.size();
     for (qsizetype i = 0; i < word.size(); ++i)
         if (upper(tail[i]) != word[i].unicode())
             return false;

@@ -33,8 +33,9 @@ QString trimControls(const QString& text) {
 }
 
 QByteArray charsetOf(const QByteArray& contentType) {
-    static const QRegularExpression pattern(QStringLiteral("charset\\s*=\\s*[\"']?([A-Za-z0-9._:-]+)"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(
+        QStringLiteral("charset\\s*=\\s*[\"']?([A-Za-z0-9._:-]+)"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(contentType));
     return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
 }
@@ -113,8 +114,7 @@ QString PageText(const QByteArray& bytes, const QByteArray& contentType) {
         // <meta charset="..."> or <meta http-equiv="Content-Type" content="...; charset=...">
         static const QRegularExpression meta(QStringLiteral("<meta[^>]*charset[^>]*>"),
                                              QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m =
-            meta.match(QString::fromLatin1(bytes.left(8192)));
+        const QRegularExpressionMatch m = meta.match(QString::fromLatin1(bytes.left(8192)));
         if (m.hasMatch())
             charset = charsetOf(m.captured(0).toLatin1());
     }

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <limits>
+
 namespace {
 
 TDownloadLimits& limits() {
@@ -20,7 +22,8 @@ TDownloadLimits& limits() {
 }
 
 QString sizeText(qint64 bytes) {
-    return QStringLiteral("%1 MiB").arg(double(bytes) / (1 << 20), 0, 'f', bytes % (1 << 20) ? 1 : 0);
+    return QStringLiteral("%1 MiB").arg(double(bytes) / (1 << 20), 0, 'f',
+                                        bytes % (1 << 20) ? 1 : 0);
 }
 
 } // namespace
@@ -66,9 +69,17 @@ TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, Q
                              QStringLiteral("Cancel"), 0, 0, owner);
     progress.setWindowTitle(QStringLiteral("Jotwell"));
     progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(400);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
+    progress.setMinimumDuration(std::numeric_limits<int>::max()); // shown by the timer below
+    // A quick answer shows no dialog; a slow one shows it whether data comes or not.
+    QTimer showLater;
+    showLater.setSingleShot(true);
+    QObject::connect(&showLater, &QTimer::timeout, &progress, [&] {
+        if (!reply->isFinished())
+            progress.show();
+    });
+    showLater.start(400);
     QObject::connect(&progress, &QProgressDialog::canceled, reply, [&] {
         result.Cancelled = true;
         reply->abort();
@@ -114,10 +125,10 @@ TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, Q
         else if (const int status =
                      reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                  status != 200)
-            failure = QStringLiteral("The server answered %1 %2.")
-                          .arg(status)
-                          .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute)
-                                   .toString());
+            failure =
+                QStringLiteral("The server answered %1 %2.")
+                    .arg(status)
+                    .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     }
     result.ContentType = reply->rawHeader("Content-Type");
     reply->deleteLater();

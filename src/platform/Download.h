@@ -11,9 +11,9 @@
 class QWidget;
 
 struct TDownloadResult {
-    bool Ok = false;         // the body of a 200 answer is in the file
-    bool Cancelled = false;  // the user stopped it: nothing was said, the file is empty
-    QByteArray ContentType;  // the answer's Content-Type, as sent
+    bool Ok = false;        // the body of a 200 answer is in the file
+    bool Cancelled = false; // the user stopped it: nothing was said, the file is empty
+    QByteArray ContentType; // the answer's Content-Type, as sent
 };
 
 // GETs url (following redirects) into fileName, which is emptied first (created when it
@@ -23,8 +23,8 @@ TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName,
                                   QWidget* owner = nullptr);
 
 struct TDownloadLimits {
-    int StallMs = 30000;             // no data for this long ends the transfer
-    qint64 MaxBytes = 32ll << 20;    // a body larger than this is refused
+    int StallMs = 30000;          // no data for this long ends the transfer
+    qint64 MaxBytes = 32ll << 20; // a body larger than this is refused
 };
 // Tests shorten the limits; an empty value restores the defaults.
 void SetDownloadLimitsForTesting(const TDownloadLimits& limits);

@@ -11,25 +11,40 @@ private slots:
     void cases_data() {
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("text");
-        QTest::newRow("plain text") << "no tags\r\n  at all  " << "no tags\r\n  at all  ";
-        QTest::newRow("bold word") << "a <b>word</b> here" << "a word here";
-        QTest::newRow("stray > before a tag") << "1 > 0 <i>x</i>" << "1 > 0 x";
-        QTest::newRow("style, lower case")
-            << "a<style type=x>p { color: red }</style>b" << "ab";
-        QTest::newRow("script") << "a<SCRIPT>if (a < b) x();</ScRiPt>b" << "ab";
-        QTest::newRow("longer tag name") << "a<stylesheet>x</style>b" << "ab";
-        QTest::newRow("references stay") << "&lt;tag&gt; &amp; &#60;" << "&lt;tag&gt; &amp; &#60;";
-        QTest::newRow("no line breaks added") << "<p>one</p><p>two</p>" << "onetwo";
-        QTest::newRow("blanks stay") << "<div>  a  </div>\n\n<br>b" << "  a  \n\nb";
-        QTest::newRow("< without >") << "a <b>c</b> d < e f" << "a c d < e f";
-        QTest::newRow("unclosed style") << "keep<style>gone forever" << "keep";
-        QTest::newRow("unclosed script") << "keep<script>gone <b>too</b>" << "keep";
-        QTest::newRow("joined by a removal")
-            << "a<sty<style>x</style>le>hidden</style>b" << "ab";
-        QTest::newRow("script inside a style") << "<style><script></style>x</script>y" << "xy";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("only a tag") << "<html>" << "";
-        QTest::newRow("non-ASCII") << "<p>caf\u00e9 \u2603</p>" << "caf\u00e9 \u2603";
+        QTest::newRow("plain text") << "no tags\r\n  at all  "
+                                    << "no tags\r\n  at all  ";
+        QTest::newRow("bold word") << "a <b>word</b> here"
+                                   << "a word here";
+        QTest::newRow("stray > before a tag") << "1 > 0 <i>x</i>"
+                                              << "1 > 0 x";
+        QTest::newRow("style, lower case") << "a<style type=x>p { color: red }</style>b"
+                                           << "ab";
+        QTest::newRow("script") << "a<SCRIPT>if (a < b) x();</ScRiPt>b"
+                                << "ab";
+        QTest::newRow("longer tag name") << "a<stylesheet>x</style>b"
+                                         << "ab";
+        QTest::newRow("references stay") << "&lt;tag&gt; &amp; &#60;"
+                                         << "&lt;tag&gt; &amp; &#60;";
+        QTest::newRow("no line breaks added") << "<p>one</p><p>two</p>"
+                                              << "onetwo";
+        QTest::newRow("blanks stay") << "<div>  a  </div>\n\n<br>b"
+                                     << "  a  \n\nb";
+        QTest::newRow("< without >") << "a <b>c</b> d < e f"
+                                     << "a c d < e f";
+        QTest::newRow("unclosed style") << "keep<style>gone forever"
+                                        << "keep";
+        QTest::newRow("unclosed script") << "keep<script>gone <b>too</b>"
+                                         << "keep";
+        QTest::newRow("joined by a removal") << "a<sty<style>x</style>le>hidden</style>b"
+                                             << "ab";
+        QTest::newRow("script inside a style") << "<style><script></style>x</script>y"
+                                               << "xy";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("only a tag") << "<html>"
+                                    << "";
+        QTest::newRow("non-ASCII") << "<p>caf\u00e9 \u2603</p>"
+                                   << "caf\u00e9 \u2603";
     }
     void cases() {
         QFETCH(QString, html);
@@ -40,13 +55,15 @@ private slots:
     // Ten megabytes of tags, unclosed blocks and stray brackets: done in one pass each
     // (quadratic passes would not end within the test's time limit).
     void largeInput() {
-        QString chunk = QStringLiteral("<p class=\"x\">word &amp; <b>bold</b></p>\r\n< > <style>s</style>");
+        QString chunk =
+            QStringLiteral("<p class=\"x\">word &amp; <b>bold</b></p>\r\n< > <style>s</style>");
         QString html;
         html.reserve(10 << 20);
         while (html.size() < (10 << 20))
             html += chunk;
         const QString text = HTMLToText(html);
-        QCOMPARE(text.count(QStringLiteral("word &amp; bold")), html.count(QStringLiteral("<p class")));
+        QCOMPARE(text.count(QStringLiteral("word &amp; bold")),
+                 html.count(QStringLiteral("<p class")));
         QVERIFY(!text.contains(QLatin1Char('>')) || text.contains(QStringLiteral("< >")));
 
         QString opens(5 << 20, QLatin1Char('<')); // no ">" anywhere: all kept

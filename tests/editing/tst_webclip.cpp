@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -70,7 +71,9 @@ private:
     static void answer(QTcpSocket* s, const QByteArray& path) {
         const QByteArray length = "Content-Length: ";
         if (path == "/page")
-            send(s, "200 OK", "Content-Type: text/html\r\n" + length + QByteArray::number(Page.size()) + "\r\n", Page);
+            send(s, "200 OK",
+                 "Content-Type: text/html\r\n" + length + QByteArray::number(Page.size()) + "\r\n",
+                 Page);
         else if (path == "/moved")
             send(s, "302 Found", "Location: /page\r\nContent-Length: 0\r\n", "");
         else if (path == "/latin1")
@@ -126,8 +129,8 @@ private slots:
         const QString none;
         QTest::newRow("page") << m_server.Url("/page") << none << none << true << PageBody;
         QTest::newRow("scheme in capitals")
-            << m_server.Url("/page").replace(QLatin1String("http"), QLatin1String("HTTP"))
-            << none << none << true << PageBody;
+            << m_server.Url("/page").replace(QLatin1String("http"), QLatin1String("HTTP")) << none
+            << none << true << PageBody;
         QTest::newRow("redirect") << m_server.Url("/moved") << none << none << true << PageBody;
         QTest::newRow("plain text, three blank lines")
             << m_server.Url("/plain") << none << none << true << "line one\n\nline two";
@@ -141,11 +144,14 @@ private slots:
                                         << "sent nothing for 0.7 seconds" << true << "";
         QTest::newRow("body too large") << m_server.Url("/huge") << "Download Error!"
                                         << "larger than" << true << "";
-        QTest::newRow("placeholder") << "hTTp://" << "Jotwell" << "Cannot clip empty URL!"
-                                     << false << "kept";
-        QTest::newRow("blank") << "   " << "Jotwell" << "Cannot clip empty URL!" << false
-                               << "kept";
-        QTest::newRow("ftp") << "ftp://127.0.0.1/x" << "Jotwell"
+        QTest::newRow("placeholder") << "hTTp://"
+                                     << "Jotwell"
+                                     << "Cannot clip empty URL!" << false << "kept";
+        QTest::newRow("blank") << "   "
+                               << "Jotwell"
+                               << "Cannot clip empty URL!" << false << "kept";
+        QTest::newRow("ftp") << "ftp://127.0.0.1/x"
+                             << "Jotwell"
                              << "Can only download from HTTP(s)!" << false << "kept";
     }
     void clip() {
@@ -201,9 +207,12 @@ private slots:
         note.Remarks = QStringLiteral("mine");
         editor.PresetNote(note);
         ModalDriver driver;
-        driver.Answer("TfrmAsk", QString(), [](QWidget* w) { static_cast<TfrmAsk*>(w)->BitBtn2->click(); });
-        driver.Answer("TfrmAsk", QString(), [](QWidget* w) { static_cast<TfrmAsk*>(w)->BitBtn1->click(); });
-        driver.Answer("TfrmAsk", QString(), [](QWidget* w) { static_cast<TfrmAsk*>(w)->BitBtn1->click(); });
+        driver.Answer("TfrmAsk", QString(),
+                      [](QWidget* w) { static_cast<TfrmAsk*>(w)->BitBtn2->click(); });
+        driver.Answer("TfrmAsk", QString(),
+                      [](QWidget* w) { static_cast<TfrmAsk*>(w)->BitBtn1->click(); });
+        driver.Answer("TfrmAsk", QString(),
+                      [](QWidget* w) { static_cast<TfrmAsk*>(w)->BitBtn1->click(); });
         driver.Forbid();
         editor.btnClipToNotes->click();
         QCOMPARE(editor.BodyLines(), QStringList{"kept"});
@@ -213,6 +222,30 @@ private slots:
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(editor.BodyLines().join(QLatin1Char('\n')), PageBody);
         QCOMPARE(editor.FieldText(editor.txtRemarks), QStringLiteral("mine"));
+        QCOMPARE(tempFiles(), QStringList());
+    }
+
+    // Cancel on the progress of a slow download: nothing is said or asked, nothing changes.
+    void cancelledDownload() {
+        SetDownloadLimitsForTesting({10000, 1000});
+        TfrmDLGEditor editor;
+        NoteRecord note;
+        note.Title = QStringLiteral("title");
+        note.Note = {QStringLiteral("kept")};
+        note.URL = m_server.Url("/stall");
+        editor.PresetNote(note);
+        ModalDriver driver;
+        driver.Answer("QProgressDialog", QString(),
+                      [](QWidget* w) { ModalDriver::ClickButton(w, QStringLiteral("Cancel")); });
+        driver.Forbid();
+        QElapsedTimer timer;
+        timer.start();
+        editor.btnClipToNotes->click();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        SetDownloadLimitsForTesting({700, 1000});
+        QVERIFY(timer.elapsed() < 9000); // ended by the click, not by the stall limit
+        QCOMPARE(editor.BodyLines(), QStringList{"kept"});
+        QCOMPARE(editor.FieldText(editor.txtRemarks), QString());
         QCOMPARE(tempFiles(), QStringList());
     }
 

@@ -17,6 +17,7 @@
 #include "document/RegionalFormats.h"
 #include "editing/uDLGEditor.h"
 #include "editing/uDLGMeta.h"
+#include "platform/Download.h"
 #include "platform/Look.h"
 #include "platform/RibbonBar.h"
 #include "platform/ScreenPlace.h"
@@ -57,6 +58,13 @@ int main(int argc, char** argv) {
         auto* d = new TfrmAsk;
         d->Memo1->setPlainText(QStringLiteral("Are you sure?"));
         dialog = d;
+    } else if (name == QLatin1String("download")) {
+        // download: the progress of a download from JOTWELL_GALLERY_URL (a server that
+        // answers slowly).
+        static QTemporaryDir folder;
+        DownloadURLToFile(qEnvironmentVariable("JOTWELL_GALLERY_URL"),
+                          folder.filePath(QStringLiteral("page.html")));
+        return 0;
     } else if (name == QLatin1String("diskchange")) {
         dialog = new TfrmDLGDiskChange(QStringLiteral("Notes.Jotwell"));
     } else if (name == QLatin1String("input")) {
