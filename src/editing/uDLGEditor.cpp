@@ -5,6 +5,7 @@
 #include "document/Categories.h"
 #include "document/RegionalFormats.h"
 #include "platform/ColorButton.h"
+#include "platform/DialogPages.h"
 #include "platform/FileNameEdit.h"
 #include "platform/Look.h"
 #include "storage/uHelpers.h"
@@ -40,87 +41,6 @@
 
 namespace {
 
-// Each font name drawn in its own face, 16 pixels high.
-class FontNameDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), 16);
-    }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        const bool selected = option.state & QStyle::State_Selected;
-        painter->fillRect(option.rect,
-                          option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
-        const QString name = index.data(Qt::DisplayRole).toString();
-        const int measured = QFontMetrics(option.font).height();
-        QFont face(name);
-        face.setPixelSize(13);
-        painter->setFont(face);
-        painter->setPen(
-            option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        const QRect text(option.rect.left() + 2,
-                         option.rect.top() + option.rect.height() / 2 - measured / 2,
-                         option.rect.width() - 2, measured);
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, name);
-    }
-};
-
-QLabel* fieldLabel(const QString& text, QWidget* parent, bool required = false) {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setFrameShape(QFrame::Box);
-    MakeHeadingLabel(label);
-    if (required) {
-        QFont font = label->font();
-        font.setItalic(true);
-        font.setUnderline(true);
-        label->setFont(font);
-    }
-    // 128 pixels, or what the bold text needs; the dialog then lines them all up.
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFixedWidth(std::max(128, QFontMetrics(bold).horizontalAdvance(text) + 16));
-    label->setProperty("fieldLabel", true);
-    return label;
-}
-
-// The strip at the top of every page: a 32-pixel picture and the page's title.
-QWidget* headerStrip(const QIcon& icon, const QString& title, QWidget* parent) {
-    auto* strip = new QWidget(parent);
-    strip->setAutoFillBackground(true);
-    QPalette p = strip->palette();
-    p.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
-    strip->setPalette(p);
-    auto* picture = new QLabel(strip);
-    picture->setPixmap(icon.pixmap(32, 32));
-    auto* caption = new QLabel(title, strip);
-    caption->setFixedHeight(21);
-    MakeHeadingLabel(caption);
-    auto* layout = new QHBoxLayout(strip);
-    layout->setContentsMargins(6, 4, 6, 4);
-    layout->addWidget(picture);
-    layout->addWidget(caption, 1);
-    return strip;
-}
-
-QLineEdit* lineEdit(const char* name, const QString& hint, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setToolTip(hint);
-    return edit;
-}
-
-QToolButton* smallButton(const char* name, const QIcon& icon, const QString& hint,
-                         QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(icon);
-    button->setToolTip(hint);
-    button->setFixedSize(28, 28);
-    return button;
-}
-
 struct PageInfo {
     const char* Node;
     int Page;
@@ -144,23 +64,7 @@ QIcon pageIcon(int page) {
 
 QWidget* newPage(const char* name, const QString& title, int index, QStackedWidget* book,
                  QVBoxLayout** content) {
-    auto* page = new QWidget(book);
-    page->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(headerStrip(pageIcon(index), title, page));
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(8, 8, 8, 8);
-    layout->addLayout(body, 1);
-    *content = body;
-    return page;
-}
-
-void addRow(QVBoxLayout* layout, QLabel* label, QWidget* field) {
-    auto* row = new QHBoxLayout;
-    row->addWidget(label);
-    row->addWidget(field, 1);
-    layout->addLayout(row);
+    return DialogPage(name, pageIcon(index), title, book, content);
 }
 
 } // namespace
@@ -209,14 +113,7 @@ TfrmDLGEditor::TfrmDLGEditor(QWidget* owner, const QString& configFile)
     BuildMetaPage();
     for (QWidget* page : {pgNote, pgProperties, pgStyle, Page4, pgDateTime, pgMeta})
         nbSelector->addWidget(page);
-    int widest = 0;
-    const QList<QLabel*> labels = findChildren<QLabel*>();
-    for (const QLabel* label : labels)
-        if (label->property("fieldLabel").toBool())
-            widest = std::max(widest, label->width());
-    for (QLabel* label : labels)
-        if (label->property("fieldLabel").toBool())
-            label->setFixedWidth(widest);
+    AlignDialogLabels(this);
 
     ButtonPanel1 = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ButtonPanel1->setObjectName(QStringLiteral("ButtonPanel1"));
@@ -264,8 +161,9 @@ TfrmDLGEditor::TfrmDLGEditor(QWidget* owner, const QString& configFile)
 void TfrmDLGEditor::BuildNotePage() {
     QVBoxLayout* body = nullptr;
     pgNote = newPage("pgNote", QStringLiteral("Note"), 0, nbSelector, &body);
-    txtTitle = lineEdit("txtTitle", QStringLiteral("Enter a Title (Required Field)"), pgNote);
-    addRow(body, fieldLabel(QStringLiteral("Title (Required) : "), pgNote, true), txtTitle);
+    txtTitle = DialogLineEdit("txtTitle", QStringLiteral("Enter a Title (Required Field)"), pgNote);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Title (Required) : "), pgNote, true),
+              txtTitle);
 
     tbNote = new QToolBar(pgNote);
     tbNote->setObjectName(QStringLiteral("tbNote"));
@@ -284,7 +182,7 @@ void TfrmDLGEditor::BuildNotePage() {
     QFont bodyFont = memNote->font();
     bodyFont.setPixelSize(16);
     memNote->setFont(bodyFont);
-    auto* noteLabel = fieldLabel(QStringLiteral("Note (Required) : "), pgNote, true);
+    auto* noteLabel = DialogFieldLabel(QStringLiteral("Note (Required) : "), pgNote, true);
     noteLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
     auto* noteColumn = new QVBoxLayout;
     noteColumn->addWidget(tbNote);
@@ -294,43 +192,47 @@ void TfrmDLGEditor::BuildNotePage() {
     noteRow->addLayout(noteColumn, 1);
     body->addLayout(noteRow, 1);
 
-    txtRemarks = lineEdit("txtRemarks", QStringLiteral("Enter any remarks if applicable"), pgNote);
-    addRow(body, fieldLabel(QStringLiteral("Remarks : "), pgNote), txtRemarks);
-    txtTags = lineEdit("txtTags", QStringLiteral("Comma Seperated Tags"), pgNote);
+    txtRemarks =
+        DialogLineEdit("txtRemarks", QStringLiteral("Enter any remarks if applicable"), pgNote);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Remarks : "), pgNote), txtRemarks);
+    txtTags = DialogLineEdit("txtTags", QStringLiteral("Comma Seperated Tags"), pgNote);
     MakeUpperCaseEdit(txtTags);
-    addRow(body, fieldLabel(QStringLiteral("Tags : "), pgNote), txtTags);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Tags : "), pgNote), txtTags);
 }
 
 void TfrmDLGEditor::BuildPropertiesPage() {
     QVBoxLayout* body = nullptr;
     pgProperties = newPage("pgProperties", QStringLiteral("Properties"), 1, nbSelector, &body);
-    txtSubject =
-        lineEdit("txtSubject", QStringLiteral("Enter a subject/topic for the note"), pgProperties);
-    addRow(body, fieldLabel(QStringLiteral("Subject / Topic : "), pgProperties), txtSubject);
+    txtSubject = DialogLineEdit("txtSubject", QStringLiteral("Enter a subject/topic for the note"),
+                                pgProperties);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Subject / Topic : "), pgProperties),
+              txtSubject);
 
     cboCategory = new QComboBox(pgProperties);
     cboCategory->setObjectName(QStringLiteral("cboCategory"));
     cboCategory->setEditable(true);
     cboCategory->setInsertPolicy(QComboBox::NoInsert);
     cboCategory->setToolTip(QStringLiteral("The Notes Major Category"));
-    addRow(body, fieldLabel(QStringLiteral("Category : "), pgProperties), cboCategory);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Category : "), pgProperties), cboCategory);
     cboSubCategory = new QComboBox(pgProperties);
     cboSubCategory->setObjectName(QStringLiteral("cboSubCategory"));
     cboSubCategory->setEditable(true);
     cboSubCategory->setInsertPolicy(QComboBox::NoInsert);
     cboSubCategory->setToolTip(QStringLiteral("The Notes Sub-Category"));
-    addRow(body, fieldLabel(QStringLiteral("Sub-Category : "), pgProperties), cboSubCategory);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Sub-Category : "), pgProperties),
+              cboSubCategory);
 
-    txtURL = lineEdit("txtURL", QStringLiteral("Enter Associated URL for Note"), pgProperties);
-    btnClipToNotes = smallButton("btnClipToNotes",
-                                 ThemeIcon(QStringLiteral("edit-paste"), QStringLiteral("\u2702")),
-                                 QStringLiteral("Clip Page to Notes"), pgProperties);
+    txtURL =
+        DialogLineEdit("txtURL", QStringLiteral("Enter Associated URL for Note"), pgProperties);
+    btnClipToNotes = DialogSmallButton(
+        "btnClipToNotes", ThemeIcon(QStringLiteral("edit-paste"), QStringLiteral("\u2702")),
+        QStringLiteral("Clip Page to Notes"), pgProperties);
     auto* urlRow = new QWidget(pgProperties);
     auto* urlLayout = new QHBoxLayout(urlRow);
     urlLayout->setContentsMargins(0, 0, 0, 0);
     urlLayout->addWidget(txtURL, 1);
     urlLayout->addWidget(btnClipToNotes);
-    addRow(body, fieldLabel(QStringLiteral("Associated URL : "), pgProperties), urlRow);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Associated URL : "), pgProperties), urlRow);
 
     feFile = new TFileNameEdit(pgProperties);
     feFile->setObjectName(QStringLiteral("feFile"));
@@ -339,27 +241,27 @@ void TfrmDLGEditor::BuildPropertiesPage() {
         QStringLiteral("Click to select file with Standard Windows Open Dialog"));
     feFile->DialogTitle = QStringLiteral("Select Associated File");
     feFile->Filter = QStringLiteral("Any File (*)");
-    btnLaunchFileDir = smallButton(
+    btnLaunchFileDir = DialogSmallButton(
         "btnLaunchFileDir", ThemeIcon(QStringLiteral("folder-open"), QStringLiteral("\u25A4")),
         QStringLiteral("Open file's directory in Explorer"), pgProperties);
-    btnLaunchFile = smallButton("btnLaunchFile",
-                                ThemeIcon(QStringLiteral("system-run"), QStringLiteral("\u25B6")),
-                                QStringLiteral("Launch File with Associated Viewer"), pgProperties);
+    btnLaunchFile = DialogSmallButton(
+        "btnLaunchFile", ThemeIcon(QStringLiteral("system-run"), QStringLiteral("\u25B6")),
+        QStringLiteral("Launch File with Associated Viewer"), pgProperties);
     auto* fileRow = new QWidget(pgProperties);
     auto* fileLayout = new QHBoxLayout(fileRow);
     fileLayout->setContentsMargins(0, 0, 0, 0);
     fileLayout->addWidget(feFile, 1);
     fileLayout->addWidget(btnLaunchFileDir);
     fileLayout->addWidget(btnLaunchFile);
-    addRow(body, fieldLabel(QStringLiteral("Associated File : "), pgProperties), fileRow);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Associated File : "), pgProperties), fileRow);
 
     txtComment =
-        lineEdit("txtComment", QStringLiteral("Enter a comment if applicable"), pgProperties);
-    addRow(body, fieldLabel(QStringLiteral("Comment : "), pgProperties), txtComment);
-    txtKeywords = lineEdit(
+        DialogLineEdit("txtComment", QStringLiteral("Enter a comment if applicable"), pgProperties);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Comment : "), pgProperties), txtComment);
+    txtKeywords = DialogLineEdit(
         "txtKeywords", QStringLiteral("Comma seperated list of associated keywords or use button"),
         pgProperties);
-    addRow(body, fieldLabel(QStringLiteral("Keywords : "), pgProperties), txtKeywords);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Keywords : "), pgProperties), txtKeywords);
     body->addStretch(1);
 }
 
@@ -377,21 +279,20 @@ void TfrmDLGEditor::BuildStylePage() {
     foreLayout->setContentsMargins(0, 0, 0, 0);
     foreLayout->addWidget(cbFore);
     foreLayout->addStretch(1);
-    addRow(body, fieldLabel(QStringLiteral("Foreground : "), pgStyle), foreRow);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Foreground : "), pgStyle), foreRow);
     auto* backRow = new QWidget(pgStyle);
     auto* backLayout = new QHBoxLayout(backRow);
     backLayout->setContentsMargins(0, 0, 0, 0);
     backLayout->addWidget(cbBack);
     backLayout->addStretch(1);
-    addRow(body, fieldLabel(QStringLiteral("Background : "), pgStyle), backRow);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Background : "), pgStyle), backRow);
 
-    cboFont = new QComboBox(pgStyle);
+    cboFont = new TFontNameBox(pgStyle);
     cboFont->setObjectName(QStringLiteral("cboFont"));
     cboFont->setEditable(true);
     cboFont->setInsertPolicy(QComboBox::NoInsert);
     cboFont->setToolTip(QStringLiteral("Select a Font Style"));
-    cboFont->setItemDelegate(new FontNameDelegate(cboFont));
-    addRow(body, fieldLabel(QStringLiteral("Font Name : "), pgStyle), cboFont);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Font Name : "), pgStyle), cboFont);
     body->addStretch(1);
 }
 
@@ -400,7 +301,7 @@ void TfrmDLGEditor::BuildOptionsPage() {
     Page4 = newPage("Page4", QStringLiteral(" Options"), 3, nbSelector, &body);
     chkShowNoteForm = new QCheckBox(QStringLiteral("Show Note Form for this Note ? "), Page4);
     chkShowNoteForm->setObjectName(QStringLiteral("chkShowNoteForm"));
-    addRow(body, fieldLabel(QStringLiteral("Show Note Form : "), Page4), chkShowNoteForm);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Show Note Form : "), Page4), chkShowNoteForm);
     body->addStretch(1);
 }
 
@@ -427,10 +328,10 @@ void TfrmDLGEditor::BuildDateTimePage() {
     teCreated = timeEdit("teCreated");
     deModified = dateEdit("deModified");
     teModified = timeEdit("teModified");
-    addRow(body, fieldLabel(QStringLiteral("Created Date : "), pgDateTime), deCreated);
-    addRow(body, fieldLabel(QStringLiteral("Created Time : "), pgDateTime), teCreated);
-    addRow(body, fieldLabel(QStringLiteral("Modified Date : "), pgDateTime), deModified);
-    addRow(body, fieldLabel(QStringLiteral("Modified Time : "), pgDateTime), teModified);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Created Date : "), pgDateTime), deCreated);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Created Time : "), pgDateTime), teCreated);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Modified Date : "), pgDateTime), deModified);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Modified Time : "), pgDateTime), teModified);
     body->addStretch(1);
 }
 

@@ -1,0 +1,164 @@
+#include "platform/DialogPages.h"
+
+#include "platform/Look.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Each font name drawn in its own face, 16 pixels high.
+class FontNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), 16);
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->fillRect(option.rect,
+                          option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
+        const QString name = index.data(Qt::DisplayRole).toString();
+        const int measured = QFontMetrics(option.font).height();
+        QFont face(name);
+        face.setPixelSize(13);
+        painter->setFont(face);
+        painter->setPen(
+            option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect text(option.rect.left() + 2,
+                         option.rect.top() + option.rect.height() / 2 - measured / 2,
+                         option.rect.width() - 2, measured);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, name);
+    }
+};
+
+} // namespace
+
+QLabel* DialogFieldLabel(const QString& text, QWidget* parent, bool required) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setFrameShape(QFrame::Box);
+    MakeHeadingLabel(label);
+    if (required) {
+        QFont font = label->font();
+        font.setItalic(true);
+        font.setUnderline(true);
+        label->setFont(font);
+    }
+    // 128 pixels, or what the bold text needs; the dialog then lines them all up.
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFixedWidth(std::max(128, QFontMetrics(bold).horizontalAdvance(text) + 16));
+    label->setProperty("fieldLabel", true);
+    return label;
+}
+
+QWidget* DialogHeaderStrip(const QIcon& icon, const QString& title, QWidget* parent) {
+    auto* strip = new QWidget(parent);
+    strip->setAutoFillBackground(true);
+    QPalette p = strip->palette();
+    p.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    strip->setPalette(p);
+    auto* picture = new QLabel(strip);
+    picture->setPixmap(icon.pixmap(32, 32));
+    auto* caption = new QLabel(title, strip);
+    caption->setFixedHeight(21);
+    MakeHeadingLabel(caption);
+    auto* layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->addWidget(picture);
+    layout->addWidget(caption, 1);
+    return strip;
+}
+
+QWidget* DialogPage(const char* name, const QIcon& icon, const QString& title, QStackedWidget* book,
+                    QVBoxLayout** content) {
+    auto* page = new QWidget(book);
+    page->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(DialogHeaderStrip(icon, title, page));
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(8, 8, 8, 8);
+    layout->addLayout(body, 1);
+    *content = body;
+    return page;
+}
+
+void DialogRow(QVBoxLayout* layout, QLabel* label, QWidget* field) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(field, 1);
+    layout->addLayout(row);
+}
+
+QLineEdit* DialogLineEdit(const char* name, const QString& hint, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setToolTip(hint);
+    return edit;
+}
+
+QToolButton* DialogSmallButton(const char* name, const QIcon& icon, const QString& hint,
+                               QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(icon);
+    button->setToolTip(hint);
+    button->setFixedSize(28, 28);
+    return button;
+}
+
+QTreeWidget* DialogPageSelector(QWidget* parent, int width, int fontPixels, int rowHeight) {
+    auto* tree = new QTreeWidget(parent);
+    tree->setObjectName(QStringLiteral("tvSelector"));
+    tree->setFixedWidth(width);
+    tree->setHeaderHidden(true);
+    tree->setRootIsDecorated(false);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setIconSize(QSize(32, 32));
+    tree->setMouseTracking(true);
+    tree->setToolTip(QStringLiteral("Click to select properties page"));
+    tree->setStyleSheet(QStringLiteral("QTreeWidget { background: #464646; color: white; border: "
+                                       "none; } QTreeWidget::item { height: %1px; }"
+                                       "QTreeWidget::item:hover { background: #5A5A5A; }"
+                                       "QTreeWidget::item:selected { background: #2A82DA; }")
+                            .arg(rowHeight));
+    QFont font = tree->font();
+    font.setPixelSize(fontPixels);
+    tree->setFont(font);
+    return tree;
+}
+
+void AlignDialogLabels(QWidget* dialog) {
+    int widest = 0;
+    const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
+    for (const QLabel* label : labels)
+        if (label->property("fieldLabel").toBool())
+            widest = std::max(widest, label->width());
+    for (QLabel* label : labels)
+        if (label->property("fieldLabel").toBool())
+            label->setFixedWidth(widest);
+}
+
+TFontNameBox::TFontNameBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setItemDelegate(new FontNameDelegate(this));
+}
+
+void TFontNameBox::FillFonts() {
+    if (count() == 0)
+        addItems(QFontDatabase::families());
+}

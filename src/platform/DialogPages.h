@@ -1,0 +1,42 @@
+#pragma once
+
+// The parts Jotwell's paged dialogs (note editor, settings, document properties) are built
+// from: the page selector tree, pages with a header strip, rows of a bold right-aligned
+// label and a field, and the font list whose names are drawn in their own faces.
+
+#include <QComboBox>
+#include <QIcon>
+
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QToolButton;
+class QTreeWidget;
+class QVBoxLayout;
+class QWidget;
+
+// A field's label: bold, right-aligned, boxed; 128 pixels or what the text needs.
+QLabel* DialogFieldLabel(const QString& text, QWidget* parent, bool required = false);
+// The strip at the top of every page: a 32-pixel picture and the page's title.
+QWidget* DialogHeaderStrip(const QIcon& icon, const QString& title, QWidget* parent);
+// A page for book with its header strip; content receives the layout its rows go into.
+QWidget* DialogPage(const char* name, const QIcon& icon, const QString& title, QStackedWidget* book,
+                    QVBoxLayout** content);
+void DialogRow(QVBoxLayout* layout, QLabel* label, QWidget* field);
+QLineEdit* DialogLineEdit(const char* name, const QString& hint, QWidget* parent);
+QToolButton* DialogSmallButton(const char* name, const QIcon& icon, const QString& hint,
+                               QWidget* parent);
+// The dark page selector on the left, with nodes in the given pixel size.
+QTreeWidget* DialogPageSelector(QWidget* parent, int width, int fontPixels, int rowHeight);
+// Every field label of dialog as wide as the widest one.
+void AlignDialogLabels(QWidget* dialog);
+
+// An editable list of the installed font families, each drawn in its own face, 16 pixels
+// high.
+class TFontNameBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TFontNameBox(QWidget* parent = nullptr);
+    // Fills the list with the installed families (once; cheap afterwards).
+    void FillFonts();
+};
