@@ -1,7 +1,9 @@
 #include "dialogs/uWarning.h"
 
+#include "platform/DesktopOpen.h"
 #include "platform/Look.h"
 #include "platform/WindowFront.h"
+#include "storage/uHelpers.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -12,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -142,4 +145,18 @@ void ShowWarning(const QString& title, const QString& message) {
     form.ButtonPanel1->button(QDialogButtonBox::Close)->setFocus();
     form.raise();
     form.exec();
+}
+
+void OpenWebAddressOrWarn(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    const QUrl url = QUrl::fromUserInput(trimmed);
+    if (!IsWebAddress(url)) {
+        ShowWarning(QStringLiteral("Jotwell"),
+                    QStringLiteral("\u201C%1\u201D is no web address; Jotwell does not open it!")
+                        .arg(ShownText(text)));
+        return;
+    }
+    OpenWithDesktop(url);
 }

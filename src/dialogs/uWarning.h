@@ -32,3 +32,6 @@ private:
 };
 
 void ShowWarning(const QString& title, const QString& message);
+// Opens text with the desktop when it is a web address; anything else a document names is
+// not started from a click, and the user is told so.
+void OpenWebAddressOrWarn(const QString& text);

@@ -36,6 +36,11 @@ public:
     virtual void NewDocumentCommand() = 0;
     virtual void OpenDocumentCommand() = 0;
     virtual void SaveDocumentAsCommand() = 0;
+    virtual void ApplicationSettingsCommand() = 0;
+    // The open document's options and tray-icon initials changed (its properties dialog):
+    // the application takes them over and redraws the tray icon.
+    virtual QString DocumentInitials() const = 0;
+    virtual void ApplyDocumentOptions(const rOptions& options, const QString& initials) = 0;
     // --- notices and copies ---------------------------------------------------------------
     // A short notice in the tray's balloon, when the document's notifier option is on.
     virtual void ShowNotice(const QString& text) = 0;

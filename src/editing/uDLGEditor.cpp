@@ -97,11 +97,8 @@ TfrmDLGEditor::TfrmDLGEditor(QWidget* owner, const QString& configFile)
     QFont treeFont = tvSelector->font();
     treeFont.setPixelSize(27);
     tvSelector->setFont(treeFont);
-    for (const PageInfo& info : Pages) {
-        auto* node = new QTreeWidgetItem(tvSelector, {QString::fromLatin1(info.Node)});
-        node->setIcon(0, pageIcon(info.Page));
-        node->setData(0, Qt::UserRole, info.Page);
-    }
+    for (const PageInfo& info : Pages)
+        AddSelectorNode(tvSelector, QString::fromLatin1(info.Node), pageIcon(info.Page), info.Page);
 
     nbSelector = new QStackedWidget(this);
     nbSelector->setObjectName(QStringLiteral("nbSelector"));
@@ -115,21 +112,12 @@ TfrmDLGEditor::TfrmDLGEditor(QWidget* owner, const QString& configFile)
         nbSelector->addWidget(page);
     AlignDialogLabels(this);
 
-    ButtonPanel1 = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    ButtonPanel1->setObjectName(QStringLiteral("ButtonPanel1"));
+    ButtonPanel1 = LayOutPagedDialog(this, tvSelector, nbSelector);
     connect(ButtonPanel1, &QDialogButtonBox::accepted, this, [this] {
         if (CanAccept())
             done(mrOK);
     });
     connect(ButtonPanel1, &QDialogButtonBox::rejected, this, [this] { done(mrCancel); });
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(tvSelector);
-    top->addWidget(nbSelector, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->addLayout(top, 1);
-    layout->addWidget(ButtonPanel1);
     // 1024 x 768, or what the screen has room for.
     QSize size(1024, 768);
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -286,18 +286,7 @@ void TfrmNote::btnMenuClick() {
 }
 
 void TfrmNote::btnLinkClick() {
-    const QString text =
-        m_host.Document().ReadString(m_noteId, QStringLiteral("URL"), QString()).trimmed();
-    if (text.isEmpty())
-        return;
-    const QUrl url = QUrl::fromUserInput(text);
-    if (!IsWebAddress(url)) {
-        ShowWarning(QStringLiteral("Jotwell"),
-                    QStringLiteral("\u201C%1\u201D is no web address; Jotwell does not open it!")
-                        .arg(ShownText(text)));
-        return;
-    }
-    OpenWithDesktop(url);
+    OpenWebAddressOrWarn(m_host.Document().ReadString(m_noteId, QStringLiteral("URL"), QString()));
 }
 
 void TfrmNote::btnFileLinkClick() {

@@ -2,6 +2,7 @@
 
 #include "platform/Look.h"
 
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -139,6 +140,32 @@ QTreeWidget* DialogPageSelector(QWidget* parent, int width, int fontPixels, int 
     font.setPixelSize(fontPixels);
     tree->setFont(font);
     return tree;
+}
+
+void AddSelectorNode(QTreeWidget* selector, const QString& text, const QIcon& icon, int page) {
+    auto* node = new QTreeWidgetItem(selector, {text});
+    node->setIcon(0, icon);
+    node->setData(0, Qt::UserRole, page);
+}
+
+void PaintDialogBackground(QWidget* dialog) {
+    dialog->setAutoFillBackground(true);
+    QPalette p = dialog->palette();
+    p.setColor(QPalette::Window, QColor(JotwellBackground));
+    dialog->setPalette(p);
+}
+
+QDialogButtonBox* LayOutPagedDialog(QWidget* dialog, QTreeWidget* selector, QStackedWidget* book) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->setObjectName(QStringLiteral("ButtonPanel1"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(selector);
+    top->addWidget(book, 1);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addLayout(top, 1);
+    layout->addWidget(buttons);
+    return buttons;
 }
 
 void AlignDialogLabels(QWidget* dialog) {

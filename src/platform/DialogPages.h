@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QIcon>
 
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
@@ -28,6 +29,13 @@ QToolButton* DialogSmallButton(const char* name, const QIcon& icon, const QStrin
                                QWidget* parent);
 // The dark page selector on the left, with nodes in the given pixel size.
 QTreeWidget* DialogPageSelector(QWidget* parent, int width, int fontPixels, int rowHeight);
+// A node of the page selector that shows page.
+void AddSelectorNode(QTreeWidget* selector, const QString& text, const QIcon& icon, int page);
+// The dark background of a paged dialog.
+void PaintDialogBackground(QWidget* dialog);
+// The selector on the left, the book on the right and the OK / Cancel box below them; the
+// box is returned for its buttons' connections.
+QDialogButtonBox* LayOutPagedDialog(QWidget* dialog, QTreeWidget* selector, QStackedWidget* book);
 // Every field label of dialog as wide as the widest one.
 void AlignDialogLabels(QWidget* dialog);
 

@@ -49,6 +49,9 @@ public:
     void actApplicationExitExecute();
     void actFileNewExecute();
     void actFileOpenExecute();
+    // The settings dialog: on OK the application's options and the two master lists go to
+    // the settings file (uMainSettings.cpp).
+    void actApplicationSettingsExecute();
     void DrawTrayIcon();
     void popMainPopup();
     // Fills one page of "Send to Clipboard" with the viewer's rows from the first on.
@@ -72,6 +75,9 @@ public:
     void NewDocumentCommand() override { actFileNewExecute(); }
     void OpenDocumentCommand() override { actFileOpenExecute(); }
     void SaveDocumentAsCommand() override { SaveDocumentAs(); }
+    void ApplicationSettingsCommand() override { actApplicationSettingsExecute(); }
+    QString DocumentInitials() const override { return Initials; }
+    void ApplyDocumentOptions(const rOptions& options, const QString& initials) override;
     bool IsNoteFormOpen(const QString& id) override;
     void OpenNoteForm(const QString& id) override;
     void CloseNoteForm(const QString& id) override;
@@ -106,7 +112,6 @@ public:
     // The options a settings or properties change puts in place.
     void SetDocumentOptions(const rOptions& options) { DocOptions = options; }
     void SetApplicationOptions(const rOptions& options) { AppOptions = options; }
-    const QString& DocumentInitials() const { return Initials; }
     TfrmViewer* Viewer() const { return frmViewer; }
 
     QSystemTrayIcon* sysTray;

@@ -111,11 +111,16 @@ void TfrmMain::BuildTray() {
     actApplicationExit = menuAction(popMain, "actApplicationExit", QStringLiteral("&Exit"),
                                     "application-exit", "\u2715");
     actApplicationExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
-    // The document properties, settings, help and about dialogs are not part of this
-    // version yet; their items stay visible but cannot be chosen.
-    for (QAction* waiting :
-         {actFileProperties, actApplicationSettings, actHelpContents, actHelpAbout})
+    // The help and about dialogs are not part of this version yet; their items stay
+    // visible but cannot be chosen.
+    for (QAction* waiting : {actHelpContents, actHelpAbout})
         waiting->setEnabled(false);
+    connect(actApplicationSettings, &QAction::triggered, this,
+            &TfrmMain::actApplicationSettingsExecute);
+    connect(actFileProperties, &QAction::triggered, this, [this] {
+        if (frmViewer)
+            frmViewer->actFilePropertiesExecute();
+    });
     // In the action list, not on the menu.
     actNoteEdit = new QAction(QStringLiteral("&Edit"), this);
     actNoteEdit->setObjectName(QStringLiteral("actNoteEdit"));

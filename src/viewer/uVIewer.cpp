@@ -287,8 +287,10 @@ void TfrmViewer::BuildActions() {
         editor.exec();
     });
     // The commands that later versions bring stay visible but cannot be chosen yet.
-    for (QAction* waiting : {actApplicationSettings, actFileProperties, actFileExportToUDF,
-                             actHelpContents, actHelpAbout})
+    connect(actApplicationSettings, &QAction::triggered, this,
+            [this] { m_host->ApplicationSettingsCommand(); });
+    connect(actFileProperties, &QAction::triggered, this, &TfrmViewer::actFilePropertiesExecute);
+    for (QAction* waiting : {actFileExportToUDF, actHelpContents, actHelpAbout})
         waiting->setEnabled(false);
 }
 

@@ -143,6 +143,9 @@ public:
     void actFileExportToNoteCardsExecute();
     void actFileExportToSummaryExecute();
     void actFileExportToLinksListExecute();
+    // The document properties dialog (uVIewerProperties.cpp): on OK the properties, notes
+    // and options go to the document at once.
+    void actFilePropertiesExecute();
     // The file the export dialog offers: the one chosen last.
     QString LastExportFile() const { return m_lastExportFile; }
 

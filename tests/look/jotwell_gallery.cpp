@@ -6,6 +6,8 @@
 #include "dialogs/uAsk.h"
 #include "dialogs/uDLGDiskChange.h"
 #include "dialogs/uDLGInputTXT.h"
+#include "dialogs/uDLGOptions.h"
+#include "dialogs/uDLGProperties.h"
 #include "dialogs/uDLGRestore.h"
 #include "dialogs/uDLGSearch.h"
 #include "dialogs/uDLGSearchKeywords.h"
@@ -17,6 +19,7 @@
 #include "document/RegionalFormats.h"
 #include "editing/uDLGEditor.h"
 #include "editing/uDLGMeta.h"
+#include "platform/DialogPages.h"
 #include "platform/Download.h"
 #include "platform/Look.h"
 #include "platform/RibbonBar.h"
@@ -65,6 +68,28 @@ int main(int argc, char** argv) {
         DownloadURLToFile(qEnvironmentVariable("JOTWELL_GALLERY_URL"),
                           folder.filePath(QStringLiteral("page.html")));
         return 0;
+    } else if (name.startsWith(QLatin1String("options"))) {
+        // optionsN: the settings dialog on page N, with lists filled.
+        auto* d = new TfrmDLGOptions;
+        d->lbCats->addItems(
+            {QStringLiteral("Home"), QStringLiteral("Work"), QStringLiteral("Travel")});
+        d->lbTags->addItems(
+            {QStringLiteral("IDEAS"), QStringLiteral("LINUX"), QStringLiteral("TODO")});
+        d->tvSelector->setCurrentItem(d->tvSelector->topLevelItem(name.mid(7).toInt()));
+        dialog = d;
+    } else if (name.startsWith(QLatin1String("properties"))) {
+        // propertiesN: the document properties dialog on page N.
+        static QTemporaryDir home;
+        auto* d = new TfrmDLGProperties(nullptr, home.filePath(QStringLiteral("Jotwell.cfg")));
+        d->setWindowTitle(QStringLiteral("Jotwell :: File Properties [Notes.Jotwell]"));
+        d->txtTitle->setText(QStringLiteral("Notes"));
+        d->txtURL->setText(QStringLiteral("http://"));
+        d->txtAuthor->setText(QStringLiteral("ann"));
+        d->txtWebsite->setText(QStringLiteral("http://"));
+        d->memNotes->setPlainText(QStringLiteral("First line\n\tindented line"));
+        d->txtInitials->setText(QStringLiteral("No"));
+        d->tvSelector->setCurrentItem(d->tvSelector->topLevelItem(name.mid(10).toInt()));
+        dialog = d;
     } else if (name == QLatin1String("diskchange")) {
         dialog = new TfrmDLGDiskChange(QStringLiteral("Notes.Jotwell"));
     } else if (name == QLatin1String("input")) {

@@ -1,0 +1,245 @@
+#include "dialogs/uDLGOptions.h"
+
+#include "dialogs/ModalResults.h"
+#include "dialogs/uAsk.h"
+#include "dialogs/uDLGInputTXT.h"
+#include "document/Categories.h"
+#include "platform/ColorButton.h"
+#include "platform/DialogPages.h"
+#include "platform/Look.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QCheckBox* checkBox(const char* name, const QString& text, QWidget* parent) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setChecked(true);
+    return box;
+}
+
+QIcon pageIcon(int page) {
+    static const char* const icons[] = {"preferences-system", "preferences-desktop-color",
+                                        "view-list-details", "tag"};
+    static const char* const glyphs[] = {"G", "S", "C", "T"};
+    return ThemeIcon(QString::fromLatin1(icons[page]), QString::fromLatin1(glyphs[page]));
+}
+
+} // namespace
+
+TfrmDLGOptions::TfrmDLGOptions(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmDLGOptions"));
+    setWindowTitle(QStringLiteral("Jotwell Options"));
+    PaintDialogBackground(this);
+
+    tvSelector = DialogPageSelector(this, 176, 19, 36);
+    const QStringList nodes{QStringLiteral("General"), QStringLiteral("Note Style"),
+                            QStringLiteral("Categories"), QStringLiteral("Tag Cloud")};
+    for (int i = 0; i < nodes.size(); ++i)
+        AddSelectorNode(tvSelector, nodes[i], pageIcon(i), i);
+    nbSelector = new QStackedWidget(this);
+    nbSelector->setObjectName(QStringLiteral("nbSelector"));
+    BuildGeneralPage();
+    BuildStylePage();
+    static const char* const catNames[4] = {"btnAdd", "btnEdit", "btnDelete", "btnSort"};
+    QToolButton* catButtons[4];
+    pgCats = BuildListPage("pgCats", QStringLiteral("Categories"), pageIcon(2), &lbCats,
+                           &tbCategories, catButtons, catNames);
+    btnAdd = catButtons[0];
+    btnEdit = catButtons[1];
+    btnDelete = catButtons[2];
+    btnSort = catButtons[3];
+    static const char* const tagNames[4] = {"btnTagAdd", "btnTagEdit", "btnTagDelete",
+                                            "btnTagSort"};
+    QToolButton* tagButtons[4];
+    pgTags = BuildListPage("pgTags", QStringLiteral(" Tag Cloud"), pageIcon(3), &lbTags,
+                           &tbCategories1, tagButtons, tagNames);
+    tbCategories1->setObjectName(QStringLiteral("tbCategories1"));
+    btnTagAdd = tagButtons[0];
+    btnTagEdit = tagButtons[1];
+    btnTagDelete = tagButtons[2];
+    btnTagSort = tagButtons[3];
+    for (QWidget* page : {Page1, Page2, pgCats, pgTags})
+        nbSelector->addWidget(page);
+    AlignDialogLabels(this);
+
+    connect(btnAdd, &QToolButton::clicked, this,
+            [this] { AddEntry(lbCats, QStringLiteral("Enter Category : "), false); });
+    connect(btnEdit, &QToolButton::clicked, this,
+            [this] { EditEntry(lbCats, QStringLiteral("Enter Category : "), false); });
+    connect(btnDelete, &QToolButton::clicked, this,
+            [this] { DeleteEntries(lbCats, QStringLiteral("Okay to continute?")); });
+    connect(btnSort, &QToolButton::clicked, this, [this] { SortEntries(lbCats); });
+    connect(btnTagAdd, &QToolButton::clicked, this,
+            [this] { AddEntry(lbTags, QStringLiteral("Enter Tag"), true); });
+    connect(btnTagEdit, &QToolButton::clicked, this,
+            [this] { EditEntry(lbTags, QStringLiteral("Edit Tag: "), true); });
+    connect(btnTagDelete, &QToolButton::clicked, this,
+            [this] { DeleteEntries(lbTags, QStringLiteral("Okay to continue?")); });
+    connect(btnTagSort, &QToolButton::clicked, this, [this] { SortEntries(lbTags); });
+
+    ButtonPanel1 = LayOutPagedDialog(this, tvSelector, nbSelector);
+    connect(ButtonPanel1, &QDialogButtonBox::accepted, this, [this] { done(mrOK); });
+    connect(ButtonPanel1, &QDialogButtonBox::rejected, this, [this] { done(mrCancel); });
+    resize(std::max(546, sizeHint().width()), std::max(301, sizeHint().height()));
+
+    connect(tvSelector, &QTreeWidget::currentItemChanged, this, &TfrmDLGOptions::tvSelectorClick);
+    connect(chkUnique, &QCheckBox::toggled, this, &TfrmDLGOptions::chkUniqueClick);
+    connect(chkAutoClip, &QCheckBox::toggled, this, &TfrmDLGOptions::chkUniqueClick);
+    // FormCreate: the fonts, the first page.
+    cboFont->FillFonts();
+    tvSelector->setCurrentItem(tvSelector->topLevelItem(0));
+    nbSelector->setCurrentIndex(0);
+    chkUniqueClick();
+}
+
+void TfrmDLGOptions::BuildGeneralPage() {
+    QVBoxLayout* body = nullptr;
+    Page1 = DialogPage("Page1", pageIcon(0), QStringLiteral("General"), nbSelector, &body);
+    chkShowNotifiers = checkBox("chkShowNotifiers", QStringLiteral("Show Notifiers ? "), Page1);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Show Notifiers : "), Page1), chkShowNotifiers);
+    chkDoBackup = checkBox("chkDoBackup", QStringLiteral("Do Hourly Backup ? "), Page1);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Backup : "), Page1), chkDoBackup);
+    cboMRUStyle = new QComboBox(Page1);
+    cboMRUStyle->setObjectName(QStringLiteral("cboMRUStyle"));
+    cboMRUStyle->addItems(
+        {QStringLiteral("Load Into Current"), QStringLiteral("Launch New Instance")});
+    cboMRUStyle->setCurrentIndex(1);
+    cboMRUStyle->setEnabled(false);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("MRU Selection : "), Page1), cboMRUStyle);
+    // The single-instance row is there, hidden: the setting is kept as it is.
+    chkUnique = checkBox("chkUnique", QStringLiteral("Keep Single Instance ? "), Page1);
+    auto* uniqueLabel = DialogFieldLabel(QStringLiteral("Single Instance : "), Page1);
+    DialogRow(body, uniqueLabel, chkUnique);
+    for (QWidget* w : {static_cast<QWidget*>(uniqueLabel), static_cast<QWidget*>(chkUnique)}) {
+        w->setVisible(false);
+        w->setEnabled(false);
+    }
+    chkAutoClip =
+        checkBox("chkAutoClip", QStringLiteral("Auto Clip on Clipboard Add URL ? "), Page1);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Auto Clip : "), Page1), chkAutoClip);
+    body->addStretch(1);
+}
+
+void TfrmDLGOptions::BuildStylePage() {
+    QVBoxLayout* body = nullptr;
+    Page2 =
+        DialogPage("Page2", pageIcon(1), QStringLiteral("Default Note Style"), nbSelector, &body);
+    cbFore = new TColorButton(Page2);
+    cbFore->setObjectName(QStringLiteral("cbFore"));
+    cbFore->SetButtonColor(0x000000);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Foreground : "), Page2), cbFore);
+    cbBack = new TColorButton(Page2);
+    cbBack->setObjectName(QStringLiteral("cbBack"));
+    cbBack->SetButtonColor(0xFFFFFF);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Background : "), Page2), cbBack);
+    cboFont = new TFontNameBox(Page2);
+    cboFont->setObjectName(QStringLiteral("cboFont"));
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Font Name : "), Page2), cboFont);
+    body->addStretch(1);
+}
+
+QWidget* TfrmDLGOptions::BuildListPage(const char* name, const QString& title, const QIcon& icon,
+                                       QListWidget** list, QWidget** bar, QToolButton* buttons[4],
+                                       const char* const names[4]) {
+    QVBoxLayout* body = nullptr;
+    QWidget* page = DialogPage(name, icon, title, nbSelector, &body);
+    *bar = new QWidget(page);
+    (*bar)->setObjectName(QStringLiteral("tbCategories"));
+    auto* barLayout = new QHBoxLayout(*bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    static const char* const captions[4] = {"Add", "Edit", "Delete", "Sort"};
+    static const char* const iconNames[4] = {"list-add", "document-edit", "list-remove",
+                                             "view-sort-ascending"};
+    static const char* const glyphs[4] = {"+", "E", "-", "S"};
+    for (int i = 0; i < 4; ++i) {
+        buttons[i] = new QToolButton(*bar);
+        buttons[i]->setObjectName(QString::fromLatin1(names[i]));
+        buttons[i]->setText(QString::fromLatin1(captions[i]));
+        buttons[i]->setToolTip(QString::fromLatin1(captions[i]));
+        buttons[i]->setIcon(
+            ThemeIcon(QString::fromLatin1(iconNames[i]), QString::fromLatin1(glyphs[i])));
+        buttons[i]->setIconSize(QSize(22, 22));
+        buttons[i]->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        barLayout->addWidget(buttons[i]);
+    }
+    barLayout->addStretch(1);
+    *list = new QListWidget(page);
+    (*list)->setObjectName(
+        QString::fromLatin1(name).replace(QLatin1String("pg"), QLatin1String("lb")));
+    (*list)->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    (*list)->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(13);
+    (*list)->setFont(font);
+    body->addWidget(*bar);
+    body->addWidget(*list, 1);
+    return page;
+}
+
+void TfrmDLGOptions::chkUniqueClick() {
+    cboMRUStyle->setEnabled(!chkUnique->isChecked());
+}
+
+void TfrmDLGOptions::tvSelectorClick(QTreeWidgetItem* node) {
+    if (node)
+        nbSelector->setCurrentIndex(node->data(0, Qt::UserRole).toInt());
+}
+
+void TfrmDLGOptions::AddEntry(QListWidget* list, const QString& prompt, bool capitals) {
+    QString answer = InputText(QStringLiteral("Jotwell"), prompt, QString());
+    if (answer.isEmpty())
+        return;
+    if (capitals)
+        answer = answer.toUpper();
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text().compare(answer, Qt::CaseInsensitive) == 0)
+            return;
+    list->addItem(answer);
+}
+
+void TfrmDLGOptions::EditEntry(QListWidget* list, const QString& prompt, bool capitals) {
+    QListWidgetItem* item = list->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    QString answer = InputText(QStringLiteral("Jotwell"), prompt, item->text());
+    if (answer.isEmpty())
+        return;
+    item->setText(capitals ? answer.toUpper() : answer);
+}
+
+// Only No keeps the entries: closing the question counts as yes.
+void TfrmDLGOptions::DeleteEntries(QListWidget* list, const QString& question) {
+    if (AskYesNo(question) == mrNo)
+        return;
+    for (int i = list->count() - 1; i >= 0; --i)
+        if (list->item(i)->isSelected())
+            delete list->takeItem(i);
+}
+
+void TfrmDLGOptions::SortEntries(QListWidget* list) {
+    if (AskYesNo(QStringLiteral("Okay to continue?")) == mrNo)
+        return;
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i)
+        entries << list->item(i)->text();
+    std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    list->clear();
+    list->addItems(entries); // later additions go to the end again
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// The settings dialog: the application's behaviour (notices, backups, recent-files style,
+// auto clip), the default style of new notes, and the two master lists of the settings file
+// (categories and the tag cloud). The main form's settings command fills and reads it.
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QIcon;
+class QListWidget;
+class QStackedWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TColorButton;
+class TFontNameBox;
+
+class TfrmDLGOptions : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmDLGOptions(QWidget* owner = nullptr);
+
+    QTreeWidget* tvSelector;
+    QStackedWidget* nbSelector;
+    QWidget* Page1;
+    QWidget* Page2;
+    QWidget* pgCats;
+    QWidget* pgTags;
+    QCheckBox* chkShowNotifiers;
+    QCheckBox* chkDoBackup;
+    QComboBox* cboMRUStyle;
+    QCheckBox* chkUnique;
+    QCheckBox* chkAutoClip;
+    TColorButton* cbFore;
+    TColorButton* cbBack;
+    TFontNameBox* cboFont;
+    QListWidget* lbCats;
+    QListWidget* lbTags;
+    QWidget* tbCategories;
+    QWidget* tbCategories1;
+    QToolButton* btnAdd;
+    QToolButton* btnEdit;
+    QToolButton* btnDelete;
+    QToolButton* btnSort;
+    QToolButton* btnTagAdd;
+    QToolButton* btnTagEdit;
+    QToolButton* btnTagDelete;
+    QToolButton* btnTagSort;
+    QDialogButtonBox* ButtonPanel1;
+
+    // The recent-files style can be chosen only while the single instance is off.
+    void chkUniqueClick();
+    void tvSelectorClick(QTreeWidgetItem* node);
+
+private:
+    void BuildGeneralPage();
+    void BuildStylePage();
+    QWidget* BuildListPage(const char* name, const QString& title, const QIcon& icon,
+                           QListWidget** list, QWidget** bar, QToolButton* buttons[4],
+                           const char* const names[4]);
+    void AddEntry(QListWidget* list, const QString& prompt, bool capitals);
+    void EditEntry(QListWidget* list, const QString& prompt, bool capitals);
+    void DeleteEntries(QListWidget* list, const QString& question);
+    void SortEntries(QListWidget* list);
+};

@@ -1,0 +1,88 @@
+// The settings command and what the document properties hand back to the application.
+
+#include "shell/uMain.h"
+
+#include "dialogs/ModalResults.h"
+#include "dialogs/uDLGOptions.h"
+#include "dialogs/uErrors.h"
+#include "platform/ColorButton.h"
+#include "platform/DialogPages.h"
+#include "platform/SingleInstance.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+
+namespace {
+
+QStringList entries(const QListWidget* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
+}
+
+// Entries of blanks only go (from the last to the first).
+void dropBlankEntries(QListWidget* list) {
+    for (int i = list->count() - 1; i >= 0; --i)
+        if (list->item(i)->text().trimmed().isEmpty())
+            delete list->takeItem(i);
+}
+
+} // namespace
+
+void TfrmMain::actApplicationSettingsExecute() {
+    try {
+        TBigIniFile settings(ConfigFileName);
+        TfrmDLGOptions dialog(this);
+        QStringList cats, tags;
+        settings.ReadList(QStringLiteral("Categories"), cats, QString());
+        settings.ReadList(QStringLiteral("Tags"), tags, QString());
+        dialog.lbCats->addItems(cats);
+        dialog.lbTags->addItems(tags);
+        dialog.chkShowNotifiers->setChecked(AppOptions.DoNotifier);
+        dialog.cbFore->SetButtonColor(AppOptions.DefaultForeColor);
+        dialog.cbBack->SetButtonColor(AppOptions.DefaultBackColor);
+        dialog.cboFont->setEditText(AppOptions.FontName);
+        dialog.chkDoBackup->setChecked(AppOptions.DoBackup);
+        dialog.cboMRUStyle->setCurrentIndex(AppOptions.MRUStyle == 0 ? 0 : 1);
+        dialog.chkUnique->setChecked(UniqueEnabled);
+        dialog.chkAutoClip->setChecked(AppOptions.AutoClip);
+        dialog.chkUniqueClick();
+        if (dialog.exec() != mrOK)
+            return;
+        AppOptions.DoNotifier = dialog.chkShowNotifiers->isChecked();
+        AppOptions.DefaultForeColor = dialog.cbFore->ButtonColor();
+        AppOptions.DefaultBackColor = dialog.cbBack->ButtonColor();
+        AppOptions.FontName = dialog.cboFont->currentText();
+        AppOptions.DoBackup = dialog.chkDoBackup->isChecked();
+        AppOptions.MRUStyle = dialog.cboMRUStyle->currentIndex();
+        AppOptions.AutoClip = dialog.chkAutoClip->isChecked();
+        UniqueEnabled = dialog.chkUnique->isChecked();
+        const QString options = QStringLiteral("Options");
+        settings.WriteColor(options, QStringLiteral("DefaultForeColor"),
+                            AppOptions.DefaultForeColor);
+        settings.WriteColor(options, QStringLiteral("DefaultBackColor"),
+                            AppOptions.DefaultBackColor);
+        settings.WriteString(options, QStringLiteral("FontName"), AppOptions.FontName);
+        settings.WriteBool(options, QStringLiteral("DoBackup"), AppOptions.DoBackup);
+        settings.WriteBool(options, QStringLiteral("DoNotifier"), AppOptions.DoNotifier);
+        settings.WriteInteger(options, QStringLiteral("MRUStyle"), AppOptions.MRUStyle);
+        settings.WriteBool(options, QStringLiteral("Unique"), UniqueEnabled);
+        settings.WriteBool(options, QStringLiteral("AutoClip"), AppOptions.AutoClip);
+        settings.UpdateFile();
+        dropBlankEntries(dialog.lbTags);
+        dropBlankEntries(dialog.lbCats);
+        settings.WriteList(QStringLiteral("Categories"), entries(dialog.lbCats));
+        settings.WriteList(QStringLiteral("Tags"), entries(dialog.lbTags));
+        settings.UpdateFile();
+    } catch (const EJotwellError& e) {
+        ShowErrorMessage(e.Message());
+    }
+}
+
+void TfrmMain::ApplyDocumentOptions(const rOptions& options, const QString& initials) {
+    DocOptions = options;
+    Initials = initials;
+    DrawTrayIcon();
+}
