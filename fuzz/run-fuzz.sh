@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang and runs one: run-fuzz.sh [SECONDS] [FUZZER]
 # New inputs go to a scratch corpus; the committed seeds (fuzz/corpus_*) stay as they are.
-# Fuzzers: fuzz_ini_load (the INI loader), fuzz_htmltotext (flattening web pages).
+# Fuzzers: fuzz_ini_load (the INI loader), fuzz_htmltotext (flattening web pages),
+# fuzz_exeversion (the executable version reader).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-600}"
@@ -16,6 +17,7 @@ CC=clang CXX=clang++ JOTWELL_BUILD_DIR=build-fuzz bash scripts/build.sh \
 work="$(mktemp -d -t jotwell-fuzz.XXXXXX)"
 case "$fuzzer" in
     fuzz_htmltotext) seeds=fuzz/corpus_html ;;
+    fuzz_exeversion) seeds=tests/data/pe ;;
     *) seeds=fuzz/corpus_ini ;;
 esac
 cp "$seeds"/* "$work/"
