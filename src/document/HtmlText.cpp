@@ -26,9 +26,7 @@ QString removeBlocks(const QString& text, QStringView open, QStringView close) {
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n;) {
         out.append(text[i++]);
-        if (text[i - 1] != QChar(open.back()) && upper(text[i - 1].unicode()) != open.back())
-            continue;
-        if (!endsWith(out, open))
+        if (upper(text[i - 1].unicode()) != open.back() || !endsWith(out, open))
             continue;
         out.chop(open.size());
         const qsizetype end = text.indexOf(close, i, Qt::CaseInsensitive);

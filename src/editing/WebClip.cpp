@@ -1,12 +1,12 @@
 #include "editing/WebClip.h"
 
+#include "dialogs/Download.h"
 #include "dialogs/ModalResults.h"
 #include "dialogs/uAsk.h"
 #include "dialogs/uWarning.h"
 #include "document/HtmlText.h"
 #include "document/RegionalFormats.h"
 #include "editing/uDLGEditor.h"
-#include "platform/Download.h"
 #include "storage/Errors.h"
 
 #include <QDir>

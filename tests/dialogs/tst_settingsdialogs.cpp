@@ -12,6 +12,7 @@
 #include "shell/uMain.h"
 #include "storage/uBigIni.h"
 #include "storage/uHelpers.h"
+#include "support/AskAnswers.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 #include "viewer/uVIewer.h"
@@ -42,11 +43,6 @@ void answerInput(ModalDriver& driver, const QString& text) {
         input->txtInput->setText(text);
         input->ButtonPanel1->button(QDialogButtonBox::Ok)->click();
     });
-}
-
-void answerYes(ModalDriver& driver) {
-    driver.Answer("TfrmAsk", QString(),
-                  [](QWidget* w) { static_cast<TfrmAsk*>(w)->BitBtn1->click(); });
 }
 
 QStringList entries(QListWidget* list) {
@@ -138,8 +134,8 @@ private slots:
             answerInput(inner, QStringLiteral("   "));  // edit to blanks: dropped on OK
             answerInput(inner, QStringLiteral("work")); // tag there already
             answerInput(inner, QStringLiteral("beta")); // tag appended in capitals
-            answerYes(inner);                           // sort the tags
-            answerYes(inner);                           // delete the selected tag
+            AnswerAsk(inner, mrYes);                    // sort the tags
+            AnswerAsk(inner, mrYes);                    // delete the selected tag
             d->btnAdd->click();
             d->btnAdd->click();
             d->lbCats->setCurrentRow(2);

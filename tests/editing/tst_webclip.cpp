@@ -3,13 +3,14 @@
 // failures (404, a stalled server, a body too large, an unsafe redirect) and the temporary
 // file, which is gone afterwards. Then AutoClip through an add from the clipboard.
 
+#include "dialogs/Download.h"
 #include "dialogs/uAsk.h"
 #include "dialogs/uWarning.h"
 #include "document/RegionalFormats.h"
 #include "editing/WebClip.h"
 #include "editing/uDLGEditor.h"
-#include "platform/Download.h"
 #include "shell/uMain.h"
+#include "support/AskAnswers.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
@@ -175,10 +176,7 @@ private slots:
                 w->close();
             });
         if (asks)
-            driver.Answer("TfrmAsk", QString(), [&](QWidget* w) {
-                question = static_cast<TfrmAsk*>(w)->Memo1->toPlainText();
-                static_cast<TfrmAsk*>(w)->BitBtn1->click();
-            });
+            AnswerAsk(driver, mrYes, &question);
         driver.Forbid();
         editor.btnClipToNotes->click();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
@@ -207,12 +205,9 @@ private slots:
         note.Remarks = QStringLiteral("mine");
         editor.PresetNote(note);
         ModalDriver driver;
-        driver.Answer("TfrmAsk", QString(),
-                      [](QWidget* w) { static_cast<TfrmAsk*>(w)->BitBtn2->click(); });
-        driver.Answer("TfrmAsk", QString(),
-                      [](QWidget* w) { static_cast<TfrmAsk*>(w)->BitBtn1->click(); });
-        driver.Answer("TfrmAsk", QString(),
-                      [](QWidget* w) { static_cast<TfrmAsk*>(w)->BitBtn1->click(); });
+        AnswerAsk(driver, mrNo);
+        AnswerAsk(driver, mrYes);
+        AnswerAsk(driver, mrYes);
         driver.Forbid();
         editor.btnClipToNotes->click();
         QCOMPARE(editor.BodyLines(), QStringList{"kept"});

@@ -4,6 +4,7 @@
 #include "export/ExportLines.h"
 #include "export/UrlListExport.h"
 #include "storage/uBigIni.h"
+#include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,11 +16,6 @@ namespace {
 
 QString dataFile(const QString& name) {
     return QStringLiteral(JOTWELL_TEST_DATA "/export/") + name;
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 TExportInfo fixedInfo(const QString& documentPath) {
@@ -69,14 +65,14 @@ private slots:
         TBigIniFile doc(path);
         QStringList ids;
         doc.ReadList(QStringLiteral("Content"), ids, QString());
-        const QByteArray want = readBytes(dataFile(expected));
+        const QByteArray want = ReadBytes(dataFile(expected));
         QCOMPARE(exported(TExportKind(kind), doc, ids, fixedInfo(path)), want);
 
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("out"));
         QFile::copy(dataFile(QStringLiteral("notes.Jotwell")), out); // replaced without a word
         SaveExport(TExportKind(kind), doc, ids, fixedInfo(path), out);
-        QCOMPARE(readBytes(out), want);
+        QCOMPARE(ReadBytes(out), want);
         QVERIFY(!doc.Modified());
     }
 

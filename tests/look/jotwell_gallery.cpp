@@ -3,6 +3,7 @@
 //                             search, searchmeta, searchkeyword, ...)
 //   jotwell_gallery viewerN|noteforms DOCUMENT
 
+#include "dialogs/Download.h"
 #include "dialogs/uAsk.h"
 #include "dialogs/uDLGDiskChange.h"
 #include "dialogs/uDLGInputTXT.h"
@@ -20,7 +21,6 @@
 #include "editing/uDLGEditor.h"
 #include "editing/uDLGMeta.h"
 #include "platform/DialogPages.h"
-#include "platform/Download.h"
 #include "platform/Look.h"
 #include "platform/RibbonBar.h"
 #include "platform/ScreenPlace.h"

@@ -9,6 +9,7 @@
 #include "editing/uNote.h"
 #include "shell/uMain.h"
 #include "storage/uBigIni.h"
+#include "support/AskAnswers.h"
 #include "support/ModalDriver.h"
 #include "support/NoteFormDrag.h"
 #include "support/TestSupport.h"
@@ -101,14 +102,6 @@ void answerDiskChange(ModalDriver& driver, const QString& button, int* asked = n
         ModalDriver::ClickButton(w, button);
     });
 }
-
-void answerAsk(ModalDriver& driver, bool yes) {
-    driver.Answer("TfrmAsk", QString(), [yes](QWidget* w) {
-        auto* ask = static_cast<TfrmAsk*>(w);
-        (yes ? ask->BitBtn1 : ask->BitBtn2)->click();
-    });
-}
-
 
 } // namespace
 
@@ -242,10 +235,10 @@ private slots:
         else if (path == QLatin1String("edit"))
             driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("alpha 2")));
         else if (path == QLatin1String("delete"))
-            answerAsk(driver, true); // "Are you sure?"
+            AnswerAsk(driver, mrYes); // "Are you sure?"
         answerDiskChange(driver, QStringLiteral("Reload"), &asked);
         if (unsaved)
-            answerAsk(driver, path == QLatin1String("backup")); // keep them in a copy?
+            AnswerAsk(driver, path == QLatin1String("backup") ? mrYes : mrNo); // keep a copy?
         if (path == QLatin1String("backup"))
             driver.Answer("TfrmDLGWarning", QString(), [](QWidget* w) { w->close(); });
         driver.Forbid();

@@ -2,6 +2,7 @@
 // none is written over, and the ways out (accept, reload, copy) do what they say.
 
 #include "storage/uBigIni.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,17 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 // Sets a file's modification time back to what it was, as a coarse file system would leave
 // it after a second write within its time granularity.
@@ -75,7 +65,7 @@ private slots:
         QFETCH(int, expected);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("doc.Jotwell"));
-        writeBytes(path, Loaded);
+        WriteBytes(path, Loaded);
         if (!afterOwnWrite) { // loaded long after it was written
             const struct timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
             QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, 0), 0);
@@ -85,7 +75,7 @@ private slots:
             ini.WriteString(QStringLiteral("{A}"), QStringLiteral("Title"), QStringLiteral("mine"));
             ini.UpdateFile();
         }
-        const QByteArray ours = readBytes(path);
+        const QByteArray ours = ReadBytes(path);
         const struct stat before = statOf(path);
 
         if (change == QLatin1String("appended by another engine")) {
@@ -95,16 +85,16 @@ private slots:
             other.UpdateFile();
         } else if (change == QLatin1String("replaced")) {
             const QString elsewhere = dir.filePath(QStringLiteral("other"));
-            writeBytes(elsewhere, "[{Z}]\r\nTitle=z\r\n\r\n");
+            WriteBytes(elsewhere, "[{Z}]\r\nTitle=z\r\n\r\n");
             QCOMPARE(::rename(QFile::encodeName(elsewhere), QFile::encodeName(path)), 0);
         } else if (change == QLatin1String("same size, times put back")) {
             QByteArray edited = ours;
             edited[edited.indexOf("Title=") + 6] = 'X';
-            writeBytes(path, edited);
+            WriteBytes(path, edited);
             restoreTimes(path, before);
         } else if (change == QLatin1String("same bytes again")) { // a sync tool's download
             const QString elsewhere = dir.filePath(QStringLiteral("same"));
-            writeBytes(elsewhere, ours);
+            WriteBytes(elsewhere, ours);
             QCOMPARE(::rename(QFile::encodeName(elsewhere), QFile::encodeName(path)), 0);
         } else if (change == QLatin1String("permissions only")) {
             QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -114,7 +104,7 @@ private slots:
         } else if (change == QLatin1String("moved away")) {
             QVERIFY(QFile::rename(path, dir.filePath(QStringLiteral("moved.Jotwell"))));
         }
-        const QByteArray onDisk = readBytes(path);
+        const QByteArray onDisk = ReadBytes(path);
 
         QCOMPARE(int(ini.DiskChange()), expected);
         ini.WriteString(QStringLiteral("{A}"), QStringLiteral("Comment"), QStringLiteral("next"));
@@ -123,13 +113,13 @@ private slots:
             // Never written over: the write refuses, the file stays theirs, the change stays
             // in memory.
             QVERIFY_THROWS_EXCEPTION(EDiskChangeError, ini.UpdateFile());
-            QCOMPARE(readBytes(path), onDisk);
+            QCOMPARE(ReadBytes(path), onDisk);
             QVERIFY(ini.Modified());
             // The user's word: overwrite.
             ini.AcceptDiskChange();
             ini.UpdateFile();
-            QVERIFY(readBytes(path).contains("Comment=next"));
-            QVERIFY(!readBytes(path).contains("theirs"));
+            QVERIFY(ReadBytes(path).contains("Comment=next"));
+            QVERIFY(!ReadBytes(path).contains("theirs"));
             break;
         }
         case TDiskChange::Missing: {
@@ -138,12 +128,12 @@ private slots:
             ini.UpdateFile();
             QByteArray whole = ours;
             whole.insert(whole.indexOf("\r\n", whole.indexOf("Title=")) + 2, "Comment=next\r\n");
-            QCOMPARE(readBytes(path), whole);
+            QCOMPARE(ReadBytes(path), whole);
             break;
         }
         case TDiskChange::None:
             ini.UpdateFile();
-            QVERIFY(readBytes(path).contains("Comment=next"));
+            QVERIFY(ReadBytes(path).contains("Comment=next"));
             break;
         }
         // Its own write is never taken for another's.
@@ -156,11 +146,11 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("new.Jotwell"));
         TBigIniFile ini(path);
         QCOMPARE(ini.DiskChange(), TDiskChange::None);
-        writeBytes(path, "[X]\r\nA=1\r\n\r\n");
+        WriteBytes(path, "[X]\r\nA=1\r\n\r\n");
         QCOMPARE(ini.DiskChange(), TDiskChange::Changed);
         ini.WriteString(QStringLiteral("Y"), QStringLiteral("B"), QStringLiteral("2"));
         QVERIFY_THROWS_EXCEPTION(EDiskChangeError, ini.UpdateFile());
-        QCOMPARE(readBytes(path), QByteArray("[X]\r\nA=1\r\n\r\n"));
+        QCOMPARE(ReadBytes(path), QByteArray("[X]\r\nA=1\r\n\r\n"));
         ini.DiscardChanges();
     }
 
@@ -168,7 +158,7 @@ private slots:
     void reload() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("doc.Jotwell"));
-        writeBytes(path, Loaded);
+        WriteBytes(path, Loaded);
         TBigIniFile ini(path);
         ini.WriteString(QStringLiteral("{A}"), QStringLiteral("Title"), QStringLiteral("unsaved"));
         {
@@ -185,7 +175,7 @@ private slots:
                  QStringLiteral("theirs"));
         ini.WriteString(QStringLiteral("{C}"), QStringLiteral("Title"), QStringLiteral("mine"));
         ini.UpdateFile();
-        QVERIFY(readBytes(path).endsWith("[{C}]\r\nTitle=mine\r\n\r\n"));
+        QVERIFY(ReadBytes(path).endsWith("[{C}]\r\nTitle=mine\r\n\r\n"));
 
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkdir(path)); // a folder in its place: unreadable as a document
@@ -199,16 +189,16 @@ private slots:
     void saveCopy() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("doc.Jotwell"));
-        writeBytes(path, Loaded);
+        WriteBytes(path, Loaded);
         TBigIniFile ini(path);
         ini.WriteString(QStringLiteral("{A}"), QStringLiteral("Title"), QStringLiteral("copied"));
         const QString copy = dir.filePath(QStringLiteral("doc (copy).Jotwell"));
         ini.SaveCopy(copy);
-        QCOMPARE(readBytes(path), Loaded);
+        QCOMPARE(ReadBytes(path), Loaded);
         QVERIFY(ini.Modified());
         QCOMPARE(ini.DiskChange(), TDiskChange::None);
         ini.UpdateFile();
-        QCOMPARE(readBytes(copy), readBytes(path));
+        QCOMPARE(ReadBytes(copy), ReadBytes(path));
         QCOMPARE(statOf(copy).st_mode & 07777, mode_t(0600)); // a new file is the user's own
     }
 

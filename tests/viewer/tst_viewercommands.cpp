@@ -7,6 +7,7 @@
 #include "platform/DesktopOpen.h"
 #include "platform/FileDialogs.h"
 #include "shell/uMain.h"
+#include "support/AskAnswers.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 #include "support/ViewerSession.h"
@@ -48,20 +49,6 @@ QByteArray sectionBytes(const QByteArray& file, const QByteArray& name) {
         return "<no section>";
     const qsizetype end = file.indexOf("\r\n\r\n", start);
     return file.mid(start, end - start + 2);
-}
-
-void answerAsk(ModalDriver& driver, int answer, QString* question = nullptr) {
-    driver.Answer("TfrmAsk", QString(), [answer, question](QWidget* w) {
-        auto* ask = static_cast<TfrmAsk*>(w);
-        if (question)
-            *question = ask->Memo1->toPlainText();
-        if (answer == 6)
-            ask->BitBtn1->click();
-        else if (answer == 7)
-            ask->BitBtn2->click();
-        else
-            ModalDriver::CloseBox(w);
-    });
 }
 
 } // namespace
@@ -115,7 +102,7 @@ private slots:
             QTRY_VERIFY(editor->ButtonPanel1->button(QDialogButtonBox::Ok)->isEnabled());
             ModalDriver::ClickButton(editor, QStringLiteral("OK"));
         });
-        answerAsk(driver, 6);
+        AnswerAsk(driver, mrYes);
         v->actNoteEdit->trigger();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(title, QStringLiteral("alpha"));
@@ -157,11 +144,11 @@ private slots:
         v->SelectRows({0, 2});
         ModalDriver driver;
         QString question;
-        answerAsk(driver, 7, &question);
+        AnswerAsk(driver, mrNo, &question);
         v->actNoteDelete->trigger();
         QCOMPARE(question, QStringLiteral("Are you sure?"));
         QCOMPARE(ReadBytes(m_session.Doc), before);
-        answerAsk(driver, 2);
+        AnswerAsk(driver, mrCancel);
         v->actNoteDelete->trigger();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(RowIds(v), (QStringList{"{B}", "{D}"}));
@@ -219,10 +206,10 @@ private slots:
         v->actViewURL->trigger();
         v->SelectRows({0});
         QString question;
-        answerAsk(driver, 7, &question);
+        AnswerAsk(driver, mrNo, &question);
         v->actViewAssociatedFile->trigger();
         QVERIFY(m_opened.isEmpty()); // No: nothing opened
-        answerAsk(driver, 6);
+        AnswerAsk(driver, mrYes);
         v->actViewAssociatedFile->trigger();
         v->actViewURL->trigger();
         v->SelectRows({1});
@@ -266,7 +253,7 @@ private slots:
 
         ModalDriver driver;
         QString question;
-        answerAsk(driver, 7, &question);
+        AnswerAsk(driver, mrNo, &question);
         bool offered = false;
         SetFileDialogAnswerForTesting([&offered](const FileDialogRequest& request) {
             offered = request.Save;
@@ -284,7 +271,7 @@ private slots:
 
         m_session.End();
         start(text);
-        answerAsk(driver, 6);
+        AnswerAsk(driver, mrYes);
         viewer()->actFileSave->trigger();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         SetFileDialogAnswerForTesting({});

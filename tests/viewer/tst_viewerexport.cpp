@@ -6,6 +6,7 @@
 #include "export/ExportLines.h"
 #include "platform/DesktopOpen.h"
 #include "platform/FileDialogs.h"
+#include "support/AskAnswers.h"
 #include "support/ModalDriver.h"
 #include "support/ViewerSession.h"
 
@@ -69,15 +70,6 @@ private:
     TfrmViewer* viewer() const { return m_session.Viewer(); }
     QString folder() const { return m_session.Home->path() + QStringLiteral("/out/"); }
 
-    void answerQuestion(ModalDriver& driver, bool yes, QString* question = nullptr) {
-        driver.Answer("TfrmAsk", QString(), [yes, question](QWidget* w) {
-            auto* ask = static_cast<TfrmAsk*>(w);
-            if (question)
-                *question = ask->Memo1->toPlainText();
-            (yes ? ask->BitBtn1 : ask->BitBtn2)->click();
-        });
-    }
-
 private slots:
     void initTestCase() {
         SilencePlatformNoise();
@@ -133,7 +125,7 @@ private slots:
         m_answer = folder() + QStringLiteral("export.") + suffix;
         ModalDriver driver;
         QString asked;
-        answerQuestion(driver, false, &asked);
+        AnswerAsk(driver, mrNo, &asked);
         driver.Forbid();
         const QList<QAction*> actions{viewer()->actFileExportToNoteCards,
                                       viewer()->actFileExportToSummary,
@@ -164,7 +156,7 @@ private slots:
         viewer()->SelectRows({4, 0}); // {E}, {A}
         m_answer = folder() + QStringLiteral("links.txt");
         ModalDriver driver;
-        answerQuestion(driver, true);
+        AnswerAsk(driver, mrYes);
         viewer()->actFileExportToLinksListExecute();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(ReadBytes(m_answer),
@@ -259,7 +251,7 @@ private slots:
         for (int k = 0; k < 3; ++k) {
             m_answer = folder() + QStringLiteral("viewer.") + kinds[k];
             ModalDriver driver;
-            answerQuestion(driver, false);
+            AnswerAsk(driver, mrNo);
             actions[k]->trigger();
             QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
             const QString out = folder() + QStringLiteral("cli.") + kinds[k];

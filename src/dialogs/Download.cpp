@@ -1,4 +1,4 @@
-#include "platform/Download.h"
+#include "dialogs/Download.h"
 
 #include "dialogs/uWarning.h"
 #include "storage/Errors.h"
