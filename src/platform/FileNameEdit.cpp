@@ -3,9 +3,11 @@
 #include "platform/FileDialogs.h"
 #include "platform/Look.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QToolButton>
 
 TFileNameEdit::TFileNameEdit(QWidget* parent) : QWidget(parent) {
@@ -33,10 +35,32 @@ void TFileNameEdit::SetFileName(const QString& name) {
 }
 
 void TFileNameEdit::Browse() {
-    const QFileInfo current(FileName());
-    const QString chosen =
-        AskOpenFileName(this, DialogTitle, Filter,
-                        current.path() == QLatin1String(".") ? QString() : current.path());
-    if (!chosen.isEmpty())
-        SetFileName(chosen);
+    const QFileInfo current(FileName().trimmed());
+    const bool known = !FileName().trimmed().isEmpty() && current.dir().exists();
+    QString chosen;
+    if (Mode == TMode::Open) {
+        chosen = AskOpenFileName(this, DialogTitle, Filter, known ? current.path() : QString());
+    } else {
+        chosen = AskSaveFileName(this, DialogTitle, Filter, DefaultSuffix,
+                                 known ? current.filePath() : QString(), false);
+        if (chosen.isEmpty())
+            return;
+        const QFileInfo picked(chosen);
+        if (!picked.dir().exists()) {
+            QMessageBox::warning(this, DialogTitle,
+                                 QStringLiteral("%1\nThe folder does not exist.")
+                                     .arg(QDir::toNativeSeparators(picked.path())));
+            return;
+        }
+        if (ConfirmCreate && !picked.exists() &&
+            QMessageBox::question(this, DialogTitle,
+                                  QStringLiteral("%1\nThis file does not exist.\nCreate the file?")
+                                      .arg(picked.fileName())) != QMessageBox::Yes)
+            return;
+    }
+    if (chosen.isEmpty())
+        return;
+    if (OnAcceptFileName)
+        OnAcceptFileName(chosen);
+    SetFileName(chosen);
 }

@@ -33,6 +33,7 @@ public:
     void MoveRow(int from, int to);
     // The picture every row shows in its first column.
     void SetNoteIcon(const QIcon& icon) { m_noteIcon = icon; }
+    const QIcon& NoteIcon() const { return m_noteIcon; }
     const std::vector<TNoteRow>& Rows() const { return m_rows; }
     const TNoteRow& Row(int row) const { return m_rows[size_t(row)]; }
     // The text of a column: the caption for column 0, else the cell it shows.

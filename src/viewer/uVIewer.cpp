@@ -290,7 +290,8 @@ void TfrmViewer::BuildActions() {
     connect(actApplicationSettings, &QAction::triggered, this,
             [this] { m_host->ApplicationSettingsCommand(); });
     connect(actFileProperties, &QAction::triggered, this, &TfrmViewer::actFilePropertiesExecute);
-    for (QAction* waiting : {actFileExportToUDF, actHelpContents, actHelpAbout})
+    connect(actFileExportToUDF, &QAction::triggered, this, &TfrmViewer::actFileExportToUDFExecute);
+    for (QAction* waiting : {actHelpContents, actHelpAbout})
         waiting->setEnabled(false);
 }
 

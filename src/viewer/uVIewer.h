@@ -146,6 +146,9 @@ public:
     // The document properties dialog (uVIewerProperties.cpp): on OK the properties, notes
     // and options go to the document at once.
     void actFilePropertiesExecute();
+    // The update-definition export (uVIewerUDF.cpp): the dialog filled from the document's
+    // export settings and the selected notes; on OK the settings go back to the document.
+    void actFileExportToUDFExecute();
     // The file the export dialog offers: the one chosen last.
     QString LastExportFile() const { return m_lastExportFile; }
 

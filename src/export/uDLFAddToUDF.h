@@ -1,0 +1,29 @@
+#pragma once
+
+// Picks notes of the document to add to the update-definition export list: one row per
+// note, with a check box.
+
+#include <QDialog>
+#include <QIcon>
+
+#include <utility>
+
+class QDialogButtonBox;
+class QTableWidget;
+
+class TfrmDLGAddToUDF : public QDialog {
+    Q_OBJECT
+public:
+    TfrmDLGAddToUDF(QWidget* owner, const QIcon& noteIcon);
+
+    QTableWidget* lvUDF;
+    QDialogButtonBox* ButtonPanel1;
+
+    // A row for the note with this id, its box cleared.
+    void AddRow(const QString& caption, const QString& id);
+    // The ticked rows in display order: caption and id.
+    QList<std::pair<QString, QString>> TickedRows() const;
+
+private:
+    QIcon m_noteIcon;
+};
