@@ -72,6 +72,8 @@ TfrmDLGExportUDF::TfrmDLGExportUDF(QWidget* owner, TBigIniFile& document, const 
     feUDFFilename->Filter = QStringLiteral("Corvane UDF Files (*.corvaneUDF)");
     feUDFFilename->DefaultSuffix = QStringLiteral("corvaneUDF");
     feUDFFilename->ConfirmCreate = true;
+    feUDFFilename->BrowseButton->setIcon(
+        ThemeIcon(QStringLiteral("document-save-as"), QStringLiteral("\u2026")));
     feUDFFilename->Edit->setPlaceholderText(
         QStringLiteral("Enter the UDF Output Filename Here (Button for Browse)"));
     DialogRow(fields, DialogFieldLabel(QStringLiteral("UDF Filename : "), this), feUDFFilename);
@@ -129,9 +131,13 @@ TfrmDLGExportUDF::TfrmDLGExportUDF(QWidget* owner, TBigIniFile& document, const 
     memHeader->setLineWrapMode(QPlainTextEdit::NoWrap);
     memHeader->setTabChangesFocus(false);
     memHeader->setFixedHeight(memHeader->fontMetrics().lineSpacing() * 6 + 12);
+    // The header's label stands at the memo's top, as high as the other labels.
     QLabel* headerLabel = DialogFieldLabel(QStringLiteral("Header : "), this);
-    DialogRow(fields, headerLabel, memHeader);
-    headerLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    headerLabel->setMinimumHeight(txtVersion->sizeHint().height());
+    auto* headerRow = new QHBoxLayout;
+    headerRow->addWidget(headerLabel, 0, Qt::AlignTop);
+    headerRow->addWidget(memHeader, 1);
+    fields->addLayout(headerRow);
     AlignDialogLabels(this);
 
     tbUDFExport = new QToolBar(this);
@@ -189,15 +195,22 @@ TfrmDLGExportUDF::TfrmDLGExportUDF(QWidget* owner, TBigIniFile& document, const 
             &TfrmDLGExportUDF::SortByColumn);
     layout->addWidget(lvUDF, 1);
 
-    // The list's keys: Insert adds, Delete deletes, Ctrl+Up / Ctrl+Down move.
-    const auto key = [this](QKeySequence sequence, void (TfrmDLGExportUDF::*handler)()) {
-        auto* shortcut = new QShortcut(sequence, lvUDF, nullptr, nullptr, Qt::WidgetShortcut);
+    // Keys: Ctrl+S exports (writes the file), Ctrl+I imports, Ctrl+Shift+C copies the entries; in
+    // the list, Insert adds, Delete deletes, Ctrl+Up / Ctrl+Down move.
+    const auto key = [this](QWidget* scope, QKeySequence sequence,
+                            void (TfrmDLGExportUDF::*handler)()) {
+        auto* shortcut = new QShortcut(sequence, scope, nullptr, nullptr,
+                                       scope == this ? Qt::WindowShortcut : Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, this, handler);
     };
-    key(QKeySequence(Qt::Key_Insert), &TfrmDLGExportUDF::btnAddClick);
-    key(QKeySequence(Qt::Key_Delete), &TfrmDLGExportUDF::btnDeleteClick);
-    key(QKeySequence(Qt::CTRL | Qt::Key_Up), &TfrmDLGExportUDF::btnMoveUpClick);
-    key(QKeySequence(Qt::CTRL | Qt::Key_Down), &TfrmDLGExportUDF::btnMoveDownClick);
+    key(this, QKeySequence(Qt::CTRL | Qt::Key_S), &TfrmDLGExportUDF::btnExportToUDFClick);
+    key(this, QKeySequence(Qt::CTRL | Qt::Key_I), &TfrmDLGExportUDF::btnImportClick);
+    key(this, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+        &TfrmDLGExportUDF::btnCopyEntriesClick);
+    key(lvUDF, QKeySequence(Qt::Key_Insert), &TfrmDLGExportUDF::btnAddClick);
+    key(lvUDF, QKeySequence(Qt::Key_Delete), &TfrmDLGExportUDF::btnDeleteClick);
+    key(lvUDF, QKeySequence(Qt::CTRL | Qt::Key_Up), &TfrmDLGExportUDF::btnMoveUpClick);
+    key(lvUDF, QKeySequence(Qt::CTRL | Qt::Key_Down), &TfrmDLGExportUDF::btnMoveDownClick);
 
     ButtonPanel1 = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ButtonPanel1->setObjectName(QStringLiteral("ButtonPanel1"));

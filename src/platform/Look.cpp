@@ -1,6 +1,7 @@
 #include "platform/Look.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFont>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -51,6 +53,22 @@ public:
         }
         painter->restore();
     }
+
+    // The standard buttons of dialog button boxes get their usual access keys (Alt+O for
+    // OK, ...), which this platform's texts lack.
+    void polish(QWidget* widget) override {
+        QProxyStyle::polish(widget);
+        auto* button = qobject_cast<QPushButton*>(widget);
+        if (!button || !qobject_cast<QDialogButtonBox*>(button->parentWidget()))
+            return;
+        static const char* const texts[] = {"OK", "Cancel", "Yes", "No", "Close", "Apply", "Save"};
+        for (const char* text : texts)
+            if (button->text() == QLatin1StringView(text)) {
+                button->setText(QLatin1Char('&') + button->text());
+                return;
+            }
+    }
+    using QProxyStyle::polish;
 };
 
 } // namespace

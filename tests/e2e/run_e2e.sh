@@ -196,6 +196,30 @@ sleep 0.3
 xdotool key Return   # Yes
 check "the deleted note leaves the file" wait_for 10 bash -c "! grep -q 'Title=second' '$two'"
 check "and the Content list" test "$(count_of "$two" Content)" = 1
+# The update-definition export from the viewer: the selected note's block in the file, the
+# target kept in the document on OK.
+udf="$scratch/out.corvaneUDF"
+xdotool windowactivate --sync "$(two_viewer)" >/dev/null 2>&1
+xdotool mousemove --window "$(two_viewer)" "${first_row[@]}" click 1
+sleep 0.3
+xdotool key ctrl+shift+u
+udf_dialog() { xdotool search --onlyvisible --name '^UDF Export$' 2>/dev/null | head -1; }
+check "Ctrl+Shift+U opens the UDF export" wait_for 10 eval '[ -n "$(udf_dialog)" ]'
+xdotool windowactivate --sync "$(udf_dialog)" >/dev/null 2>&1
+sleep 0.3
+xdotool type --delay 10 "$udf"
+xdotool key ctrl+s
+check "Ctrl+S exports and offers the folder" wait_for 10 eval '[ -n "$(ask_window)" ]'
+xdotool windowactivate --sync "$(ask_window)" >/dev/null 2>&1
+sleep 0.3
+xdotool key Escape   # No
+check "the file holds the selected note" has_line "$udf" "4=first edited"
+check "and its empty message list" bash -c "tr -d '\r' < '$udf' | tail -3 | grep -qx 'Count=0'"
+wait_for 5 eval '[ -z "$(ask_window)" ]'
+xdotool windowactivate --sync "$(udf_dialog)" >/dev/null 2>&1
+sleep 0.3
+xdotool key alt+o
+check "OK keeps the target in the document" wait_for 10 has_line "$two" "UDFFilename=$udf"
 kill -TERM "$app"
 check "the program ends" wait_for 10 bash -c "! kill -0 $app 2>/dev/null"
 check "the file keeps the edit" has_line "$two" "Title=first edited"

@@ -20,11 +20,15 @@
 #include "document/RegionalFormats.h"
 #include "editing/uDLGEditor.h"
 #include "editing/uDLGMeta.h"
+#include "export/uDLFAddToUDF.h"
+#include "export/uDLGUDFExport.h"
 #include "platform/DialogPages.h"
+#include "platform/FileNameEdit.h"
 #include "platform/Look.h"
 #include "platform/RibbonBar.h"
 #include "platform/ScreenPlace.h"
 #include "shell/uMain.h"
+#include "storage/uBigIni.h"
 #include "viewer/uVIewer.h"
 
 #include <QTemporaryDir>
@@ -34,6 +38,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -90,6 +95,34 @@ int main(int argc, char** argv) {
         d->txtInitials->setText(QStringLiteral("No"));
         d->tvSelector->setCurrentItem(d->tvSelector->topLevelItem(name.mid(10).toInt()));
         dialog = d;
+    } else if (name == QLatin1String("udf") || name == QLatin1String("addudf")) {
+        // udf: the update-definition export dialog with a list; addudf: its add dialog.
+        static QTemporaryDir home;
+        static TBigIniFile doc(home.filePath(QStringLiteral("Release.Jotwell")));
+        const QStringList titles{QStringLiteral("Faster start-up"),
+                                 QStringLiteral("Fixed: tray icon after a theme change"),
+                                 QStringLiteral("New: URL list export"),
+                                 QStringLiteral("Translations updated")};
+        if (name == QLatin1String("addudf")) {
+            auto* d = new TfrmDLGAddToUDF(
+                nullptr, ThemeIcon(QStringLiteral("text-x-generic"), QStringLiteral("N")));
+            for (int i = 0; i < titles.size(); ++i)
+                d->AddRow(titles[i], QStringLiteral("{%1}").arg(i));
+            d->lvUDF->item(1, 0)->setCheckState(Qt::Checked);
+            dialog = d;
+        } else {
+            auto* d = new TfrmDLGExportUDF(
+                nullptr, doc, ThemeIcon(QStringLiteral("text-x-generic"), QStringLiteral("N")));
+            d->feUDFFilename->SetFileName(QStringLiteral("/home/ann/releases/Jotwell.corvaneUDF"));
+            d->txtVersion->setText(QStringLiteral("1.0.0.0"));
+            d->txtDownloadURL->setText(QStringLiteral("http://www.corvane.example"));
+            d->txtInfoURL->setText(QStringLiteral("http://www.corvane.example"));
+            d->txtTimeStamp->setText(NowText());
+            d->memHeader->setPlainText(QStringLiteral("Jotwell 1.1\nWhat is new:"));
+            for (int i = 0; i < titles.size(); ++i)
+                d->AddExportRow(titles[i], QStringLiteral("{%1}").arg(i));
+            dialog = d;
+        }
     } else if (name == QLatin1String("diskchange")) {
         dialog = new TfrmDLGDiskChange(QStringLiteral("Notes.Jotwell"));
     } else if (name == QLatin1String("input")) {

@@ -25,8 +25,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -134,6 +136,19 @@ private slots:
         QStatusTipEvent empty{QString()};
         QApplication::sendEvent(viewer, &empty);
         QCOMPARE(viewer->StatusText(), loaded);
+    }
+
+    // OK and Cancel of every button box carry access keys (Alt+O, Alt+C: pressed for real in
+    // the end-to-end tests); other buttons keep their text.
+    void buttonBoxesHaveAccessKeys() {
+        QDialog dialog;
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QPushButton* other = box.addButton(QStringLiteral("Restore"), QDialogButtonBox::ActionRole);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(box.button(QDialogButtonBox::Ok)->text(), QStringLiteral("&OK"));
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("&Cancel"));
+        QCOMPARE(other->text(), QStringLiteral("Restore"));
     }
 
     // Home and End move through the notes, not the columns.
