@@ -33,6 +33,28 @@ protected:
 
 } // namespace
 
+void SetUpUDFList(QTableWidget* list) {
+    list->setColumnCount(2);
+    list->setHorizontalHeaderLabels({QStringLiteral("Title"), QStringLiteral("GUID")});
+    list->setColumnHidden(1, true);
+    list->horizontalHeader()->setStretchLastSection(true);
+    list->verticalHeader()->hide();
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setWordWrap(false);
+}
+
+QTableWidgetItem* AppendUDFRow(QTableWidget* list, const QIcon& icon, const QString& caption,
+                               const QString& id) {
+    const int row = list->rowCount();
+    list->insertRow(row);
+    auto* title = new QTableWidgetItem(icon, ShownText(OneLine(caption)));
+    list->setItem(row, 0, title);
+    list->setItem(row, 1, new QTableWidgetItem(id));
+    return title;
+}
+
 TfrmDLGAddToUDF::TfrmDLGAddToUDF(QWidget* owner, const QIcon& noteIcon)
     : QDialog(owner), m_noteIcon(noteIcon) {
     setObjectName(QStringLiteral("frmDLGAddToUDF"));
@@ -41,14 +63,7 @@ TfrmDLGAddToUDF::TfrmDLGAddToUDF(QWidget* owner, const QIcon& noteIcon)
 
     lvUDF = new TTickList(0, 2, this);
     lvUDF->setObjectName(QStringLiteral("lvUDF"));
-    lvUDF->setHorizontalHeaderLabels({QStringLiteral("Title"), QStringLiteral("GUID")});
-    lvUDF->setColumnHidden(1, true);
-    lvUDF->horizontalHeader()->setStretchLastSection(true);
-    lvUDF->verticalHeader()->hide();
-    lvUDF->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvUDF->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvUDF->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvUDF->setWordWrap(false);
+    SetUpUDFList(lvUDF);
 
     ButtonPanel1 = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ButtonPanel1->setObjectName(QStringLiteral("ButtonPanel1"));
@@ -62,14 +77,10 @@ TfrmDLGAddToUDF::TfrmDLGAddToUDF(QWidget* owner, const QIcon& noteIcon)
 }
 
 void TfrmDLGAddToUDF::AddRow(const QString& caption, const QString& id) {
-    const int row = lvUDF->rowCount();
-    lvUDF->insertRow(row);
-    auto* title = new QTableWidgetItem(m_noteIcon, ShownText(OneLine(caption)));
+    QTableWidgetItem* title = AppendUDFRow(lvUDF, m_noteIcon, caption, id);
     title->setFlags(title->flags() | Qt::ItemIsUserCheckable);
     title->setCheckState(Qt::Unchecked);
     title->setData(Qt::UserRole, caption);
-    lvUDF->setItem(row, 0, title);
-    lvUDF->setItem(row, 1, new QTableWidgetItem(id));
 }
 
 QList<std::pair<QString, QString>> TfrmDLGAddToUDF::TickedRows() const {

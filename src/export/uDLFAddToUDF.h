@@ -10,6 +10,15 @@
 
 class QDialogButtonBox;
 class QTableWidget;
+class QTableWidgetItem;
+
+// The lists of both update-definition dialogs: a "Title" column and a hidden "GUID" column
+// with the note's id, whole rows selected, several at a time, nothing edited in place.
+void SetUpUDFList(QTableWidget* list);
+// A row at the end: the caption (as shown on one line) with the note's picture, and the id.
+// Returns the row's title cell.
+QTableWidgetItem* AppendUDFRow(QTableWidget* list, const QIcon& icon, const QString& caption,
+                               const QString& id);
 
 class TfrmDLGAddToUDF : public QDialog {
     Q_OBJECT

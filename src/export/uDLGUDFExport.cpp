@@ -176,16 +176,9 @@ TfrmDLGExportUDF::TfrmDLGExportUDF(QWidget* owner, TBigIniFile& document, const 
 
     lvUDF = new QTableWidget(0, 2, this);
     lvUDF->setObjectName(QStringLiteral("lvUDF"));
-    lvUDF->setHorizontalHeaderLabels({QStringLiteral("Title"), QStringLiteral("GUID")});
-    lvUDF->setColumnHidden(1, true);
-    lvUDF->horizontalHeader()->setStretchLastSection(true);
+    SetUpUDFList(lvUDF);
     lvUDF->horizontalHeader()->setSectionsClickable(true);
-    lvUDF->verticalHeader()->hide();
-    lvUDF->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvUDF->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvUDF->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvUDF->setShowGrid(true);
-    lvUDF->setWordWrap(false);
     // The selection shows as clearly when the list has not the focus.
     QPalette keep = lvUDF->palette();
     for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
@@ -233,10 +226,7 @@ TfrmDLGExportUDF::TfrmDLGExportUDF(QWidget* owner, TBigIniFile& document, const 
 // --- the list ----------------------------------------------------------------------------
 
 void TfrmDLGExportUDF::AddExportRow(const QString& caption, const QString& id) {
-    const int row = lvUDF->rowCount();
-    lvUDF->insertRow(row);
-    lvUDF->setItem(row, 0, new QTableWidgetItem(m_noteIcon, ShownText(OneLine(caption))));
-    lvUDF->setItem(row, 1, new QTableWidgetItem(id));
+    AppendUDFRow(lvUDF, m_noteIcon, caption, id);
 }
 
 bool TfrmDLGExportUDF::InExportList(const QString& id) const {

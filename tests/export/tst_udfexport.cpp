@@ -11,6 +11,7 @@
 #include "platform/FileNameEdit.h"
 #include "support/AskAnswers.h"
 #include "support/ModalDriver.h"
+#include "support/OutsideAnswers.h"
 #include "support/ViewerSession.h"
 
 #include <QClipboard>
@@ -74,9 +75,7 @@ class TestUDFExport : public QObject {
 
 private:
     TViewerSession m_session;
-    QList<FileDialogRequest> m_requests;
-    QString m_answer;
-    QList<QUrl> m_opened;
+    TOutsideAnswers m_outside;
     TfrmViewer* viewer() const { return m_session.Viewer(); }
 
     // Runs act on the export dialog opened by the viewer's command, then presses button.
@@ -98,24 +97,12 @@ private slots:
         SilencePlatformNoise();
         SetClockForTesting(&fixedClock);
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-        SetFileDialogAnswerForTesting([this](const FileDialogRequest& r) {
-            m_requests << r;
-            return m_answer;
-        });
-        SetDesktopOpenerForTesting([this](const QUrl& url) {
-            m_opened << url;
-            return true;
-        });
+        m_outside.Install();
     }
-    void cleanupTestCase() {
-        SetFileDialogAnswerForTesting({});
-        SetDesktopOpenerForTesting({});
-    }
+    void cleanupTestCase() { TOutsideAnswers::Remove(); }
     void init() {
         m_session.Begin(QStringLiteral("release.Jotwell"));
-        m_requests.clear();
-        m_opened.clear();
-        m_answer.clear();
+        m_outside.Clear();
     }
     void cleanup() { m_session.End(); }
 
@@ -247,7 +234,8 @@ private slots:
                 QCOMPARE(text, QStringLiteral("Open Containing Directory for Export"));
                 QCOMPARE(ReadBytes(target),
                          ReadBytes(Data + QStringLiteral("two-line-header.corvaneUDF")));
-                QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(dir.path() + QLatin1Char('/'))});
+                QCOMPARE(m_outside.Opened,
+                         QList<QUrl>{QUrl::fromLocalFile(dir.path() + QLatin1Char('/'))});
             },
             QStringLiteral("Cancel")));
         QVERIFY(!ReadBytes(m_session.Doc).contains("[UDF]"));
@@ -259,7 +247,7 @@ private slots:
         viewer()->SelectRows({1});
         QVERIFY(withDialog(
             [&](TfrmDLGExportUDF* d) {
-                m_answer = Data + QStringLiteral("two-line-header.corvaneUDF");
+                m_outside.Answer = Data + QStringLiteral("two-line-header.corvaneUDF");
                 ModalDriver driver;
                 QString question;
                 AnswerAsk(driver, mrNo, &question);
@@ -269,16 +257,16 @@ private slots:
                          QStringLiteral(
                              "This will overwrite existing properties, is it okay to continue?"));
                 QVERIFY(d->feUDFFilename->FileName().isEmpty());
-                QCOMPARE(m_requests.last().Filter,
+                QCOMPARE(m_outside.Requests.last().Filter,
                          QStringLiteral("Corvane UDF File (*.corvaneUDF)"));
-                QVERIFY(!m_requests.last().Save);
+                QVERIFY(!m_outside.Requests.last().Save);
 
                 g_now = g_now.addSecs(60);
                 AnswerAsk(driver, mrYes);
                 d->btnImportClick();
                 QVERIFY(driver.Finish());
                 g_now = g_now.addSecs(-60);
-                QCOMPARE(d->feUDFFilename->FileName(), m_answer);
+                QCOMPARE(d->feUDFFilename->FileName(), m_outside.Answer);
                 QCOMPARE(d->feEXEFilename->FileName(), QStringLiteral("/opt/app/app.exe"));
                 QCOMPARE(d->txtVersion->text(), QStringLiteral("1.2.3.4"));
                 QCOMPARE(d->txtDownloadURL->text(), QStringLiteral("https://example.org/app.zip"));
@@ -398,13 +386,13 @@ private slots:
         QTemporaryDir dir;
         TBigIniFile doc(dir.filePath(QStringLiteral("d.Jotwell")));
         TfrmDLGExportUDF d(nullptr, doc, QIcon());
-        m_answer = PeFixture;
+        m_outside.Answer = PeFixture;
         d.feEXEFilename->BrowseButton->click();
-        QCOMPARE(m_requests.last().Title, QStringLiteral("Browse for EXE File"));
-        QVERIFY(!m_requests.last().Save);
+        QCOMPARE(m_outside.Requests.last().Title, QStringLiteral("Browse for EXE File"));
+        QVERIFY(!m_outside.Requests.last().Save);
         QCOMPARE(d.feEXEFilename->FileName(), PeFixture);
         QCOMPARE(d.txtVersion->text(), QStringLiteral("1.2.3.4"));
-        m_answer = dir.filePath(QStringLiteral("gone.exe"));
+        m_outside.Answer = dir.filePath(QStringLiteral("gone.exe"));
         d.feEXEFilename->BrowseButton->click();
         QVERIFY(d.feEXEFilename->FileName().isEmpty());
         QCOMPARE(d.txtVersion->text(), QStringLiteral("1.0.0.0"));
@@ -414,14 +402,14 @@ private slots:
 
         ModalDriver driver;
         QString text;
-        m_answer = dir.filePath(QStringLiteral("new.corvaneUDF"));
+        m_outside.Answer = dir.filePath(QStringLiteral("new.corvaneUDF"));
         answerMessageBox(driver, QStringLiteral("No"), &text);
         d.feUDFFilename->BrowseButton->click();
         QVERIFY(driver.Finish());
         QCOMPARE(text,
                  QStringLiteral("new.corvaneUDF\nThis file does not exist.\nCreate the file?"));
         QVERIFY(d.feUDFFilename->FileName().isEmpty());
-        const FileDialogRequest& r = m_requests.last();
+        const FileDialogRequest& r = m_outside.Requests.last();
         QCOMPARE(r.Title, QStringLiteral("Browse For Corvane UDF Filename"));
         QVERIFY(r.Save);
         QCOMPARE(r.DefaultSuffix, QStringLiteral("corvaneUDF"));
@@ -430,8 +418,8 @@ private slots:
         answerMessageBox(driver, QStringLiteral("Yes"));
         d.feUDFFilename->BrowseButton->click();
         QVERIFY(driver.Finish());
-        QCOMPARE(d.feUDFFilename->FileName(), m_answer);
-        m_answer = dir.filePath(QStringLiteral("missing/x.corvaneUDF"));
+        QCOMPARE(d.feUDFFilename->FileName(), m_outside.Answer);
+        m_outside.Answer = dir.filePath(QStringLiteral("missing/x.corvaneUDF"));
         answerMessageBox(driver, QStringLiteral("OK"));
         d.feUDFFilename->BrowseButton->click();
         QVERIFY(driver.Finish());
@@ -441,8 +429,8 @@ private slots:
         d.txtInfoURL->setText(QStringLiteral("https://example.org/i"));
         d.btnDownloadURLTest->click();
         d.btnDownloadURLTest1->click();
-        QCOMPARE(m_opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.org/d")),
-                                        QUrl(QStringLiteral("https://example.org/i"))}));
+        QCOMPARE(m_outside.Opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.org/d")),
+                                                QUrl(QStringLiteral("https://example.org/i"))}));
         d.btnDownloadURLTest2->click();
         QCOMPARE(d.txtTimeStamp->text(), QStringLiteral("12/15/2026 9:05:07 PM"));
     }

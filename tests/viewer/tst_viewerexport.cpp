@@ -8,6 +8,7 @@
 #include "platform/FileDialogs.h"
 #include "support/AskAnswers.h"
 #include "support/ModalDriver.h"
+#include "support/OutsideAnswers.h"
 #include "support/ViewerSession.h"
 
 #include <QBuffer>
@@ -64,9 +65,7 @@ class TestViewerExport : public QObject {
 
 private:
     TViewerSession m_session;
-    QList<FileDialogRequest> m_requests;
-    QString m_answer;
-    QList<QUrl> m_opened;
+    TOutsideAnswers m_outside;
     TfrmViewer* viewer() const { return m_session.Viewer(); }
     QString folder() const { return m_session.Home->path() + QStringLiteral("/out/"); }
 
@@ -75,25 +74,14 @@ private slots:
         SilencePlatformNoise();
         SetClockForTesting(&fixedClock);
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-        SetFileDialogAnswerForTesting([this](const FileDialogRequest& r) {
-            m_requests << r;
-            return m_answer;
-        });
-        SetDesktopOpenerForTesting([this](const QUrl& url) {
-            m_opened << url;
-            return true;
-        });
+        m_outside.Install();
     }
-    void cleanupTestCase() {
-        SetFileDialogAnswerForTesting({});
-        SetDesktopOpenerForTesting({});
-    }
+    void cleanupTestCase() { TOutsideAnswers::Remove(); }
     void init() {
         m_session.Begin(QStringLiteral("notes.Jotwell"));
         m_session.Start(fixture());
         QVERIFY(QDir().mkpath(folder()));
-        m_requests.clear();
-        m_opened.clear();
+        m_outside.Clear();
     }
     void cleanup() { m_session.End(); }
 
@@ -122,7 +110,7 @@ private slots:
         viewer()->SortByColumn(1); // a display order other than the file's
         const QStringList shown = RowIds(viewer());
         QVERIFY(viewer()->SelectedRows().isEmpty());
-        m_answer = folder() + QStringLiteral("export.") + suffix;
+        m_outside.Answer = folder() + QStringLiteral("export.") + suffix;
         ModalDriver driver;
         QString asked;
         AnswerAsk(driver, mrNo, &asked);
@@ -132,13 +120,13 @@ private slots:
                                       viewer()->actFileExportToLinksList};
         actions[kind]->trigger();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
-        QCOMPARE(m_requests.size(), 1);
-        QCOMPARE(m_requests[0].Title, QStringLiteral("Export to HTML"));
-        QCOMPARE(m_requests[0].Filter, filter);
-        QCOMPARE(m_requests[0].DefaultSuffix, suffix);
-        QVERIFY(m_requests[0].ConfirmOverwrite);
+        QCOMPARE(m_outside.Requests.size(), 1);
+        QCOMPARE(m_outside.Requests[0].Title, QStringLiteral("Export to HTML"));
+        QCOMPARE(m_outside.Requests[0].Filter, filter);
+        QCOMPARE(m_outside.Requests[0].DefaultSuffix, suffix);
+        QVERIFY(m_outside.Requests[0].ConfirmOverwrite);
         QCOMPARE(asked, question);
-        QVERIFY(m_opened.isEmpty());
+        QVERIFY(m_outside.Opened.isEmpty());
         QCOMPARE(viewer()->SelectedRows().size(), 5);
         QCOMPARE(m_session.Main->LastFolder(), folder());
 
@@ -147,30 +135,30 @@ private slots:
         want.open(QIODevice::WriteOnly);
         TExportSink sink(want);
         WriteExport(TExportKind(kind), doc, shown, TExportInfo::Now(m_session.Doc), sink);
-        QCOMPARE(ReadBytes(m_answer), want.data());
+        QCOMPARE(ReadBytes(m_outside.Answer), want.data());
     }
 
     // The selected notes only, top to bottom; Yes opens the file; the next export offers the
     // file chosen last in the folder chosen last.
     void selectedNotesAndTheNextOffer() {
         viewer()->SelectRows({4, 0}); // {E}, {A}
-        m_answer = folder() + QStringLiteral("links.txt");
+        m_outside.Answer = folder() + QStringLiteral("links.txt");
         ModalDriver driver;
         AnswerAsk(driver, mrYes);
         viewer()->actFileExportToLinksListExecute();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
-        QCOMPARE(ReadBytes(m_answer),
+        QCOMPARE(ReadBytes(m_outside.Answer),
                  QByteArray("https://example.org/a?x=1&y=2\r\n https://example.net/e \r\n"));
-        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(m_answer)});
+        QCOMPARE(m_outside.Opened, QList<QUrl>{QUrl::fromLocalFile(m_outside.Answer)});
         QCOMPARE(viewer()->SelectedRows(), (QList<int>{0, 4}));
 
-        m_answer.clear(); // cancelled: nothing changes
+        m_outside.Answer.clear(); // cancelled: nothing changes
         const QString before = m_session.Main->LastFolder();
         ModalDriver quiet;
         quiet.Forbid();
         viewer()->actFileExportToNoteCardsExecute();
         QVERIFY2(quiet.Finish(), qPrintable(quiet.Failure()));
-        QCOMPARE(m_requests.last().Directory, folder() + QStringLiteral("links.txt"));
+        QCOMPARE(m_outside.Requests.last().Directory, folder() + QStringLiteral("links.txt"));
         QCOMPARE(m_session.Main->LastFolder(), before);
         QCOMPARE(viewer()->SelectedRows(), (QList<int>{0, 4}));
         QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{"links.txt"});
@@ -178,7 +166,7 @@ private slots:
 
     // A file that cannot be written: the error names it, nothing is asked or opened.
     void unwritableFile() {
-        m_answer = m_session.Home->path() + QStringLiteral("/gone/cards.html");
+        m_outside.Answer = m_session.Home->path() + QStringLiteral("/gone/cards.html");
         ModalDriver driver;
         QString error;
         driver.Answer("QMessageBox", QStringLiteral("ErrorMessage"), [&](QWidget* w) {
@@ -188,8 +176,8 @@ private slots:
         driver.Forbid();
         viewer()->actFileExportToNoteCardsExecute();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
-        QVERIFY2(error.contains(m_answer), qPrintable(error));
-        QVERIFY(m_opened.isEmpty());
+        QVERIFY2(error.contains(m_outside.Answer), qPrintable(error));
+        QVERIFY(m_outside.Opened.isEmpty());
     }
 
     // The command line: its answers and exit codes, without a display.
@@ -249,7 +237,7 @@ private slots:
                                       viewer()->actFileExportToLinksList};
         const QStringList kinds{"cards", "summary", "urls"};
         for (int k = 0; k < 3; ++k) {
-            m_answer = folder() + QStringLiteral("viewer.") + kinds[k];
+            m_outside.Answer = folder() + QStringLiteral("viewer.") + kinds[k];
             ModalDriver driver;
             AnswerAsk(driver, mrNo);
             actions[k]->trigger();
@@ -258,7 +246,7 @@ private slots:
             const TRun run = jotwell({QStringLiteral("export"), kinds[k], m_session.Doc, out});
             QCOMPARE(run.Code, 0);
             QVERIFY(run.Err.isEmpty());
-            QCOMPARE(withoutMoment(ReadBytes(out)), withoutMoment(ReadBytes(m_answer)));
+            QCOMPARE(withoutMoment(ReadBytes(out)), withoutMoment(ReadBytes(m_outside.Answer)));
         }
         m_session.End();
 
