@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QToolBar>
@@ -229,13 +230,6 @@ void TfrmDLGExportUDF::AddExportRow(const QString& caption, const QString& id) {
     AppendUDFRow(lvUDF, m_noteIcon, caption, id);
 }
 
-bool TfrmDLGExportUDF::InExportList(const QString& id) const {
-    for (int row = 0; row < lvUDF->rowCount(); ++row)
-        if (lvUDF->item(row, 1)->text().compare(id, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 QStringList TfrmDLGExportUDF::ExportIds() const {
     QStringList ids;
     for (int row = 0; row < lvUDF->rowCount(); ++row)
@@ -300,9 +294,15 @@ void TfrmDLGExportUDF::btnAddClick() {
         picker.AddRow(m_document.ReadString(id, QStringLiteral("Title"), QString()), id);
     if (picker.exec() != mrOK)
         return;
+    // A note is in the list when its id is, in any letter case.
+    QSet<QString> listed;
+    for (const QString& id : ExportIds())
+        listed.insert(id.toLower());
     for (const auto& [caption, id] : picker.TickedRows())
-        if (!InExportList(id))
+        if (!listed.contains(id.toLower())) {
+            listed.insert(id.toLower());
             AddExportRow(caption, id);
+        }
 }
 
 void TfrmDLGExportUDF::btnDeleteClick() {

@@ -62,9 +62,8 @@ public:
     void btnDownloadURLTest2Click();
 
     // The list of notes to export: a row with this caption for the note with this id, at the
-    // end; whether an id is in it (letter case aside); the ids in list order.
+    // end; the ids in list order.
     void AddExportRow(const QString& caption, const QString& id);
-    bool InExportList(const QString& id) const;
     QStringList ExportIds() const;
     // The header text with its tabs replaced by four blanks (the memo shows the result), as
     // lines.
