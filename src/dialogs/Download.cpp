@@ -32,7 +32,8 @@ void SetDownloadLimitsForTesting(const TDownloadLimits& replacement) {
     limits() = replacement;
 }
 
-TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, QWidget* owner) {
+TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, QWidget* owner,
+                                  TDownloadFailures failures) {
     TDownloadResult result;
     // Emptied in place rather than deleted and made again: a file made for this (a temporary
     // file) keeps its owner and its rights.
@@ -135,7 +136,7 @@ TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, Q
     if (result.Cancelled || !failure.isEmpty()) {
         file.resize(0);
         file.close();
-        if (!result.Cancelled)
+        if (!result.Cancelled && failures == TDownloadFailures::Warn)
             ShowWarning(QStringLiteral("Download Error!"), failure);
         return result;
     }

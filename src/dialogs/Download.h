@@ -16,11 +16,16 @@ struct TDownloadResult {
     QByteArray ContentType; // the answer's Content-Type, as sent
 };
 
+// What a failed download says: a warning, or nothing (a check the user did not ask for).
+enum class TDownloadFailures { Warn, Quiet };
+
 // GETs url (following redirects) into fileName, which is emptied first (created when it
 // is not there). On a network, TLS or HTTP failure the file is left empty and a warning
-// titled "Download Error!" says why. Throws EInOutError when the file cannot be written.
+// titled "Download Error!" says why (unless failures are quiet). Throws EInOutError when
+// the file cannot be written.
 TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName,
-                                  QWidget* owner = nullptr);
+                                  QWidget* owner = nullptr,
+                                  TDownloadFailures failures = TDownloadFailures::Warn);
 
 struct TDownloadLimits {
     int StallMs = 30000;          // no data for this long ends the transfer

@@ -49,6 +49,9 @@ public:
     // Lists the backups and black-box copies of the document and restores the chosen one
     // under a new name.
     virtual void RestoreFromBackupCommand() = 0;
+    // The help pages and the about dialog.
+    virtual void HelpContentsCommand() = 0;
+    virtual void HelpAboutCommand() = 0;
     // --- the note forms on the desktop ----------------------------------------------------
     // Whether id's note form is open (it comes to the front when it is).
     virtual bool IsNoteFormOpen(const QString& id) = 0;

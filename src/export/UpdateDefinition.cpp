@@ -4,6 +4,8 @@
 #include "storage/uBigIni.h"
 #include "storage/uHelpers.h"
 
+#include <array>
+
 namespace {
 
 const QString kUDF = QStringLiteral("UDF");
@@ -83,14 +85,15 @@ void SaveUDF(const QString& path, const TUDFHeader& header, const QStringList& r
     udf.SaveCopy(path);
 }
 
-TUDFContents ReadUDF(const QString& path, const QString& versionDefault) {
+TUDFContents ReadUDF(const QString& path, const QString& versionDefault,
+                     const QString& appUrlDefault) {
     TBigIniFile udf(path);
     TUDFContents contents;
     TUDFHeader& h = contents.Header;
     h.Version = udf.ReadString(kHeader, QStringLiteral("Version"), versionDefault);
     h.EXEFilename = udf.ReadString(kHeader, QStringLiteral("EXEFilename"), QString());
     h.URL = udf.ReadString(kHeader, QStringLiteral("URL"), QString());
-    h.AppURL = udf.ReadString(kHeader, QStringLiteral("AppURL"), QString());
+    h.AppURL = udf.ReadString(kHeader, QStringLiteral("AppURL"), appUrlDefault);
     h.ReleaseDate = udf.ReadString(kHeader, QStringLiteral("ReleaseDate"), QString());
     udf.ReadList(kReleaseNotes, contents.ReleaseNotes, QString());
     return contents;
@@ -104,6 +107,32 @@ QString ImportedHeader(const QStringList& releaseNotes) {
         text += item + QLatin1Char('\n');
     }
     return TrimControls(text);
+}
+
+namespace {
+
+// The four numbers of a version text; false when it is not four dot-separated numbers.
+bool fourNumbers(const QString& text, std::array<quint64, 4>& numbers) {
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        numbers[size_t(i)] = parts[i].toULongLong(&ok);
+        if (!ok || parts[i].isEmpty() || !parts[i].front().isDigit())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool VersionsDiffer(const QString& current, const QString& published) {
+    std::array<quint64, 4> a{};
+    std::array<quint64, 4> b{};
+    if (fourNumbers(current, a) && fourNumbers(published, b))
+        return a != b;
+    return current != published;
 }
 
 TUDFSettings ReadUDFSettings(TBigIniFile& doc) {

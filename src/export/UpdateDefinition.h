@@ -58,12 +58,18 @@ QStringList ReleaseNotes(TBigIniFile& doc, const QStringList& header, const QStr
 // was there is replaced only once the new one is complete. Throws EInOutError when the file
 // cannot be written.
 void SaveUDF(const QString& path, const TUDFHeader& header, const QStringList& releaseNotes);
-// Reads an update-definition file; a missing key gives an empty text, except the version,
-// which gives versionDefault.
-TUDFContents ReadUDF(const QString& path, const QString& versionDefault = QString());
+// Reads an update-definition file; a missing key gives an empty text, except the version
+// and the application's page, which give these defaults. The update check reads it with
+// "1.0.0.0" and the maker's web site.
+TUDFContents ReadUDF(const QString& path, const QString& versionDefault = QString(),
+                     const QString& appUrlDefault = QString());
 // The header an import restores from release notes: the items up to the first one that holds
 // a "=", one line each, with the blank space around the whole removed.
 QString ImportedHeader(const QStringList& releaseNotes);
+
+// Whether two versions differ: as four numbers when both are four dot-separated numbers (so
+// "1.02.0.0" is "1.2.0.0"), else as texts.
+bool VersionsDiffer(const QString& current, const QString& published);
 
 TUDFSettings ReadUDFSettings(TBigIniFile& doc);
 // Writes the five keys of section UDF.

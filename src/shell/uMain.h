@@ -52,6 +52,10 @@ public:
     // The settings dialog: on OK the application's options and the two master lists go to
     // the settings file (uMainSettings.cpp).
     void actApplicationSettingsExecute();
+    // The help pages in the help window, or a warning when there are none; the about
+    // dialog, which checks for a new version as it opens.
+    void actHelpContentsExecute();
+    void actHelpAboutExecute();
     void DrawTrayIcon();
     void popMainPopup();
     // Fills one page of "Send to Clipboard" with the viewer's rows from the first on.
@@ -86,6 +90,8 @@ public:
     void ShowNotice(const QString& text) override;
     void CopyToBlackBox() override;
     void RestoreFromBackupCommand() override;
+    void HelpContentsCommand() override { actHelpContentsExecute(); }
+    void HelpAboutCommand() override { actHelpAboutExecute(); }
 
     // The hourly backup check (the timer's, and at every open and new).
     void tmrBackupTimer();

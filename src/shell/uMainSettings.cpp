@@ -3,8 +3,11 @@
 #include "shell/uMain.h"
 
 #include "dialogs/ModalResults.h"
+#include "dialogs/uDLGAbout.h"
 #include "dialogs/uDLGOptions.h"
 #include "dialogs/uErrors.h"
+#include "dialogs/uHTMLViewer.h"
+#include "dialogs/uWarning.h"
 #include "platform/ColorButton.h"
 #include "platform/DialogPages.h"
 #include "platform/SingleInstance.h"
@@ -85,4 +88,18 @@ void TfrmMain::ApplyDocumentOptions(const rOptions& options, const QString& init
     DocOptions = options;
     Initials = initials;
     DrawTrayIcon();
+}
+
+void TfrmMain::actHelpContentsExecute() {
+    const QString index = HelpIndexPath();
+    if (index.isEmpty()) {
+        ShowWarning(QStringLiteral("Jotwell"), QStringLiteral("Unable to find help file!"));
+        return;
+    }
+    ShowHTMLFile(nullptr, index, QStringLiteral("Jotwell Help"));
+}
+
+void TfrmMain::actHelpAboutExecute() {
+    TfrmDLGAbout about(this);
+    about.exec();
 }

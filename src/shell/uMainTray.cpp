@@ -111,10 +111,8 @@ void TfrmMain::BuildTray() {
     actApplicationExit = menuAction(popMain, "actApplicationExit", QStringLiteral("&Exit"),
                                     "application-exit", "\u2715");
     actApplicationExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
-    // The help and about dialogs are not part of this version yet; their items stay
-    // visible but cannot be chosen.
-    for (QAction* waiting : {actHelpContents, actHelpAbout})
-        waiting->setEnabled(false);
+    connect(actHelpContents, &QAction::triggered, this, &TfrmMain::actHelpContentsExecute);
+    connect(actHelpAbout, &QAction::triggered, this, &TfrmMain::actHelpAboutExecute);
     connect(actApplicationSettings, &QAction::triggered, this,
             &TfrmMain::actApplicationSettingsExecute);
     connect(actFileProperties, &QAction::triggered, this, [this] {

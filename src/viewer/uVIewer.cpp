@@ -286,13 +286,12 @@ void TfrmViewer::BuildActions() {
         TfrmDLGTagEditor editor(this, m_host->SettingsFile());
         editor.exec();
     });
-    // The commands that later versions bring stay visible but cannot be chosen yet.
     connect(actApplicationSettings, &QAction::triggered, this,
             [this] { m_host->ApplicationSettingsCommand(); });
     connect(actFileProperties, &QAction::triggered, this, &TfrmViewer::actFilePropertiesExecute);
     connect(actFileExportToUDF, &QAction::triggered, this, &TfrmViewer::actFileExportToUDFExecute);
-    for (QAction* waiting : {actHelpContents, actHelpAbout})
-        waiting->setEnabled(false);
+    connect(actHelpContents, &QAction::triggered, this, [this] { m_host->HelpContentsCommand(); });
+    connect(actHelpAbout, &QAction::triggered, this, [this] { m_host->HelpAboutCommand(); });
 }
 
 void TfrmViewer::BuildMenus() {

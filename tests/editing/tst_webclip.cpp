@@ -11,6 +11,7 @@
 #include "editing/uDLGEditor.h"
 #include "shell/uMain.h"
 #include "support/AskAnswers.h"
+#include "support/LocalServer.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
@@ -22,8 +23,6 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QToolButton>
 
 namespace {
@@ -41,58 +40,35 @@ const QString PageBody =
     QStringLiteral("T\n\nClipped page\nLess: &lt; and more\n\nafter three blank lines");
 
 // Answers each GET by its path; a stalled answer sends its head and then nothing.
-class TPageServer : public QTcpServer {
+class TPageServer : public TLocalServer {
 public:
-    TPageServer() {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    const QByteArray request = socket->peek(8192);
-                    if (!request.contains("\r\n\r\n"))
-                        return;
-                    socket->readAll();
-                    answer(socket, request.split(' ').value(1));
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        listen(QHostAddress::LocalHost);
-    }
-    QString Url(const char* path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(QLatin1String(path));
-    }
+    TPageServer() { Answer = &TPageServer::answer; }
 
 private:
-    static void send(QTcpSocket* s, const QByteArray& status, const QByteArray& headers,
-                     const QByteArray& body, bool close = true) {
-        s->write("HTTP/1.1 " + status + "\r\n" + headers + "Connection: close\r\n\r\n" + body);
-        if (close)
-            s->disconnectFromHost();
-    }
     static void answer(QTcpSocket* s, const QByteArray& path) {
         const QByteArray length = "Content-Length: ";
         if (path == "/page")
-            send(s, "200 OK",
+            Send(s, "200 OK",
                  "Content-Type: text/html\r\n" + length + QByteArray::number(Page.size()) + "\r\n",
                  Page);
         else if (path == "/moved")
-            send(s, "302 Found", "Location: /page\r\nContent-Length: 0\r\n", "");
+            Send(s, "302 Found", "Location: /page\r\nContent-Length: 0\r\n", "");
         else if (path == "/latin1")
-            send(s, "200 OK", "Content-Type: text/html; charset=ISO-8859-1\r\n", "<p>caf\xe9</p>");
+            Send(s, "200 OK", "Content-Type: text/html; charset=ISO-8859-1\r\n", "<p>caf\xe9</p>");
         else if (path == "/meta")
-            send(s, "200 OK", "Content-Type: text/html\r\n",
+            Send(s, "200 OK", "Content-Type: text/html\r\n",
                  "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
                  "<p>\x80 5</p>");
         else if (path == "/plain")
-            send(s, "200 OK", "Content-Type: text/plain\r\n", "line one\r\n\r\n\r\nline two");
+            Send(s, "200 OK", "Content-Type: text/plain\r\n", "line one\r\n\r\n\r\nline two");
         else if (path == "/stall")
-            send(s, "200 OK", "Content-Type: text/html\r\n", "<p>partial", false);
+            Send(s, "200 OK", "Content-Type: text/html\r\n", "<p>partial", false);
         else if (path == "/huge")
-            send(s, "200 OK", "Content-Type: text/html\r\n", QByteArray(5000, 'x'));
+            Send(s, "200 OK", "Content-Type: text/html\r\n", QByteArray(5000, 'x'));
         else if (path == "/to-http-from-https")
-            send(s, "302 Found", "Location: http://127.0.0.1/\r\n", "");
+            Send(s, "302 Found", "Location: http://127.0.0.1/\r\n", "");
         else
-            send(s, "404 Not Found", "Content-Length: 9\r\n", "not found");
+            Send(s, "404 Not Found", "Content-Length: 9\r\n", "not found");
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "dialogs/Download.h"
 #include "dialogs/uAsk.h"
+#include "dialogs/uDLGAbout.h"
 #include "dialogs/uDLGDiskChange.h"
 #include "dialogs/uDLGInputTXT.h"
 #include "dialogs/uDLGOptions.h"
@@ -16,6 +17,7 @@
 #include "dialogs/uDLGTagEditor.h"
 #include "dialogs/uDLGTagSelector.h"
 #include "dialogs/uDLGTags.h"
+#include "dialogs/uHTMLViewer.h"
 #include "dialogs/uWarning.h"
 #include "document/RegionalFormats.h"
 #include "editing/uDLGEditor.h"
@@ -44,6 +46,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <cstdio>
 
@@ -123,6 +126,23 @@ int main(int argc, char** argv) {
                 d->AddExportRow(titles[i], QStringLiteral("{%1}").arg(i));
             dialog = d;
         }
+    } else if (name.startsWith(QLatin1String("about"))) {
+        // aboutN: the about dialog on page N of its tree (in tree order); no update check.
+        SetUpdateDefinitionAddressForTesting(QStringLiteral("http://127.0.0.1:9/none"));
+        auto* d = new TfrmDLGAbout;
+        QList<QTreeWidgetItem*> nodes;
+        for (QTreeWidgetItemIterator it(d->tvAbout); *it; ++it)
+            nodes << *it;
+        d->tvAbout->setCurrentItem(nodes.value(name.mid(5).toInt(), nodes.first()));
+        dialog = d;
+    } else if (name == QLatin1String("help")) {
+        // help: the help window on its first page (from the build tree).
+        auto* d = new TfrmDLGHTMLViewer;
+        d->setWindowTitle(QStringLiteral("Jotwell Help"));
+        d->OpenFile(HelpIndexPath().isEmpty() ? QCoreApplication::applicationDirPath() +
+                                                    QStringLiteral("/../src/Help/index.html")
+                                              : HelpIndexPath());
+        dialog = d;
     } else if (name == QLatin1String("diskchange")) {
         dialog = new TfrmDLGDiskChange(QStringLiteral("Notes.Jotwell"));
     } else if (name == QLatin1String("input")) {

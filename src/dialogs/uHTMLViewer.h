@@ -1,0 +1,56 @@
+#pragma once
+
+// The help window: local HTML pages in a text browser. Links between pages are followed in
+// the same window, web and mail links go to the desktop, and pictures are looked up beside
+// the page that shows them.
+
+#include <QDialog>
+#include <QTextBrowser>
+
+class QDialogButtonBox;
+class TfrmDLGHTMLViewer;
+
+// The text browser of the help window: it asks the window for every picture and style sheet.
+class THTMLPanel : public QTextBrowser {
+    Q_OBJECT
+public:
+    THTMLPanel(TfrmDLGHTMLViewer* owner, QWidget* parent);
+    QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    TfrmDLGHTMLViewer* m_owner;
+};
+
+class TfrmDLGHTMLViewer : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmDLGHTMLViewer(QWidget* owner = nullptr);
+
+    THTMLPanel* htmViewer;
+    QDialogButtonBox* ButtonPanel1;
+
+    // Shows the page at path when there is such a file; otherwise the window keeps what it
+    // shows.
+    void OpenFile(const QString& path);
+    // The page shown last: relative addresses are taken in its folder.
+    QString PagePath() const { return m_pagePath; }
+    // The file a relative or absolute address of the shown page names ("/" or "\" between
+    // folders); empty for an address with a scheme other than file.
+    QString ResolveAddress(const QString& address) const;
+    // The picture an image element names; a null image when there is none.
+    QImage HTMLGetImageX(const QUrl& url) const;
+    void htmViewerHotClick(const QUrl& link);
+
+private:
+    QString m_pagePath;
+};
+
+// Opens the page in a new help window with this caption, maximised, and waits until the
+// user closes it.
+void ShowHTMLFile(QWidget* owner, const QString& path, const QString& caption);
+
+// The help's first page: "Help/index.html" beside the program, else in the installed data
+// folder. Empty when neither is there.
+QString HelpIndexPath();
+// Tests choose where the help is (an empty text restores the search above).
+void SetHelpIndexForTesting(const QString& path);
