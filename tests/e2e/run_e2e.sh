@@ -220,6 +220,35 @@ xdotool windowactivate --sync "$(udf_dialog)" >/dev/null 2>&1
 sleep 0.3
 xdotool key alt+o
 check "OK keeps the target in the document" wait_for 10 has_line "$two" "UDFFilename=$udf"
+# Help and about from the viewer: the help pages beside the program, maximised; the about
+# dialog (its update check fails quietly without a network).
+wait_for 5 eval '[ -z "$(udf_dialog)" ]'
+xdotool windowactivate --sync "$(two_viewer)" >/dev/null 2>&1
+sleep 0.3
+xdotool key F1
+help_window() { xdotool search --onlyvisible --name '^Jotwell Help$' 2>/dev/null | head -1; }
+check "F1 shows the help pages" wait_for 10 eval '[ -n "$(help_window)" ]'
+screen_width=$(xdotool getdisplaygeometry | cut -d' ' -f1)
+check "the help window is maximised" \
+    wait_for 5 eval '[ "$(xdotool getwindowgeometry --shell "$(help_window)" | awk -F= "/WIDTH/{print \$2}")" -ge $((screen_width - 20)) ]'
+xdotool windowactivate --sync "$(help_window)" >/dev/null 2>&1
+sleep 0.3
+xdotool key alt+c
+check "Alt+C closes it" wait_for 5 eval '[ -z "$(help_window)" ]'
+xdotool windowactivate --sync "$(two_viewer)" >/dev/null 2>&1
+sleep 0.3
+xdotool key ctrl+F1
+about_window() { xdotool search --onlyvisible --name '^About Jotwell ' 2>/dev/null | head -1; }
+check "Ctrl+F1 shows the about dialog" wait_for 10 eval '[ -n "$(about_window)" ]'
+for _ in 1 2 3; do
+    [ -z "$(about_window)" ] && break
+    xdotool windowactivate --sync "$(about_window)" >/dev/null 2>&1
+    sleep 0.5
+    xdotool key Escape
+    sleep 0.5
+done
+check "Escape closes it" wait_for 5 eval '[ -z "$(about_window)" ]'
+check "the program goes on" running "$app"
 kill -TERM "$app"
 check "the program ends" wait_for 10 bash -c "! kill -0 $app 2>/dev/null"
 check "the file keeps the edit" has_line "$two" "Title=first edited"

@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -135,13 +136,17 @@ int main(int argc, char** argv) {
             nodes << *it;
         d->tvAbout->setCurrentItem(nodes.value(name.mid(5).toInt(), nodes.first()));
         dialog = d;
-    } else if (name == QLatin1String("help")) {
-        // help: the help window on its first page (from the build tree).
+    } else if (name.startsWith(QLatin1String("help"))) {
+        // help[:PAGE]: the help window on its first page, or on PAGE (from the build tree).
         auto* d = new TfrmDLGHTMLViewer;
         d->setWindowTitle(QStringLiteral("Jotwell Help"));
-        d->OpenFile(HelpIndexPath().isEmpty() ? QCoreApplication::applicationDirPath() +
-                                                    QStringLiteral("/../src/Help/index.html")
-                                              : HelpIndexPath());
+        QString index = HelpIndexPath();
+        if (index.isEmpty())
+            index =
+                QCoreApplication::applicationDirPath() + QStringLiteral("/../src/Help/index.html");
+        const QString page = name.section(QLatin1Char(':'), 1);
+        d->OpenFile(page.isEmpty() ? index
+                                   : QFileInfo(index).absolutePath() + QLatin1Char('/') + page);
         dialog = d;
     } else if (name == QLatin1String("diskchange")) {
         dialog = new TfrmDLGDiskChange(QStringLiteral("Notes.Jotwell"));
