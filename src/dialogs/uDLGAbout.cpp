@@ -231,11 +231,7 @@ QWidget* TfrmDLGAbout::BuildFeedbackPage() {
     memMessage = new QPlainTextEdit(page);
     memMessage->setObjectName(QStringLiteral("memMessage"));
     memMessage->setTabChangesFocus(false);
-    QLabel* messageLabel = DialogFieldLabel(QStringLiteral("Message : "), page);
-    auto* messageRow = new QHBoxLayout;
-    messageRow->addWidget(messageLabel, 0, Qt::AlignTop);
-    messageRow->addWidget(memMessage, 1);
-    body->addLayout(messageRow, 1);
+    DialogTallRow(body, DialogFieldLabel(QStringLiteral("Message : "), page), memMessage, 1);
 
     SpeedButton1 =
         new QPushButton(ThemeIcon(QStringLiteral("mail-send"), QStringLiteral("@")),
@@ -307,11 +303,8 @@ QWidget* TfrmDLGAbout::BuildUpdatesPage() {
         "of this software, release notes will appear here and if the version number differs the "
         "\"Internet Version\" will change to red, and the Download Button will enable."));
     memReleaseNotes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    QLabel* notesLabel = DialogFieldLabel(QStringLiteral("Release Notes : "), page);
-    auto* notesRow = new QHBoxLayout;
-    notesRow->addWidget(notesLabel, 0, Qt::AlignTop);
-    notesRow->addWidget(memReleaseNotes, 1);
-    body->addLayout(notesRow, 1);
+    DialogTallRow(body, DialogFieldLabel(QStringLiteral("Release Notes : "), page), memReleaseNotes,
+                  1);
 
     SpeedButton3 =
         new QPushButton(ThemeIcon(QStringLiteral("view-refresh"), QStringLiteral("\u21BB")),

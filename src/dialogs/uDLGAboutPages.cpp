@@ -36,10 +36,22 @@ QWidget* aboutPage(const char* name, const char* icon, const QString& title, QSt
                       content);
 }
 
-void links(QVBoxLayout* body, QWidget* page,
-           std::initializer_list<std::pair<const char*, QString>> entries) {
+using TLinks = std::initializer_list<std::pair<const char*, QString>>;
+
+void links(QVBoxLayout* body, QWidget* page, TLinks entries) {
     for (const auto& [text, address] : entries)
         body->addWidget(new TLinkLabel(QString::fromUtf8(text), address, page), 0, Qt::AlignLeft);
+}
+
+// A page of a paragraph and its links.
+QWidget* linksPage(const char* name, const char* icon, const QString& title, const QString& text,
+                   TLinks entries, QStackedWidget* book) {
+    QVBoxLayout* body = nullptr;
+    QWidget* page = aboutPage(name, icon, title, book, &body);
+    body->addWidget(paragraph(text, page));
+    links(body, page, entries);
+    body->addStretch(1);
+    return page;
 }
 
 } // namespace
@@ -70,21 +82,16 @@ QWidget* TfrmDLGAbout::BuildAboutPage() {
 }
 
 QWidget* TfrmDLGAbout::BuildMakerPage() {
-    QVBoxLayout* body = nullptr;
-    QWidget* page =
-        aboutPage("tsMaker", "user-home", QStringLiteral("About Corvane"), nbAbout, &body);
-    body->addWidget(paragraph(
-        QStringLiteral("Corvane is a small team that writes desktop tools for people who keep "
-                       "a lot in their heads: notes, lists, snippets and the odd reminder. We "
-                       "build them to start fast, to stay out of the way, and never to lose "
-                       "what you gave them."),
-        page));
-    links(body, page,
-          {{"Corvane on the web", kSite},
-           {"Write to us: " JOTWELL_FEEDBACK_ADDRESS,
-            QStringLiteral("mailto:" JOTWELL_FEEDBACK_ADDRESS)}});
-    body->addStretch(1);
-    return page;
+    return linksPage(
+        "tsMaker", "user-home", QStringLiteral("About Corvane"),
+        QStringLiteral("Corvane is a small team that writes desktop tools for people who keep a "
+                       "lot in their heads: notes, lists, snippets and the odd reminder. We build "
+                       "them to start fast, to stay out of the way, and never to lose what you "
+                       "gave them."),
+        {{"Corvane on the web", kSite},
+         {"Write to us: " JOTWELL_FEEDBACK_ADDRESS,
+          QStringLiteral("mailto:" JOTWELL_FEEDBACK_ADDRESS)}},
+        nbAbout);
 }
 
 QWidget* TfrmDLGAbout::BuildOtherSoftwarePage() {
@@ -123,51 +130,36 @@ QWidget* TfrmDLGAbout::BuildOtherSoftwarePage() {
 }
 
 QWidget* TfrmDLGAbout::BuildThanksPage() {
-    QVBoxLayout* body = nullptr;
-    QWidget* page =
-        aboutPage("tsThanks", "emblem-favorite", QStringLiteral("With Thanks"), nbAbout, &body);
-    body->addWidget(paragraph(
+    return linksPage(
+        "tsThanks", "emblem-favorite", QStringLiteral("With Thanks"),
         QStringLiteral("Jotwell stands on the work of others. Thank you to these projects:"),
-        page));
-    links(body, page,
-          {{"Qt - the toolkit every window of Jotwell is made with",
-            QStringLiteral("https://www.qt.io/")},
-           {"Debian - the system Jotwell is built and tested on",
-            QStringLiteral("https://www.debian.org/")},
-           {"Breeze icons - the pictures on the buttons",
-            QStringLiteral("https://develop.kde.org/frameworks/breeze-icons/")},
-           {"XCB - the X protocol library behind the global hot keys",
-            QStringLiteral("https://xcb.freedesktop.org/")},
-           {"OpenSSL - the secure connections of the downloads",
-            QStringLiteral("https://www.openssl.org/")}});
-    body->addStretch(1);
-    return page;
+        {{"Qt - the toolkit every window of Jotwell is made with",
+          QStringLiteral("https://www.qt.io/")},
+         {"Debian - the system Jotwell is built and tested on",
+          QStringLiteral("https://www.debian.org/")},
+         {"Breeze icons - the pictures on the buttons",
+          QStringLiteral("https://develop.kde.org/frameworks/breeze-icons/")},
+         {"XCB - the X protocol library behind the global hot keys",
+          QStringLiteral("https://xcb.freedesktop.org/")},
+         {"OpenSSL - the secure connections of the downloads",
+          QStringLiteral("https://www.openssl.org/")}},
+        nbAbout);
 }
 
 QWidget* TfrmDLGAbout::BuildLinksPage() {
-    QVBoxLayout* body = nullptr;
-    QWidget* page =
-        aboutPage("tsLinks", "applications-internet", QStringLiteral("Links"), nbAbout, &body);
-    body->addWidget(paragraph(
+    return linksPage(
+        "tsLinks", "applications-internet", QStringLiteral("Links"),
         QStringLiteral("Corvane also publishes test builds of programs in the making. They may "
                        "change from one week to the next; try them and tell us what you think."),
-        page));
-    links(body, page, {{"Corvane test programs", site("testing.html")}});
-    body->addStretch(1);
-    return page;
+        {{"Corvane test programs", site("testing.html")}}, nbAbout);
 }
 
 QWidget* TfrmDLGAbout::BuildDonationsPage() {
-    QVBoxLayout* body = nullptr;
-    QWidget* page =
-        aboutPage("tsDonations", "emblem-money", QStringLiteral("Donations"), nbAbout, &body);
-    body->addWidget(paragraph(
-        QStringLiteral("Jotwell is free to use. If it saves you time, a small donation keeps "
-                       "it growing and pays for the servers behind the update check."),
-        page));
-    links(body, page,
-          {{"Donate by card", site("donate/card.html")},
-           {"Donate by bank transfer", site("donate/bank.html")}});
-    body->addStretch(1);
-    return page;
+    return linksPage(
+        "tsDonations", "emblem-money", QStringLiteral("Donations"),
+        QStringLiteral("Jotwell is free to use. If it saves you time, a small donation keeps it "
+                       "growing and pays for the servers behind the update check."),
+        {{"Donate by card", site("donate/card.html")},
+         {"Donate by bank transfer", site("donate/bank.html")}},
+        nbAbout);
 }

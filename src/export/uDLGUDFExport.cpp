@@ -132,13 +132,7 @@ TfrmDLGExportUDF::TfrmDLGExportUDF(QWidget* owner, TBigIniFile& document, const 
     memHeader->setLineWrapMode(QPlainTextEdit::NoWrap);
     memHeader->setTabChangesFocus(false);
     memHeader->setFixedHeight(memHeader->fontMetrics().lineSpacing() * 6 + 12);
-    // The header's label stands at the memo's top, as high as the other labels.
-    QLabel* headerLabel = DialogFieldLabel(QStringLiteral("Header : "), this);
-    headerLabel->setMinimumHeight(txtVersion->sizeHint().height());
-    auto* headerRow = new QHBoxLayout;
-    headerRow->addWidget(headerLabel, 0, Qt::AlignTop);
-    headerRow->addWidget(memHeader, 1);
-    fields->addLayout(headerRow);
+    DialogTallRow(fields, DialogFieldLabel(QStringLiteral("Header : "), this), memHeader);
     AlignDialogLabels(this);
 
     tbUDFExport = new QToolBar(this);

@@ -104,6 +104,14 @@ void DialogRow(QVBoxLayout* layout, QLabel* label, QWidget* field) {
     layout->addLayout(row);
 }
 
+void DialogTallRow(QVBoxLayout* layout, QLabel* label, QWidget* field, int stretch) {
+    label->setMinimumHeight(QLineEdit().sizeHint().height());
+    auto* row = new QHBoxLayout;
+    row->addWidget(label, 0, Qt::AlignTop);
+    row->addWidget(field, 1);
+    layout->addLayout(row, stretch);
+}
+
 QLineEdit* DialogLineEdit(const char* name, const QString& hint, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));

@@ -24,6 +24,9 @@ QWidget* DialogHeaderStrip(const QIcon& icon, const QString& title, QWidget* par
 QWidget* DialogPage(const char* name, const QIcon& icon, const QString& title, QStackedWidget* book,
                     QVBoxLayout** content);
 void DialogRow(QVBoxLayout* layout, QLabel* label, QWidget* field);
+// A row whose field is tall (a memo): the label stands at its top, as high as a one-line
+// row's label; the row takes the given share of the room left.
+void DialogTallRow(QVBoxLayout* layout, QLabel* label, QWidget* field, int stretch = 0);
 QLineEdit* DialogLineEdit(const char* name, const QString& hint, QWidget* parent);
 QToolButton* DialogSmallButton(const char* name, const QIcon& icon, const QString& hint,
                                QWidget* parent);
