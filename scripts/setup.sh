@@ -9,6 +9,8 @@ packages=(
     fonts-dejavu-core python3 libssl3 ca-certificates
     breeze-icon-theme libqt6svg6
     xvfb xauth openbox trayer xdotool xclip x11-utils wmctrl imagemagick
+    desktop-file-utils xdg-utils shared-mime-info dpkg-dev libglib2.0-bin python3-gi
+    gir1.2-glib-2.0
 )
 
 if [ "${JOTWELL_SKIP_SETUP:-0}" = 1 ]; then

@@ -1,6 +1,7 @@
 #include "app/JotwellApplication.h"
 #include "dialogs/uErrors.h"
 #include "document/AppFolders.h"
+#include "document/Autostart.h"
 #include "document/Options.h"
 #include "export/CommandLine.h"
 #include "platform/Look.h"
@@ -24,15 +25,17 @@ int main(int argc, char** argv) {
     }
 
     JotwellApplication app(argc, argv);
+    app.setDesktopFileName(QStringLiteral("jotwell")); // jotwell.desktop: name and icon
     ApplyJotwellLook(app);
     KeepWindowsOnScreen(app);
 
-    // Paths are handed over as absolute paths: the running instance has another folder.
+    // Paths are handed over as absolute paths: the running instance has another folder. File
+    // managers pass documents as file:// addresses.
     QStringList arguments;
     for (const QString& argument : app.arguments().mid(1))
         arguments << (argument.startsWith(QLatin1String("--"))
                           ? argument
-                          : QFileInfo(argument).absoluteFilePath());
+                          : QFileInfo(ArgumentToPath(argument)).absoluteFilePath());
 
     bool unique = true;
     try {

@@ -132,6 +132,10 @@ void TfrmDLGOptions::BuildGeneralPage() {
     chkAutoClip =
         checkBox("chkAutoClip", QStringLiteral("Auto Clip on Clipboard Add URL ? "), Page1);
     DialogRow(body, DialogFieldLabel(QStringLiteral("Auto Clip : "), Page1), chkAutoClip);
+    chkAutoStart =
+        checkBox("chkAutoStart", QStringLiteral("Start Jotwell when I log in ? "), Page1);
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Start with the desktop : "), Page1),
+              chkAutoStart);
     body->addStretch(1);
 }
 

@@ -34,6 +34,7 @@ public:
     QComboBox* cboMRUStyle;
     QCheckBox* chkUnique;
     QCheckBox* chkAutoClip;
+    QCheckBox* chkAutoStart;
     TColorButton* cbFore;
     TColorButton* cbBack;
     TFontNameBox* cboFont;

@@ -5,6 +5,7 @@
 #include "dialogs/uErrors.h"
 #include "dialogs/uWarning.h"
 #include "document/AppFolders.h"
+#include "document/Autostart.h"
 #include "document/CopyQueue.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/SingleInstance.h"
@@ -202,6 +203,6 @@ void TfrmMain::sysUniqueOtherInstance(const QStringList& arguments) {
         else if (argument == QLatin1String("--add-from-clipboard"))
             actNoteAddFromClipboardExecute();
         else if (!argument.startsWith(QLatin1String("--")))
-            OpenDocumentFile(argument);
+            OpenDocumentFile(ArgumentToPath(argument));
     }
 }

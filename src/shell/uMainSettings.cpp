@@ -8,12 +8,14 @@
 #include "dialogs/uErrors.h"
 #include "dialogs/uHTMLViewer.h"
 #include "dialogs/uWarning.h"
+#include "document/Autostart.h"
 #include "platform/ColorButton.h"
 #include "platform/DialogPages.h"
 #include "platform/SingleInstance.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QListWidget>
 
 namespace {
@@ -51,6 +53,8 @@ void TfrmMain::actApplicationSettingsExecute() {
         dialog.cboMRUStyle->setCurrentIndex(AppOptions.MRUStyle == 0 ? 0 : 1);
         dialog.chkUnique->setChecked(UniqueEnabled);
         dialog.chkAutoClip->setChecked(AppOptions.AutoClip);
+        const bool autostart = AutostartEnabled();
+        dialog.chkAutoStart->setChecked(autostart);
         dialog.chkUniqueClick();
         if (dialog.exec() != mrOK)
             return;
@@ -79,6 +83,9 @@ void TfrmMain::actApplicationSettingsExecute() {
         settings.WriteList(QStringLiteral("Categories"), entries(dialog.lbCats));
         settings.WriteList(QStringLiteral("Tags"), entries(dialog.lbTags));
         settings.UpdateFile();
+        // Starting with the desktop is the autostart entry itself, not a setting of ours.
+        if (dialog.chkAutoStart->isChecked() != autostart)
+            SetAutostart(dialog.chkAutoStart->isChecked(), QCoreApplication::applicationFilePath());
     } catch (const EJotwellError& e) {
         ShowErrorMessage(e.Message());
     }

@@ -7,6 +7,7 @@
 #include "dialogs/uDLGOptions.h"
 #include "dialogs/uDLGProperties.h"
 #include "document/AppFolders.h"
+#include "document/Autostart.h"
 #include "platform/ColorButton.h"
 #include "platform/DialogPages.h"
 #include "shell/uMain.h"
@@ -91,7 +92,8 @@ private slots:
         ModalDriver driver;
         driver.Answer("TfrmDLGOptions", QString(), [](QWidget* w) {
             auto* d = static_cast<TfrmDLGOptions*>(w);
-            for (QCheckBox* box : {d->chkShowNotifiers, d->chkDoBackup, d->chkAutoClip})
+            for (QCheckBox* box :
+                 {d->chkShowNotifiers, d->chkDoBackup, d->chkAutoClip, d->chkAutoStart})
                 box->setChecked(!box->isChecked());
             d->cbFore->SetButtonColor(0x123456);
             d->cbBack->SetButtonColor(0x654321);
@@ -108,6 +110,43 @@ private slots:
         QCOMPARE(main.ApplicationOptions().DoBackup, options.DoBackup);
         QCOMPARE(main.ApplicationOptions().AutoClip, options.AutoClip);
         QCOMPARE(main.ApplicationOptions().FontName, options.FontName);
+        QVERIFY(!QFileInfo::exists(AutostartEntryPath()));
+        main.FormClose();
+    }
+
+    // Starting with the desktop is the user's autostart entry: OK writes it for this program,
+    // the dialog shows whether it is there, and unticked it goes. An entry switched off by
+    // the desktop (Hidden=true) shows as off.
+    void autostartSwitch() {
+        TfrmMain main;
+        main.FormCreate({m_doc});
+        const auto run = [&main](bool expected, bool wanted) {
+            ModalDriver driver;
+            bool shown = !expected;
+            driver.Answer("TfrmDLGOptions", QString(), [&](QWidget* w) {
+                auto* d = static_cast<TfrmDLGOptions*>(w);
+                shown = d->chkAutoStart->isChecked();
+                d->chkAutoStart->setChecked(wanted);
+                d->ButtonPanel1->button(QDialogButtonBox::Ok)->click();
+            });
+            main.actApplicationSettings->trigger();
+            QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+            QCOMPARE(shown, expected);
+        };
+        run(false, true);
+        const QByteArray entry = ReadBytes(AutostartEntryPath());
+        QVERIFY(AutostartEntryPath().startsWith(m_home->path()));
+        QVERIFY2(entry.contains("\nExec=\"" +
+                                QFile::encodeName(QCoreApplication::applicationFilePath()) +
+                                "\"\n"),
+                 entry.constData());
+        run(true, true);
+        run(true, false);
+        QVERIFY(!QFileInfo::exists(AutostartEntryPath()));
+        WriteBytes(AutostartEntryPath(),
+                   "[Desktop Entry]\nType=Application\nExec=jotwell\nHidden=true\n");
+        run(false, false);
+        QVERIFY(QFileInfo::exists(AutostartEntryPath())); // left as the desktop has it
         main.FormClose();
     }
 
