@@ -103,7 +103,7 @@ bool numberedKey(const TIniLine& line, QByteArrayView prefix, qint64& number,
 bool readsAs(QByteArrayView stored, QByteArrayView value) {
     if (stored.isValidUtf8())
         return false; // valid UTF-8 reads back to different text when the bytes differ
-    return QString::fromUtf8(stored) == QString::fromUtf8(value);
+    return IniText(stored) == IniText(value);
 }
 
 } // namespace
@@ -133,6 +133,16 @@ quint16 TIniLine::TagOf(QByteArrayView name) {
     if (name.isEmpty())
         return 0;
     return quint16((quint8(lowerAscii(name.front())) << 8) | quint8(lowerAscii(name.back())));
+}
+
+QString IniText(QByteArrayView bytes) {
+    static constexpr QByteArrayView mark("\xEF\xBB\xBF");
+    qsizetype marks = 0;
+    while (bytes.sliced(marks * 3).startsWith(mark))
+        ++marks;
+    if (marks == 0)
+        return QString::fromUtf8(bytes);
+    return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(bytes.sliced(marks * 3));
 }
 
 bool IniNameEquals(QByteArrayView a, QByteArrayView b) noexcept {
@@ -194,10 +204,10 @@ TIniSection* TSectionList::Find(QByteArrayView name) {
     // characters (U+FFFD); it still names that section.
     if (!name.contains(QByteArrayView("\xEF\xBF\xBD")))
         return nullptr;
-    const QString wanted = QString::fromUtf8(name);
+    const QString wanted = IniText(name);
     for (const auto& s : m_items) {
         if (!s->Erased && !QByteArrayView(s->Name).isValidUtf8() &&
-            QString::fromUtf8(s->Name).compare(wanted, Qt::CaseInsensitive) == 0) {
+            IniText(s->Name).compare(wanted, Qt::CaseInsensitive) == 0) {
             m_last = s.get();
             return m_last;
         }
@@ -383,7 +393,7 @@ QString TBigIniFile::ReadString(const QString& section, const QString& key,
     QByteArrayView value;
     if (!LookUp(Utf8(section), Utf8(key), value))
         return defaultValue;
-    return QString::fromUtf8(value);
+    return IniText(value);
 }
 
 void TBigIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
@@ -432,13 +442,13 @@ void TBigIniFile::ReadSection(const QString& section, QStringList& keys) {
         return;
     for (const TIniLine& line : s->Lines) {
         const qsizetype n = line.NameLength();
-        keys.append(n < 0 ? QString() : QString::fromUtf8(QByteArrayView(line.Data, n)));
+        keys.append(n < 0 ? QString() : IniText(QByteArrayView(line.Data, n)));
     }
 }
 
 void TBigIniFile::ReadSections(QStringList& sections) {
     sections.clear();
-    m_sections.ForEach([&](const TIniSection& s) { sections.append(QString::fromUtf8(s.Name)); });
+    m_sections.ForEach([&](const TIniSection& s) { sections.append(IniText(s.Name)); });
 }
 
 void TBigIniFile::ReadSectionValues(const QString& section, QStringList& lines) {
@@ -446,7 +456,7 @@ void TBigIniFile::ReadSectionValues(const QString& section, QStringList& lines) 
     if (!s)
         return;
     for (const TIniLine& line : s->Lines)
-        lines.append(QString::fromUtf8(line.View()));
+        lines.append(IniText(line.View()));
 }
 
 void TBigIniFile::EraseSection(const QString& section) {
@@ -472,9 +482,9 @@ void TBigIniFile::ReadAllLines(QStringList& lines) {
     m_sections.ForEach([&](const TIniSection& s) {
         if (s.Lines.empty())
             return;
-        lines.append(QLatin1Char('[') + QString::fromUtf8(s.Name) + QLatin1Char(']'));
+        lines.append(QLatin1Char('[') + IniText(s.Name) + QLatin1Char(']'));
         for (const TIniLine& line : s.Lines)
-            lines.append(QString::fromUtf8(line.View()));
+            lines.append(IniText(line.View()));
         lines.append(QString());
     });
 }
@@ -510,7 +520,7 @@ void TBigIniFile::ReadNumbered(QByteArrayView section, QByteArrayView prefix, qi
     const std::vector<QByteArrayView> found = NumberedValues(section, prefix, first, count);
     items.reserve(items.size() + count);
     for (const QByteArrayView& value : found)
-        items.append(value.data() ? QString::fromUtf8(value) : defaultValue);
+        items.append(value.data() ? IniText(value) : defaultValue);
 }
 
 // One pass over the section: the count key, the numbered lines and the count rule at once
@@ -636,7 +646,7 @@ void TBigIniFile::WriteList(const QString& section, const QStringList& items) {
         for (const TIniLine& line : snapshot)
             if (numberedKey(line, QByteArrayView(), number, value) && number >= 1 &&
                 number <= oldCount && !value.isValidUtf8())
-                rawValues.insert(QString::fromUtf8(value), value);
+                rawValues.insert(IniText(value), value);
     }
 
     WriteInteger(section, QStringLiteral("Count"), qint32(items.size()));
@@ -674,7 +684,7 @@ void ReadMultiLine(TBigIniFile* file, const QString& section, const QString& nam
     const std::vector<QByteArrayView> values = file->MultiLineValues(section, name);
     lines->reserve(qsizetype(values.size()));
     for (const QByteArrayView value : values)
-        lines->append(QString::fromUtf8(value)); // a missing line reads as empty
+        lines->append(IniText(value)); // a missing line reads as empty
 }
 
 void WriteMultiLine(TBigIniFile* file, const QString& section, const QString& name,

@@ -33,6 +33,9 @@ TColor StringToColor(const QString& text);
 // The integer rules of the engine: decimal, or hexadecimal after "$" or "0x" (any case).
 bool TryParseIniInteger(QByteArrayView text, qint32& value);
 
+// The text of stored bytes, read as UTF-8. A byte-order mark at the start is part of the
+// text (QString::fromUtf8 would drop it), so a read gives the line's text exactly.
+QString IniText(QByteArrayView bytes);
 // Section and key names compare ignoring ASCII case; every name Jotwell writes is ASCII.
 bool IniNameEquals(QByteArrayView a, QByteArrayView b) noexcept;
 size_t IniNameHash(QByteArrayView name, size_t seed) noexcept;

@@ -472,6 +472,50 @@ private slots:
         QVERIFY(!ini.Modified());
     }
 
+    // A byte-order mark at the start of a text is part of it on every read, and the file is
+    // written back as it was read.
+    void byteOrderMarksKept() {
+        const QByteArray bom = "\xEF\xBB\xBF";
+        const QByteArray bytes = "[S]\r\n" + bom + "[Bom]\r\nk=" + bom + "v\r\n[" + bom +
+                                 "T]\r\na=1\r\nNoteCount=1\r\nNoteLine0=" + bom +
+                                 "line\r\n[L]\r\nCount=1\r\n1=" + bom + bom + "i\r\n";
+        writeBytes(path(), bytes);
+        TBigIniFile ini(path());
+        const QChar mark(0xFEFF);
+        QStringList lines;
+        ini.ReadSectionValues(QStringLiteral("S"), lines);
+        QCOMPARE(lines,
+                 (QStringList{mark + QStringLiteral("[Bom]"), QStringLiteral("k=") + mark + 'v'}));
+        QCOMPARE(ini.ReadString(QStringLiteral("S"), QStringLiteral("k"), {}),
+                 mark + QStringLiteral("v"));
+        QStringList sections;
+        ini.ReadSections(sections);
+        QCOMPARE(sections, (QStringList{QStringLiteral("S"), mark + QStringLiteral("T"),
+                                        QStringLiteral("L")}));
+        QCOMPARE(ini.ReadString(sections[1], QStringLiteral("a"), {}), QStringLiteral("1"));
+        QStringList keys;
+        ini.ReadSection(QStringLiteral("S"), keys);
+        QCOMPARE(keys, (QStringList{QString(), QStringLiteral("k")}));
+        QStringList items;
+        ini.ReadList(QStringLiteral("L"), items, {});
+        QCOMPARE(items, QStringList{QString(2, mark) + QStringLiteral("i")});
+        QStringList body;
+        ReadMultiLine(&ini, sections[1], QStringLiteral("Note"), &body);
+        QCOMPARE(body, QStringList{mark + QStringLiteral("line")});
+        QStringList all;
+        ini.ReadAllLines(all);
+        QCOMPARE(all.value(1), mark + QStringLiteral("[Bom]"));
+        QVERIFY(all.contains(QStringLiteral("[") + mark + QStringLiteral("T]")));
+        // Written back with the texts it read: nothing changes.
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), mark + QStringLiteral("v"));
+        QVERIFY(!ini.Modified());
+        ini.WriteList(QStringLiteral("L"), items);
+        QVERIFY(!ini.Modified());
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("new"), mark + QStringLiteral("n"));
+        ini.UpdateFile();
+        QVERIFY(readBytes(path()).contains("k=" + bom + "v\r\nnew=" + bom + "n\r\n"));
+    }
+
     // Only regular files load; a FIFO is refused at once instead of blocking forever.
     void nonRegularFilesRefused() {
         const QString fifo = path(QStringLiteral("pipe.Jotwell"));
