@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,28 @@ QString IniText(QByteArrayView bytes);
 // Section and key names compare ignoring ASCII case; every name Jotwell writes is ASCII.
 bool IniNameEquals(QByteArrayView a, QByteArrayView b) noexcept;
 size_t IniNameHash(QByteArrayView name, size_t seed) noexcept;
+
+// A block of bytes for a loaded file: 2 MB aligned and advised for transparent huge pages,
+// so that a large document is mapped in 2 MB pages rather than faulted in 4 KB at a time.
+class TByteBlock {
+public:
+    TByteBlock() = default;
+    explicit TByteBlock(qsizetype size);
+    ~TByteBlock();
+    TByteBlock(TByteBlock&& other) noexcept;
+    TByteBlock& operator=(TByteBlock&& other) noexcept;
+    TByteBlock(const TByteBlock&) = delete;
+    TByteBlock& operator=(const TByteBlock&) = delete;
+
+    char* data() const { return m_data; }
+    qsizetype size() const { return m_size; }
+    // Keeps the first size bytes (never more than the block holds).
+    void Shrink(qsizetype size) { m_size = std::min(size, m_size); }
+
+private:
+    char* m_data = nullptr;
+    qsizetype m_size = 0;
+};
 
 // One line of a section: its bytes, the length of its name (the text before the first
 // "=") and a fingerprint of the name, so that a key lookup reads the bytes of hardly any
@@ -227,7 +250,7 @@ private:
                       TContentHash& hash) const;
     void WriteSaveFile(const QString& target, const QString& shown, qsizetype& written,
                        TContentHash& hash) const;
-    void Parse(QByteArray data);
+    void Parse(TByteBlock data);
     void StampFile(const QString& path, quint64 hash);
     void ReleaseContent();
     void CompactStorage(qsizetype liveBytes);
@@ -240,7 +263,7 @@ private:
     TIniSection* m_current = nullptr; // the section the last key access found or created
     qint32 m_bufferSize = 524287;
 
-    std::vector<QByteArray> m_loaded;             // the bytes of the loaded file(s)
+    std::vector<TByteBlock> m_loaded;             // the bytes of the loaded file(s)
     std::vector<std::unique_ptr<char[]>> m_arena; // lines written since
     char* m_arenaNext = nullptr;
     qsizetype m_arenaFree = 0;

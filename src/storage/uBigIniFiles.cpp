@@ -10,9 +10,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,7 +58,7 @@ void removeStaleSaves(const QString& target) {
 // The whole of a regular file, and its status. A file that is not there reads as empty
 // (missing is then set). Only a regular file is a document: the open does not block, so a
 // FIFO or a device named by mistake is refused instead of hanging the program.
-QByteArray readRegularFile(const QString& path, struct stat& st, bool& missing) {
+TByteBlock readRegularFile(const QString& path, struct stat& st, bool& missing) {
     missing = false;
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -65,31 +69,86 @@ QByteArray readRegularFile(const QString& path, struct stat& st, bool& missing) 
         }
         throw EInOutError(QStringLiteral("Cannot open \"%1\": %2").arg(path, systemReason()));
     }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const auto fail = [&](const QString& what) {
+        const int error = errno;
+        ::close(fd);
+        throw EInOutError(what.arg(path, systemReason(error)));
+    };
+    if (::fstat(fd, &st) != 0)
+        fail(QStringLiteral("Cannot open \"%1\": %2"));
+    if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         throw EInOutError(QStringLiteral("\u201C%1\u201D is not a regular file").arg(path));
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw EInOutError(QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));
+    // Read straight into the block; a file that grows meanwhile gets a larger one.
+    TByteBlock data(qsizetype(st.st_size) + 1);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == data.size()) {
+            TByteBlock larger(data.size() * 2);
+            std::memcpy(larger.data(), data.data(), size_t(used));
+            data = std::move(larger);
+        }
+        const ssize_t got = ::read(fd, data.data() + used, size_t(data.size() - used));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(QStringLiteral("Cannot read \"%1\": %2"));
+        }
+        if (got == 0)
+            break;
+        used += got;
     }
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+    ::close(fd);
+    data.Shrink(used);
     return data;
 }
 
 } // namespace
 
+TByteBlock::TByteBlock(qsizetype size) : m_size(size) {
+    if (size <= 0) {
+        m_size = 0;
+        return;
+    }
+    // Small blocks come from the heap; large ones 2 MB aligned and huge-page advised.
+    constexpr size_t huge = size_t(2) << 20;
+    if (size_t(size) < huge) {
+        m_data = static_cast<char*>(std::malloc(size_t(size)));
+    } else {
+        const size_t rounded = (size_t(size) + huge - 1) / huge * huge;
+        m_data = static_cast<char*>(std::aligned_alloc(huge, rounded));
+        if (m_data)
+            ::madvise(m_data, rounded, MADV_HUGEPAGE);
+    }
+    if (!m_data)
+        throw std::bad_alloc();
+}
+
+TByteBlock::~TByteBlock() {
+    std::free(m_data);
+}
+
+TByteBlock::TByteBlock(TByteBlock&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)) {}
+
+TByteBlock& TByteBlock::operator=(TByteBlock&& other) noexcept {
+    if (this != &other) {
+        std::free(m_data);
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+    }
+    return *this;
+}
+
 void TBigIniFile::LoadFromFile(const QString& path) {
     m_current = nullptr;
     struct stat st {};
     bool missing = false;
-    QByteArray data = readRegularFile(path, st, missing);
+    TByteBlock data = readRegularFile(path, st, missing);
     if (path == m_fileName) { // the own file, not one merged into it
         auto hash = std::make_unique<TContentHash>();
-        hash->Add(data.constData(), data.size());
+        hash->Add(data.data(), data.size());
         m_stamp = missing ? TDiskStamp{} : StampOf(st, hash->Result());
         m_stamp.TakenAt = ClockNowNs();
     }
@@ -99,12 +158,20 @@ void TBigIniFile::LoadFromFile(const QString& path) {
     Parse(std::move(data));
 }
 
-void TBigIniFile::Parse(QByteArray data) {
+void TBigIniFile::Parse(TByteBlock data) {
     // A line ends at CR, LF or CR LF; since empty lines are dropped, every run of bytes
-    // between two line-break characters is a line.
-    const char* p = data.constData();
+    // between two line-break characters is a line. A section's lines gather in one reused
+    // list and move into the section in one allocation of the exact size when it ends.
+    const char* p = data.data();
     const char* const end = p + data.size();
     TIniSection* current = nullptr;
+    std::vector<TIniLine> pending;
+    pending.reserve(64);
+    const auto close = [&] {
+        if (current)
+            current->Lines.insert(current->Lines.end(), pending.begin(), pending.end());
+        pending.clear();
+    };
     bool anyLine = false;
     bool anySection = false;
     while (p < end) {
@@ -118,6 +185,7 @@ void TBigIniFile::Parse(QByteArray data) {
                 // Ctrl-Z alone counts as an empty line.
             } else if (n >= 2 && p[0] == '[' && p[n - 1] == ']') {
                 anySection = true;
+                close();
                 const QByteArrayView name(p + 1, n - 2);
                 // Of sections with the same name only the first keeps its place and its
                 // lines; the lines of a later one are dropped.
@@ -125,12 +193,13 @@ void TBigIniFile::Parse(QByteArray data) {
             } else if (n > 0) {
                 anyLine = true;
                 if (current)
-                    current->Lines.emplace_back(QByteArrayView(p, n));
+                    pending.emplace_back(QByteArrayView(p, n));
             }
             p = lineEnd + 1;
         }
         p = stop + 1;
     }
+    close();
     m_loaded.push_back(std::move(data));
     m_foreign = anyLine && !anySection;
 }
@@ -320,7 +389,7 @@ void TBigIniFile::WriteContent(int fd, qsizetype& written, TContentHash& hash) c
 // outweigh the live ones, the live lines move into one fresh buffer.
 void TBigIniFile::CompactStorage(qsizetype liveBytes) {
     qsizetype held = m_arenaBytes;
-    for (const QByteArray& b : m_loaded)
+    for (const TByteBlock& b : m_loaded)
         held += b.size();
     if (held <= 2 * liveBytes + (qsizetype(1) << 20))
         return;
@@ -329,7 +398,7 @@ void TBigIniFile::CompactStorage(qsizetype liveBytes) {
         for (const TIniLine& line : s.Lines)
             total += line.Size;
     });
-    QByteArray fresh(total, Qt::Uninitialized);
+    TByteBlock fresh(total);
     char* out = fresh.data();
     for (qsizetype i = 0, n = m_sections.Count(); i < n; ++i) {
         for (TIniLine& line : m_sections.At(i)->Lines) {
