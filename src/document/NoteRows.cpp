@@ -37,16 +37,20 @@ const std::array<CellKey, NoteCellCount - 1>& cellKeys() {
 std::vector<TNoteRow> ReadNoteRows(TBigIniFile& doc) {
     QStringList content;
     doc.ReadList(QStringLiteral("Content"), content, QString());
-    std::vector<TNoteRow> rows(size_t(content.size()));
-    for (qsizetype i = 0; i < content.size(); ++i) {
-        TNoteRow& row = rows[size_t(i)];
-        const QString& id = content[i];
-        row.Caption = doc.ReadString(id, kTitle, QString());
-        row.Cells[cellId] = id;
-        for (const CellKey& cell : cellKeys())
-            row.Cells[cell.Cell] = doc.ReadString(id, cell.Key, cell.Default);
-    }
+    std::vector<TNoteRow> rows;
+    rows.reserve(size_t(content.size()));
+    for (const QString& id : content)
+        rows.push_back(ReadNoteRow(doc, id));
     return rows;
+}
+
+TNoteRow ReadNoteRow(TBigIniFile& doc, const QString& id) {
+    TNoteRow row;
+    row.Caption = doc.ReadString(id, kTitle, QString());
+    row.Cells[cellId] = id;
+    for (const CellKey& cell : cellKeys())
+        row.Cells[cell.Cell] = doc.ReadString(id, cell.Key, cell.Default);
+    return row;
 }
 
 QList<TTagCount> CountTags(const std::vector<TNoteRow>& rows) {

@@ -35,6 +35,8 @@ struct TNoteRow {
 
 // Rows for every Content entry; a missing section gives an empty title and default cells.
 std::vector<TNoteRow> ReadNoteRows(TBigIniFile& document);
+// The row of one note, as ReadNoteRows reads it.
+TNoteRow ReadNoteRow(TBigIniFile& document, const QString& id);
 
 struct TTagCount {
     QString Tag;

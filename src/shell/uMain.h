@@ -169,7 +169,8 @@ private:
     void RunCapture(bool fromClipboard);
     // stored: the note is in the document (also when its save failed); formOf: the id whose
     // note form the editor asked for.
-    void Capture(bool fromClipboard, bool& stored, QString& formOf);
+    // storedId: the id of the note stored (also when the save failed: it is in memory).
+    void Capture(bool fromClipboard, QString& storedId, QString& formOf);
     void OpenDefaultDocument();
     void UpdateSettings(const std::function<void()>& update);
     void OpenListedNoteForms();

@@ -311,7 +311,7 @@ void TfrmMain::RunCapture(bool fromClipboard) {
         return;
     }
     m_capturing = true;
-    bool stored = false; // also when the save failed: the note is in the document in memory
+    QString stored; // also when the save failed: the note is in the document in memory
     QString formOf;
     try {
         Capture(fromClipboard, stored, formOf);
@@ -322,8 +322,8 @@ void TfrmMain::RunCapture(bool fromClipboard) {
         ShowErrorMessage(e.Message());
     }
     if (frmViewer) {
-        if (stored)
-            frmViewer->LoadDocument(); // recounts the tag pane too
+        if (!stored.isEmpty())
+            frmViewer->NoteStored(stored); // recounts the tag pane too
         else
             frmViewer->RefreshTagList();
     }
@@ -336,7 +336,7 @@ void TfrmMain::RunCapture(bool fromClipboard) {
     }
 }
 
-void TfrmMain::Capture(bool fromClipboard, bool& stored, QString& formOf) {
+void TfrmMain::Capture(bool fromClipboard, QString& stored, QString& formOf) {
     if (DocumentFile.isEmpty()) {
         // Start-up could open no document: a note now would be kept nowhere.
         ShowWarning(QStringLiteral("Jotwell"),
@@ -387,7 +387,7 @@ void TfrmMain::Capture(bool fromClipboard, bool& stored, QString& formOf) {
     // the new document Save As made, or nowhere when that was cancelled too.
     if (!ConfirmDocumentWrite() && m_foreign)
         return;
-    stored = true;
+    stored = note.NoteId;
     if (editor.ShowNoteFormRequested())
         formOf = note.NoteId;
     StoreNote(*NoteDocument, note, TStoreMode::Add);

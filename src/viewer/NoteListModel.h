@@ -27,6 +27,8 @@ public:
     void SetRows(std::vector<TNoteRow> rows);
     // Puts row in place of the row at index (one change of that row's cells).
     void UpdateRow(int index, TNoteRow row);
+    // Adds row at the end.
+    void AppendRow(TNoteRow row);
     // Removes the rows at these indexes in one pass and one model change.
     void RemoveRows(const QList<int>& indexes);
     // Moves one row to another place; the rows between shift by one.

@@ -30,6 +30,10 @@ public:
     TfrmViewer(IJotwellHost* host, QWidget* owner);
 
     void LoadDocument();
+    // A captured note was stored: the list, its order, the tag pane and the status text
+    // become what LoadDocument would show. When the list stands in the document's order and
+    // the note is the one added at its end (or a listed one), only that row is read.
+    void NoteStored(const QString& id);
     // The document was read again from its file (another program changed it): the list and
     // the tag pane show what it holds now, the notes selected before stay selected, and the
     // window stays where it is.

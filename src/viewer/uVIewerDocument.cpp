@@ -99,6 +99,35 @@ void TfrmViewer::LoadDocument() {
     m_host->CopyToBlackBox();
 }
 
+void TfrmViewer::NoteStored(const QString& id) {
+    TBigIniFile& doc = m_host->Document();
+    QStringList content;
+    doc.ReadList(QStringLiteral("Content"), content, QString());
+    const std::vector<TNoteRow>& rows = Notes->Rows();
+    const qsizetype listed = qsizetype(rows.size());
+    const bool added = listed + 1 == content.size() && content.last() == id;
+    const bool changed = listed == content.size() && content.contains(id);
+    bool inOrder = added || changed;
+    for (qsizetype i = 0; inOrder && i < listed; ++i)
+        inOrder = rows[size_t(i)].Cells[cellId] == content[i];
+    if (!inOrder) {
+        LoadDocument();
+        return;
+    }
+    if (added)
+        Notes->AppendRow(ReadNoteRow(doc, id));
+    else
+        Notes->UpdateRow(int(content.indexOf(id)), ReadNoteRow(doc, id));
+    m_sortColumn = 0;
+    m_sortOrder = Qt::AscendingOrder;
+    lvNotes->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    harvestRows(m_host, Notes);
+    RefreshTagList();
+    setWindowTitle(FileName() + QStringLiteral(" - Jotwell"));
+    SetStatusText(FileName() + QStringLiteral(" - Jotwell - Loaded @ ") + NowText());
+    m_host->CopyToBlackBox();
+}
+
 void TfrmViewer::ReloadDocument() {
     const QStringList selected = SelectedIds();
     Notes->SetRows(ReadNoteRows(m_host->Document()));

@@ -51,6 +51,21 @@ QByteArray sectionBytes(const QByteArray& file, const QByteArray& name) {
     return file.mid(start, end - start + 2);
 }
 
+// What the viewer shows: every row's caption and cells in list order, the sort indicator,
+// the tag pane's names and counts, and the status text.
+QStringList shownState(TfrmViewer* v) {
+    QStringList state;
+    for (const TNoteRow& row : v->Notes->Rows())
+        state << row.Caption + QLatin1Char('|') +
+                     QStringList(row.Cells.begin(), row.Cells.end()).join(QLatin1Char('|'));
+    state << QStringLiteral("sort %1 %2").arg(v->SortColumn()).arg(int(v->SortOrder()));
+    for (int i = 0; i < v->lvTags->topLevelItemCount(); ++i)
+        state << QStringLiteral("tag ") + v->lvTags->topLevelItem(i)->text(0) + QLatin1Char(' ') +
+                     v->lvTags->topLevelItem(i)->text(1);
+    state << v->StatusText();
+    return state;
+}
+
 } // namespace
 
 class TestViewerCommands : public QObject {
@@ -80,6 +95,37 @@ private slots:
     void cleanup() {
         m_session.End();
         QLocale::setDefault(QLocale::c());
+    }
+
+    // A captured note reaches the list without every note being read again, and the viewer
+    // then shows exactly what a full reload shows: in the document's order, and after the
+    // list was sorted by another column.
+    void captureShowsWhatAReloadShows_data() {
+        QTest::addColumn<int>("sortBy");
+        QTest::newRow("document order") << -1;
+        QTest::newRow("sorted by title") << 0;
+    }
+    void captureShowsWhatAReloadShows() {
+        QFETCH(int, sortBy);
+        TfrmViewer* v = viewer();
+        if (sortBy >= 0)
+            v->SortByColumn(sortBy);
+        ModalDriver driver;
+        driver.Answer("TfrmDLGEditor", QString(), [](QWidget* w) {
+            auto* editor = static_cast<TfrmDLGEditor*>(w);
+            editor->txtTitle->setText(QStringLiteral("captured"));
+            editor->txtTags->setText(QStringLiteral("ONE, NEW"));
+            ModalDriver::Type(editor, "memNote", QStringLiteral("body"));
+            QTRY_VERIFY(editor->ButtonPanel1->button(QDialogButtonBox::Ok)->isEnabled());
+            ModalDriver::ClickButton(editor, QStringLiteral("OK"));
+        });
+        m_session.Main->actNoteAdd->trigger();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        const QStringList captured = shownState(v);
+        QCOMPARE(v->Notes->rowCount(), 5);
+        QCOMPARE(v->Notes->Row(4).Caption, QStringLiteral("captured"));
+        v->LoadDocument();
+        QCOMPARE(captured, shownState(v));
     }
 
     // An edit that drops one of three variables: the section is written again in key order
