@@ -4,7 +4,7 @@
 // the viewer brought up to date with the new row and the tag pane. The black-box copy runs
 // on its own thread and is waited for outside the timing.
 
-#include "BenchSupport.h"
+#include "BenchViewer.h"
 
 #include "document/NoteRecord.h"
 #include "shell/uMain.h"
@@ -22,18 +22,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_capture FILE\n");
         return 2;
     }
-    const QString doc = home.filePath(QStringLiteral("bench.Jotwell"));
-    QFile::copy(QString::fromLocal8Bit(argv[1]), doc);
-    QFile::setPermissions(doc, QFile::ReadOwner | QFile::WriteOwner);
-
-    const double load = BestOf(3, [&] { TBigIniFile probe(doc); });
-    TfrmMain main;
-    main.FormCreate({doc});
-    TfrmViewer* viewer = main.Viewer();
-    viewer->resize(1067, 723);
-    viewer->show();
-    QCoreApplication::processEvents();
-    main.WaitForCopies();
+    TViewerBench bench(home, argv[1]);
+    const double load = bench.Load;
+    TfrmMain& main = bench.Main;
+    TfrmViewer* viewer = bench.Viewer;
 
     double capture = 1e300;
     for (int i = 0; i < 3; ++i) {

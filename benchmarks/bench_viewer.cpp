@@ -2,7 +2,7 @@
 //   bench_viewer FILE
 // It ends with "ratio NAME X" lines for scripts.
 
-#include "BenchSupport.h"
+#include "BenchViewer.h"
 
 #include "document/NoteRecord.h"
 #include "document/Search.h"
@@ -31,20 +31,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_viewer FILE\n");
         return 2;
     }
-    // Work on a copy: saving changes the document.
-    const QString doc = home.filePath(QStringLiteral("bench.Jotwell"));
-    QFile::copy(QString::fromLocal8Bit(argv[1]), doc);
-    QFile::setPermissions(doc, QFile::ReadOwner | QFile::WriteOwner);
-
-    const double load = BestOf(3, [&] { TBigIniFile probe(doc); });
-    TfrmMain main;
-    main.FormCreate({doc});
-    TfrmViewer* viewer = main.Viewer();
-    viewer->resize(1067, 723);
-    viewer->show();
-    QCoreApplication::processEvents();
-
-    main.WaitForCopies();
+    TViewerBench bench(home, argv[1]);
+    const QString& doc = bench.Doc;
+    const double load = bench.Load;
+    TfrmMain& main = bench.Main;
+    TfrmViewer* viewer = bench.Viewer;
     const double loadDocument = BestOf(3, [&] {
         viewer->LoadDocument();
         QCoreApplication::processEvents(); // the view lays out and paints what it shows
