@@ -52,6 +52,8 @@ void TContentHash::AddBlock(const char* data, qsizetype size) {
 }
 
 void TContentHash::Add(const char* data, qsizetype size) {
+    if (size <= 0)
+        return; // nothing to add (and an empty block may have no bytes at all)
     m_total += size;
     if (m_pending > 0) {
         const qsizetype take = std::min(size, BlockSize - m_pending);
