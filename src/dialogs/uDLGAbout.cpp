@@ -53,15 +53,6 @@ void setTextColor(QWidget* w, const QColor& color) {
     w->setPalette(p);
 }
 
-QWidget* withButton(QLineEdit* edit, QToolButton* button, QWidget* parent) {
-    auto* field = new QWidget(parent);
-    auto* row = new QHBoxLayout(field);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(edit, 1);
-    row->addWidget(button);
-    return field;
-}
-
 } // namespace
 
 void SetUpdateDefinitionAddressForTesting(const QString& address) {
@@ -278,14 +269,14 @@ QWidget* TfrmDLGAbout::BuildUpdatesPage() {
     btnDirectDownload = DialogSmallButton("btnDirectDownload", web, kLaunchHint, page);
     btnDirectDownload->setEnabled(false);
     DialogRow(body, DialogFieldLabel(QStringLiteral("Direct Download URL : "), page),
-              withButton(txtDownloadURL, btnDirectDownload, page));
+              DialogEditWithButton(txtDownloadURL, btnDirectDownload, page));
 
     txtAppURL = readOnlyEdit("txtAppURL", page);
     txtAppURL->setPlaceholderText(kNoAddressHint);
     btnAppURL = DialogSmallButton("btnAppURL", web, kLaunchHint, page);
     btnAppURL->setEnabled(false);
     DialogRow(body, DialogFieldLabel(QStringLiteral("Application Website : "), page),
-              withButton(txtAppURL, btnAppURL, page));
+              DialogEditWithButton(txtAppURL, btnAppURL, page));
 
     memReleaseNotes = new QPlainTextEdit(page);
     memReleaseNotes->setObjectName(QStringLiteral("memReleaseNotes"));

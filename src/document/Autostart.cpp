@@ -11,9 +11,9 @@
 
 namespace {
 
-// A value of Exec quoted as the desktop entry specification asks: in double quotes, with
-// '"', '`', '$' and '\' escaped by a backslash, and each backslash then doubled once more
-// for the string value it is.
+// The program's path as an Exec value: in double quotes, with '"', '`', '$' and '\'
+// escaped by a backslash, each backslash then doubled once more because the value is itself
+// an escaped string, and '%' doubled so that it is not read as a field code.
 QString quotedExec(const QString& program) {
     QString quoted;
     for (const QChar c : program) {

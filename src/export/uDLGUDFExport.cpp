@@ -38,17 +38,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("UDF Export");
 
-// An edit with its button at the right, as one field of a row.
-QWidget* editWithButton(QLineEdit* edit, QToolButton* button, QWidget* parent) {
-    auto* field = new QWidget(parent);
-    auto* row = new QHBoxLayout(field);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    row->addWidget(edit, 1);
-    row->addWidget(button);
-    return field;
-}
-
 QLineEdit* hintedEdit(const char* name, const QString& hint, QWidget* parent) {
     QLineEdit* e = DialogLineEdit(name, hint, parent);
     e->setPlaceholderText(hint);
@@ -99,7 +88,7 @@ TfrmDLGExportUDF::TfrmDLGExportUDF(QWidget* owner, TBigIniFile& document, const 
         "btnGetVersionInfo", ThemeIcon(QStringLiteral("view-refresh"), QStringLiteral("V")),
         QStringLiteral("Read the version from the EXE file"), this);
     DialogRow(fields, DialogFieldLabel(QStringLiteral("Version Information : "), this),
-              editWithButton(txtVersion, btnGetVersionInfo, this));
+              DialogEditWithButton(txtVersion, btnGetVersionInfo, this));
 
     const QIcon web = ThemeIcon(QStringLiteral("internet-web-browser"), QStringLiteral("\u21D7"));
     txtDownloadURL = hintedEdit(
@@ -107,13 +96,13 @@ TfrmDLGExportUDF::TfrmDLGExportUDF(QWidget* owner, TBigIniFile& document, const 
     btnDownloadURLTest = DialogSmallButton("btnDownloadURLTest", web,
                                            QStringLiteral("Open the download address"), this);
     DialogRow(fields, DialogFieldLabel(QStringLiteral("Direct Download URL : "), this),
-              editWithButton(txtDownloadURL, btnDownloadURLTest, this));
+              DialogEditWithButton(txtDownloadURL, btnDownloadURLTest, this));
 
     txtInfoURL = hintedEdit("txtInfoURL", QStringLiteral("The Info URL for the UDF Subject"), this);
     btnDownloadURLTest1 = DialogSmallButton("btnDownloadURLTest1", web,
                                             QStringLiteral("Open the information address"), this);
     DialogRow(fields, DialogFieldLabel(QStringLiteral("Information URL : "), this),
-              editWithButton(txtInfoURL, btnDownloadURLTest1, this));
+              DialogEditWithButton(txtInfoURL, btnDownloadURLTest1, this));
 
     txtTimeStamp = DialogLineEdit("txtTimeStamp", QString(), this);
     txtTimeStamp->setReadOnly(true);
@@ -122,7 +111,7 @@ TfrmDLGExportUDF::TfrmDLGExportUDF(QWidget* owner, TBigIniFile& document, const 
         "btnDownloadURLTest2", ThemeIcon(QStringLiteral("appointment-new"), QStringLiteral("T")),
         QStringLiteral("Renew the time stamp"), this);
     DialogRow(fields, DialogFieldLabel(QStringLiteral("Release Time Stamp : "), this),
-              editWithButton(txtTimeStamp, btnDownloadURLTest2, this));
+              DialogEditWithButton(txtTimeStamp, btnDownloadURLTest2, this));
 
     memHeader = new QPlainTextEdit(this);
     memHeader->setObjectName(QStringLiteral("memHeader"));

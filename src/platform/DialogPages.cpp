@@ -119,6 +119,16 @@ QLineEdit* DialogLineEdit(const char* name, const QString& hint, QWidget* parent
     return edit;
 }
 
+QWidget* DialogEditWithButton(QLineEdit* edit, QToolButton* button, QWidget* parent) {
+    auto* field = new QWidget(parent);
+    auto* row = new QHBoxLayout(field);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(edit, 1);
+    row->addWidget(button);
+    return field;
+}
+
 QToolButton* DialogSmallButton(const char* name, const QIcon& icon, const QString& hint,
                                QWidget* parent) {
     auto* button = new QToolButton(parent);

@@ -28,6 +28,8 @@ void DialogRow(QVBoxLayout* layout, QLabel* label, QWidget* field);
 // row's label; the row takes the given share of the room left.
 void DialogTallRow(QVBoxLayout* layout, QLabel* label, QWidget* field, int stretch = 0);
 QLineEdit* DialogLineEdit(const char* name, const QString& hint, QWidget* parent);
+// An edit with its button at the right, as one field of a row.
+QWidget* DialogEditWithButton(QLineEdit* edit, QToolButton* button, QWidget* parent);
 QToolButton* DialogSmallButton(const char* name, const QIcon& icon, const QString& hint,
                                QWidget* parent);
 // The dark page selector on the left, with nodes in the given pixel size.
