@@ -32,6 +32,28 @@ inline long PeakResidentBytes() {
     return usage.ru_maxrss * 1024L;
 }
 
+// The peak resident memory since the last ResetPeakResident (VmHWM), in bytes.
+inline long PeakResidentSinceReset() {
+    long kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+                break;
+        std::fclose(f);
+    }
+    return kb * 1024L;
+}
+
+// Starts a new peak: what ran before (a floor's buffers) no longer counts.
+inline bool ResetPeakResident() {
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f)
+        return false;
+    const bool done = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && done;
+}
+
 // The resident memory now (not the peak), in bytes.
 inline long ResidentBytes() {
     long pages = 0, resident = 0;

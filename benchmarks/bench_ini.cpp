@@ -1,6 +1,6 @@
 // Measures the INI engine on one document against the floors of plain file I/O, in one run:
 //   bench_ini FILE
-// It prints each figure and ends with five "ratio NAME X" lines for scripts.
+// It prints each figure and ends with six "ratio NAME X" lines for scripts.
 
 #include "BenchSupport.h"
 
@@ -138,6 +138,11 @@ int main(int argc, char** argv) {
     }
     QFile::remove(floorCopy);
 
+    // The memory figure is the peak of the engine's own work: load, access and save.
+    if (!ResetPeakResident())
+        qFatal("cannot reset the peak resident memory (/proc/self/clear_refs)");
+    const long before = ResidentBytes();
+
     // (a) Load.
     const double load = BestOf(runs, [&] { TBigIniFile probe(work); });
     TBigIniFile ini(work);
@@ -170,7 +175,25 @@ int main(int argc, char** argv) {
     QThread::msleep(TBigIniFile::TimeGranularityNs / 1'000'000 + 100);
     (void)ini.DiskChange();
     const double checkSettled = BestOf(runs, [&] { (void)ini.DiskChange(); });
-    const long peak = PeakResidentBytes();
+    const long peak = PeakResidentSinceReset();
+
+    // (f) What any engine must do for the access, measured on its own: decode the values of
+    // the 12 fields of every note, in list order, from bytes already found.
+    std::vector<QByteArrayView> values;
+    values.reserve(size_t(content.size() * FieldKeys.size()));
+    for (const QString& id : content) {
+        const QByteArray section = id.toUtf8();
+        for (const QString& key : FieldKeys) {
+            QByteArrayView value;
+            ini.ReadBytes(section, key.toUtf8(), value);
+            values.push_back(value);
+        }
+    }
+    qsizetype decoded = 0;
+    const double floorDecode = BestOf(runs, [&] {
+        for (const QByteArrayView value : values)
+            decoded += QString::fromUtf8(value).size();
+    });
 
     std::printf("file %s: %lld bytes, %lld lines, %lld notes (%lld characters read)\n",
                 qPrintable(source), qint64(fileSize), qint64(lineCount), qint64(content.size()),
@@ -179,15 +202,18 @@ int main(int argc, char** argv) {
     PrintFigure("floor: read + index", floorIndex);
     PrintFigure("engine: load", load);
     PrintFigure("engine: ReadList + 12 fields/note", access);
+    PrintFigure("floor: decode the values read", floorDecode);
     PrintFigure("floor: write + fsync", floorSave);
     PrintFigure("engine: WriteList + UpdateFile", save);
     PrintFigure("engine: change check, just written", checkFresh);
     PrintFigure("engine: change check, settled", checkSettled);
-    std::printf("%-34s %10.1f MB\n", "peak resident", double(peak) / 1e6);
+    std::printf("%-34s %10.1f MB\n", "resident before the load", double(before) / 1e6);
+    std::printf("%-34s %10.1f MB\n", "peak resident, load to save", double(peak) / 1e6);
     PrintRatio("load", load / floorLoad);
     PrintRatio("load_hw", load / floorIndex);
     PrintRatio("access", access / load);
+    PrintRatio("access_decode", access / floorDecode);
     PrintRatio("save", save / floorSave);
-    PrintRatio("memory", double(peak) / double(fileSize));
+    PrintRatio("memory", double(peak - before) / double(fileSize));
     return 0;
 }

@@ -17,15 +17,14 @@ using Content = std::vector<std::pair<QByteArray, std::vector<QByteArray>>>;
 // The sections that are written back (those with lines), byte for byte.
 Content snapshot(TBigIniFile& ini) {
     Content content;
-    TSectionList& list = ini.Sections();
-    for (qsizetype i = 0; i < list.Count(); ++i) {
-        const TIniSection* s = list.At(i);
-        if (s->Lines.empty())
+    for (qsizetype i = 0; i < ini.SectionCount(); ++i) {
+        const std::vector<QByteArrayView> views = ini.SectionLines(i);
+        if (views.empty())
             continue;
         std::vector<QByteArray> lines;
-        for (const TIniLine& line : s->Lines)
-            lines.push_back(line.View().toByteArray());
-        content.emplace_back(s->Name, std::move(lines));
+        for (const QByteArrayView line : views)
+            lines.push_back(line.toByteArray());
+        content.emplace_back(ini.SectionName(i).toByteArray(), std::move(lines));
     }
     return content;
 }

@@ -36,7 +36,7 @@ std::optional<NoteRecord> StoreEditedNote(TfrmDLGEditor& editor, IJotwellHost& h
         return std::nullopt;
     note.NoteId = id;
     // A note deleted by another program while it was edited here comes back as a new one.
-    const bool listed = host.Document().Sections().Find(id.toUtf8()) != nullptr;
+    const bool listed = host.Document().HasSection(id.toUtf8());
     try {
         StoreNote(host.Document(), note, listed ? TStoreMode::Edit : TStoreMode::Add);
     } catch (const EInOutError& e) {

@@ -1,4 +1,4 @@
-#include "storage/uBigIni.h"
+#include "storage/IniLines.h"
 
 #include <QVarLengthArray>
 
@@ -8,43 +8,24 @@
 
 namespace {
 
-constexpr char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
-}
+using IniRecord::Lower;
 
-// The UTF-8 bytes of a (usually short, usually ASCII) name or value without a heap
-// allocation in the common case.
-class Utf8 {
-public:
-    explicit Utf8(QStringView text) {
-        const qsizetype n = text.size();
-        if (n <= qsizetype(sizeof(m_small))) {
-            const char16_t* in = text.utf16();
-            qsizetype i = 0;
-            for (; i < n && in[i] < 0x80; ++i)
-                m_small[i] = char(in[i]);
-            if (i == n) {
-                m_view = QByteArrayView(m_small, n);
-                return;
-            }
-        }
-        m_large = text.toUtf8();
-        m_view = m_large;
-    }
-    operator QByteArrayView() const { return m_view; }
-    QByteArrayView View() const { return m_view; }
-
-private:
-    char m_small[192];
-    QByteArray m_large;
-    QByteArrayView m_view;
-};
-
+// One pass over the text for both characters.
 bool hasLineBreak(QStringView text) {
-    return text.contains(u'\r') || text.contains(u'\n');
+    for (const QChar c : text)
+        if (c.unicode() <= u'\r' && (c == u'\r' || c == u'\n'))
+            return true;
+    return false;
 }
 
-void refuseLineBreaks(QStringView section, QStringView key, QStringView value) {
+} // namespace
+
+void RefuseLineBreaks(QStringView section, QStringView key, const QStringList& values) {
+    for (const QString& value : values)
+        RefuseLineBreaks(section, key, value);
+}
+
+void RefuseLineBreaks(QStringView section, QStringView key, QStringView value) {
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
         throw ELineBreakError(
             QStringLiteral("Cannot store \"%1\" in section \"%2\": a line break would split "
@@ -52,50 +33,7 @@ void refuseLineBreaks(QStringView section, QStringView key, QStringView value) {
                 .arg(key.toString().simplified(), section.toString().simplified()));
 }
 
-// The value of a line "key=value" when its name equals the key; keys hold no "=".
-bool matchKey(const TIniLine& line, QByteArrayView key, QByteArrayView& value) {
-    const qsizetype k = key.size();
-    if (k < TIniLine::LongName) {
-        if (line.NameSize != k || line.NameTag != TIniLine::TagOf(key))
-            return false;
-    } else if (line.NameLength() != k) {
-        return false;
-    }
-    if (!IniNameEquals(QByteArrayView(line.Data, k), key))
-        return false;
-    value = QByteArrayView(line.Data + k + 1, line.Size - k - 1);
-    return true;
-}
-
-// Decimal digits without sign or leading zero ("0" itself allowed): the names of the
-// numbered keys as the engine writes them.
-bool parseKeyNumber(QByteArrayView digits, qint64& number) {
-    const qsizetype n = digits.size();
-    if (n == 0 || n > 18 || (n > 1 && digits[0] == '0'))
-        return false;
-    qint64 v = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return false;
-        v = v * 10 + (c - '0');
-    }
-    number = v;
-    return true;
-}
-
-// For a line named prefix + number, the number; the name is the text before the first "=".
-bool numberedKey(const TIniLine& line, QByteArrayView prefix, qint64& number,
-                 QByteArrayView& value) {
-    const qsizetype p = prefix.size();
-    // Numbered names are the prefix and at most 18 digits.
-    const qsizetype n = line.NameSize == TIniLine::NoName ? -1 : qsizetype(line.NameSize);
-    if (n <= p || n > p + 18 || !IniNameEquals(QByteArrayView(line.Data, p), prefix))
-        return false;
-    if (!parseKeyNumber(QByteArrayView(line.Data + p, n - p), number))
-        return false;
-    value = QByteArrayView(line.Data + n + 1, line.Size - n - 1);
-    return true;
-}
+namespace {
 
 // Whether a stored value that differs in its bytes from a new one still reads as the same
 // text: a value that is not valid UTF-8 reads with replacement characters, and writing that
@@ -108,32 +46,18 @@ bool readsAs(QByteArrayView stored, QByteArrayView value) {
 
 } // namespace
 
+// A key as the line records see it.
+struct TBigIniFile::TKey {
+    QByteArrayView Bytes;
+    quint32 WideBits;
+    quint32 CompactBits;
+    explicit TKey(QByteArrayView key)
+        : Bytes(key), WideBits(IniRecord::WideName(key.data(), key.size())),
+          CompactBits(IniRecord::CompactName(WideBits)) {}
+};
+
 // ---------------------------------------------------------------------------------------
 // Names
-
-TIniLine::TIniLine(QByteArrayView bytes) : Data(bytes.data()), Size(qint32(bytes.size())) {
-    const void* eq =
-        bytes.isEmpty() ? nullptr : std::memchr(bytes.data(), '=', size_t(bytes.size()));
-    if (!eq)
-        return;
-    const qsizetype n = static_cast<const char*>(eq) - bytes.data();
-    NameSize = n < LongName ? quint16(n) : LongName;
-    NameTag = TagOf(bytes.first(n));
-}
-
-qsizetype TIniLine::NameLength() const {
-    if (NameSize == NoName)
-        return -1;
-    if (NameSize < LongName)
-        return NameSize;
-    return static_cast<const char*>(std::memchr(Data, '=', size_t(Size))) - Data;
-}
-
-quint16 TIniLine::TagOf(QByteArrayView name) {
-    if (name.isEmpty())
-        return 0;
-    return quint16((quint8(lowerAscii(name.front())) << 8) | quint8(lowerAscii(name.back())));
-}
 
 QString IniText(QByteArrayView bytes) {
     static constexpr QByteArrayView mark("\xEF\xBB\xBF");
@@ -154,115 +78,202 @@ bool IniNameEquals(QByteArrayView a, QByteArrayView b) noexcept {
     if (n == 0 || std::memcmp(p, q, size_t(n)) == 0)
         return true;
     for (qsizetype i = 0; i < n; ++i)
-        if (p[i] != q[i] && lowerAscii(p[i]) != lowerAscii(q[i]))
+        if (p[i] != q[i] && Lower(p[i]) != Lower(q[i]))
             return false;
     return true;
 }
 
+// Eight bytes at a time, each with bit 5 set: a name and its case variants hash alike.
 size_t IniNameHash(QByteArrayView name, size_t seed) noexcept {
-    quint64 h = 14695981039346656037ull ^ quint64(seed);
-    for (char c : name) {
-        h ^= quint8(lowerAscii(c));
-        h *= 1099511628211ull;
+    constexpr quint64 fold = 0x2020202020202020ull;
+    constexpr quint64 k = 0xFF51AFD7ED558CCDull;
+    const char* p = name.data();
+    qsizetype n = name.size();
+    quint64 h = quint64(seed) ^ (quint64(n) * 0x9E3779B97F4A7C15ull);
+    for (; n >= 8; p += 8, n -= 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ (w | fold)) * k;
+        h ^= h >> 32;
     }
-    return size_t(h ^ (h >> 29));
+    if (n > 0) {
+        quint64 w = 0;
+        std::memcpy(&w, p, size_t(n));
+        h = (h ^ (w | (fold >> (8 * (8 - n))))) * k;
+        h ^= h >> 32;
+    }
+    h ^= h >> 29;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return size_t(h ^ (h >> 32));
 }
 
 // ---------------------------------------------------------------------------------------
 // TSectionList
 
-TSectionList::TSectionList() = default;
-TSectionList::~TSectionList() = default;
-
-qsizetype TSectionList::Count() {
-    Compact();
-    return qsizetype(m_items.size());
-}
-
-TIniSection* TSectionList::At(qsizetype index) {
-    Compact();
-    return m_items.at(size_t(index)).get();
-}
-
-qsizetype TSectionList::IndexOf(QByteArrayView name) {
-    TIniSection* section = Find(name);
-    if (!section)
-        return -1;
-    Compact();
-    return section->Position;
-}
-
-TIniSection* TSectionList::Find(QByteArrayView name) {
-    if (m_last && IniNameEquals(m_last->Name, name))
+qsizetype TSectionList::Find(QByteArrayView name) {
+    if (m_last >= 0 && IniNameEquals(Name(m_items[m_last]), name))
         return m_last;
-    const auto it = m_index.constFind(Key{name});
-    if (it != m_index.constEnd()) {
-        m_last = it.value();
-        return m_last;
+    if (!m_slots.empty()) {
+        const quint32 hash = quint32(IniNameHash(name, 0));
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const quint64 slot = m_slots[i];
+            if (slot == 0)
+                break;
+            if (quint32(slot >> 32) == hash) {
+                const qsizetype raw = qsizetype(quint32(slot)) - 1;
+                if (IniNameEquals(Name(m_items[raw]), name)) {
+                    m_last = raw;
+                    return raw;
+                }
+            }
+        }
     }
     // A name read from a section header that is not valid UTF-8 comes back with replacement
     // characters (U+FFFD); it still names that section.
     if (!name.contains(QByteArrayView("\xEF\xBF\xBD")))
-        return nullptr;
+        return -1;
     const QString wanted = IniText(name);
-    for (const auto& s : m_items) {
-        if (!s->Erased && !QByteArrayView(s->Name).isValidUtf8() &&
-            IniText(s->Name).compare(wanted, Qt::CaseInsensitive) == 0) {
-            m_last = s.get();
-            return m_last;
+    for (qsizetype raw = 0; raw < m_items.size(); ++raw) {
+        const TIniSection& s = m_items[raw];
+        if (!s.Is(TIniSection::Erased) && !Name(s).isValidUtf8() &&
+            IniText(Name(s)).compare(wanted, Qt::CaseInsensitive) == 0) {
+            m_last = raw;
+            return raw;
         }
     }
-    return nullptr;
+    return -1;
 }
 
-TIniSection* TSectionList::Add(QByteArrayView name) {
-    auto section = std::make_unique<TIniSection>();
-    section->Name = name.toByteArray();
-    section->Position = qsizetype(m_items.size());
-    TIniSection* added = section.get();
-    m_items.push_back(std::move(section));
-    m_index.insert(Key{added->Name}, added);
-    m_last = added;
-    return added;
+void TSectionList::Insert(quint32 hash, qsizetype raw) {
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_slots[i] != 0)
+        i = (i + 1) & mask;
+    m_slots[i] = quint64(hash) << 32 | quint64(raw + 1);
+    ++m_used;
 }
 
-void TSectionList::Erase(TIniSection* section) {
-    m_index.remove(Key{section->Name});
-    section->Erased = true;
-    section->Lines = {};
-    if (m_last == section)
-        m_last = nullptr;
+// Slots carry their names' hashes, so a larger table is filled without reading one name.
+void TSectionList::Rehash(qsizetype tableSize) {
+    std::vector<quint64> old(size_t(tableSize), 0);
+    old.swap(m_slots);
+    m_used = 0;
+    const size_t mask = m_slots.size() - 1;
+    for (const quint64 slot : old) {
+        if (slot == 0)
+            continue;
+        size_t i = size_t(slot >> 32) & mask;
+        while (m_slots[i] != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+        ++m_used;
+    }
+}
+
+void TSectionList::Rebuild() {
+    std::fill(m_slots.begin(), m_slots.end(), 0);
+    m_used = 0;
+    for (qsizetype raw = 0; raw < m_items.size(); ++raw)
+        if (!m_items[raw].Is(TIniSection::Erased))
+            Insert(quint32(IniNameHash(Name(m_items[raw]), 0)), raw);
+}
+
+void TSectionList::Reserve(qsizetype sections) {
+    m_items.Reserve(sections);
+    qsizetype tableSize = 16;
+    while (tableSize * 4 < sections * 5)
+        tableSize *= 2;
+    if (tableSize > qsizetype(m_slots.size()))
+        Rehash(tableSize);
+}
+
+qsizetype TSectionList::Add(quint64 nameAddress, qsizetype nameSize) {
+    const qsizetype raw = m_items.size();
+    TIniSection section;
+    section.Name = nameAddress;
+    section.NameSize = quint32(nameSize);
+    m_items.push_back(section);
+    if ((m_used + 1) * 5 > qsizetype(m_slots.size()) * 4)
+        Rehash(std::max<qsizetype>(16, qsizetype(m_slots.size()) * 2));
+    Insert(quint32(IniNameHash(Name(m_items[raw]), 0)), raw);
+    m_last = raw;
+    return raw;
+}
+
+void TSectionList::Erase(qsizetype raw) {
+    // Out of the hash table, closing the gap so that every probe still finds its entry.
+    const size_t mask = m_slots.size() - 1;
+    const quint64 self = quint64(raw + 1);
+    size_t i = quint32(IniNameHash(Name(m_items[raw]), 0)) & mask;
+    while (quint32(m_slots[i]) != self)
+        i = (i + 1) & mask;
+    for (size_t j = (i + 1) & mask; m_slots[j] != 0; j = (j + 1) & mask) {
+        const size_t home = size_t(m_slots[j] >> 32) & mask;
+        if ((j > i && (home <= i || home > j)) || (j < i && home <= i && home > j)) {
+            m_slots[i] = m_slots[j];
+            i = j;
+        }
+    }
+    m_slots[i] = 0;
+    --m_used;
+    TIniSection& s = m_items[raw];
+    s.Set(TIniSection::Erased, true);
+    s.Set(TIniSection::Pristine, false);
+    s.Count = 0;
+    if (m_last == raw)
+        m_last = -1;
     ++m_erased;
     // Erased entries are swept out in bulk, so erasing many sections stays linear.
-    if (m_erased > 64 && m_erased * 2 > qsizetype(m_items.size()))
+    if (m_erased > 64 && m_erased * 2 > m_items.size())
         Compact();
 }
 
 void TSectionList::Clear() {
-    m_index.clear();
     m_items.clear();
-    m_last = nullptr;
+    m_slots.clear();
+    m_used = 0;
+    m_last = -1;
     m_erased = 0;
+    ++m_generation;
 }
 
 void TSectionList::Swap(TSectionList& other) noexcept {
-    m_index.swap(other.m_index);
-    m_items.swap(other.m_items);
+    m_items.Swap(other.m_items);
+    m_slots.swap(other.m_slots);
+    std::swap(m_used, other.m_used);
     std::swap(m_last, other.m_last);
     std::swap(m_erased, other.m_erased);
+    ++m_generation;
+    ++other.m_generation;
 }
 
 void TSectionList::Compact() {
     if (m_erased == 0)
         return;
-    std::erase_if(m_items, [](const auto& s) { return s->Erased; });
-    for (size_t i = 0; i < m_items.size(); ++i)
-        m_items[i]->Position = qsizetype(i);
+    qsizetype kept = 0;
+    for (qsizetype raw = 0; raw < m_items.size(); ++raw)
+        if (!m_items[raw].Is(TIniSection::Erased))
+            m_items[kept++] = m_items[raw];
+    m_items.Shrink(kept);
     m_erased = 0;
+    m_last = -1;
+    ++m_generation;
+    Rebuild();
+}
+
+qsizetype TSectionList::Count() {
+    Compact();
+    return m_items.size();
+}
+
+qsizetype TSectionList::IndexOf(QByteArrayView name) {
+    Compact();
+    return Find(name);
 }
 
 // ---------------------------------------------------------------------------------------
-// TBigIniFile: life cycle, loading, writing back
+// TBigIniFile: life cycle
 
 TBigIniFile::TBigIniFile(const QString& path) {
     SetFileName(path);
@@ -290,108 +301,251 @@ void TBigIniFile::SetFileName(const QString& path) {
 void TBigIniFile::ReleaseContent() {
     m_foreign = false;
     m_sections.Clear();
-    m_current = nullptr;
-    m_loaded.clear();
-    m_arena.clear();
-    m_arenaNext = nullptr;
-    m_arenaFree = 0;
-    m_arenaBytes = 0;
+    ForgetPlaces();
+    m_store.Clear();
+    m_compact.clear();
+    m_wide.clear();
+    m_wideDead = 0;
 }
 
-QByteArrayView TBigIniFile::Store(QByteArrayView bytes) {
-    const qsizetype n = bytes.size();
-    if (n > m_arenaFree) {
-        const qsizetype chunk = std::max<qsizetype>(64 * 1024, n);
-        m_arena.emplace_back(new char[size_t(chunk)]);
-        m_arenaNext = m_arena.back().get();
-        m_arenaFree = chunk;
-        m_arenaBytes += chunk;
+void TBigIniFile::ForgetPlaces() {
+    m_current = -1;
+    m_currentText = QString();
+}
+
+void TBigIniFile::SwapContent(TBigIniFile& other) noexcept {
+    m_store.Swap(other.m_store);
+    m_sections.Swap(other.m_sections);
+    m_compact.Swap(other.m_compact);
+    m_wide.Swap(other.m_wide);
+    std::swap(m_wideDead, other.m_wideDead);
+    std::swap(m_foreign, other.m_foreign);
+    ForgetPlaces();
+    other.ForgetPlaces();
+}
+
+// ---------------------------------------------------------------------------------------
+// Lines
+
+qsizetype TBigIniFile::LineNameSize(const TIniSection& s, qsizetype i) const {
+    quint32 code;
+    if (s.Is(TIniSection::Wide)) {
+        code = IniRecord::WideNameBits(m_wide[s.First + i]) & 0xFFF;
+        if (code < IniRecord::WideLong)
+            return code;
+        if (code == IniRecord::WideNone)
+            return -1;
+    } else {
+        code = (m_compact[s.First + i] >> 16) & 0xFF;
+        if (code < IniRecord::CompactLong)
+            return code;
+        if (code == IniRecord::CompactNone)
+            return -1;
     }
-    char* at = m_arenaNext;
-    if (n > 0)
-        std::memcpy(at, bytes.data(), size_t(n));
-    m_arenaNext += n;
-    m_arenaFree -= n;
-    return QByteArrayView(at, n);
+    const char* p = LineData(s, i);
+    return static_cast<const char*>(std::memchr(p, '=', size_t(IniLineEnd(p) - p))) - p;
 }
 
-QByteArrayView TBigIniFile::StoreLine(QByteArrayView key, QByteArrayView value) {
-    QVarLengthArray<char, 512> line;
-    line.append(key.data(), key.size());
-    line.append('=');
-    line.append(value.data(), value.size());
-    return Store(QByteArrayView(line.constData(), line.size()));
+qsizetype TBigIniFile::FindLine(const TIniSection& s, const TKey& key) const {
+    const qsizetype k = key.Bytes.size();
+    // Equal length codes are equal lengths, except for the code of long names.
+    const bool longKey = s.Is(TIniSection::Wide)
+                             ? (key.WideBits & 0xFFF) == IniRecord::WideLong
+                             : (key.CompactBits & 0xFF) == IniRecord::CompactLong;
+    const auto same = [&](qsizetype i, const char* data) {
+        return (!longKey || LineNameSize(s, i) == k) &&
+               IniNameEquals(QByteArrayView(data, k), key.Bytes);
+    };
+    if (s.Is(TIniSection::Wide)) {
+        const quint64* r = m_wide.data() + s.First;
+        for (qsizetype i = 0; i < qsizetype(s.Count); ++i)
+            if (IniRecord::WideNameBits(r[i]) == key.WideBits &&
+                same(i, m_store.At(IniRecord::WideAddress(r[i]))))
+                return i;
+    } else {
+        const quint32* r = m_compact.data() + s.First;
+        const char* base = m_store.At(s.NameAddress());
+        for (qsizetype i = 0; i < qsizetype(s.Count); ++i)
+            if ((r[i] >> 16) == key.CompactBits && same(i, base + (r[i] & 0xFFFF)))
+                return i;
+    }
+    return -1;
+}
+
+void TBigIniFile::Widen(TIniSection& s) {
+    s.Set(TIniSection::Pristine, false);
+    if (s.Is(TIniSection::Wide))
+        return;
+    const qsizetype n = s.Count;
+    const qsizetype capacity = std::max<qsizetype>(4, n + n / 2);
+    const qsizetype first = m_wide.size();
+    m_wide.Extend(capacity);
+    const quint64 base = s.NameAddress();
+    for (qsizetype i = 0; i < n; ++i) {
+        const quint32 offset = m_compact[s.First + i] & 0xFFFF;
+        const qsizetype nameSize = LineNameSize(s, i);
+        m_wide[first + i] = IniRecord::Wide(
+            base + offset, IniRecord::WideName(m_store.At(base + offset), nameSize));
+    }
+    s.First = quint32(first);
+    s.Capacity = quint32(capacity);
+    s.Set(TIniSection::Wide, true);
+}
+
+void TBigIniFile::AppendRecord(qsizetype section, quint64 record) {
+    TIniSection& s = m_sections[section];
+    Widen(s);
+    if (s.Count == s.Capacity) {
+        const qsizetype grown = std::max<qsizetype>(4, qsizetype(s.Capacity) * 2);
+        if (qsizetype(s.First) + s.Capacity == m_wide.size() && s.Capacity > 0) {
+            m_wide.Extend(grown - s.Capacity); // the last run grows where it is
+        } else {
+            const qsizetype first = m_wide.size();
+            m_wide.Extend(grown);
+            std::memcpy(m_wide.data() + first, m_wide.data() + s.First, s.Count * sizeof(quint64));
+            m_wideDead += s.Capacity;
+            s.First = quint32(first);
+        }
+        s.Capacity = quint32(grown);
+    }
+    m_wide[s.First + s.Count++] = record;
+}
+
+void TBigIniFile::EraseLines(TIniSection& s, const std::vector<bool>& erase) {
+    Widen(s);
+    quint64* r = m_wide.data() + s.First;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < qsizetype(s.Count); ++i)
+        if (!erase[size_t(i)])
+            r[kept++] = r[i];
+    s.Count = quint32(kept);
+}
+
+QByteArrayView TBigIniFile::SectionName(qsizetype index) {
+    m_sections.Count(); // positions without erased sections
+    return m_sections.Name(m_sections[index]);
+}
+
+std::vector<QByteArrayView> TBigIniFile::SectionLines(qsizetype index) {
+    m_sections.Count();
+    const TIniSection& s = m_sections[index];
+    std::vector<QByteArrayView> lines;
+    lines.reserve(s.Count);
+    for (qsizetype i = 0; i < qsizetype(s.Count); ++i)
+        lines.push_back(LineView(s, i));
+    return lines;
 }
 
 // ---------------------------------------------------------------------------------------
 // Sections and keys
 
-TIniSection* TBigIniFile::FindSection(QByteArrayView name, bool create) {
-    if (m_current && !m_current->Erased && IniNameEquals(m_current->Name, name))
+qsizetype TBigIniFile::FindSection(QByteArrayView name, bool create) {
+    if (m_current >= 0 && m_currentGeneration == m_sections.Generation() &&
+        !m_sections[m_current].Is(TIniSection::Erased) &&
+        IniNameEquals(m_sections.Name(m_sections[m_current]), name))
         return m_current;
-    TIniSection* section = m_sections.Find(name);
-    if (!section && create)
-        section = m_sections.Add(name);
-    if (section)
-        m_current = section;
-    return section;
+    qsizetype s = m_sections.Find(name);
+    if (s < 0 && create)
+        s = AddSection(name);
+    if (s >= 0) {
+        m_current = s;
+        m_currentGeneration = m_sections.Generation();
+        m_currentText = QString();
+        Prefetch(m_sections[s]);
+    }
+    return s;
+}
+
+// A section just found is usually read key after key: its records and the first few KB of
+// its lines are asked of memory at once rather than one cache miss after another.
+void TBigIniFile::Prefetch(const TIniSection& s) const {
+    if (s.Count == 0 || s.Is(TIniSection::Wide))
+        return;
+    const quint32* records = m_compact.data() + s.First;
+    for (qsizetype i = 0; i < qsizetype(s.Count); i += 16)
+        __builtin_prefetch(records + i);
+    const char* start = m_store.At(s.NameAddress());
+    const qsizetype span = std::min<qsizetype>(records[s.Count - 1] & 0xFFFF, 4096) + 64;
+    for (qsizetype at = 0; at < span; at += 64)
+        __builtin_prefetch(start + at);
+}
+
+// A caller that reads many keys of one section passes the same string each time: a string
+// sharing the remembered one's characters names the same section.
+qsizetype TBigIniFile::SectionOf(const QString& name) {
+    if (m_current >= 0 && name.isSharedWith(m_currentText) &&
+        name.constData() == m_currentText.constData() && name.size() == m_currentText.size() &&
+        m_currentGeneration == m_sections.Generation() &&
+        !m_sections[m_current].Is(TIniSection::Erased))
+        return m_current;
+    const qsizetype s = FindSection(TUtf8(name), false);
+    if (s >= 0)
+        m_currentText = name;
+    return s;
+}
+
+qsizetype TBigIniFile::AddSection(QByteArrayView name) {
+    const quint64 address = m_store.Append(name);
+    const qsizetype s = m_sections.Add(address, name.size());
+    m_sections[s].Set(TIniSection::Wide, true);
+    return s;
 }
 
 qsizetype TBigIniFile::FindKey(QByteArrayView section, QByteArrayView key, bool create,
-                               TIniSection** lines) {
-    TIniSection* s = FindSection(section, create);
-    *lines = s;
+                               qsizetype* line) {
+    const qsizetype s = FindSection(section, create);
+    *line = -1;
     // A key with "=" in it can never equal the name of a line, which ends at its first "=".
-    if (!s || key.contains('='))
-        return -1;
-    QByteArrayView value;
-    const auto& all = s->Lines;
-    for (size_t i = 0; i < all.size(); ++i)
-        if (matchKey(all[i], key, value))
-            return qsizetype(i);
-    return -1;
+    if (s >= 0 && !key.contains('='))
+        *line = FindLine(m_sections[s], TKey(key));
+    return s;
 }
 
-bool TBigIniFile::LookUp(QByteArrayView section, QByteArrayView key, QByteArrayView& value) {
-    TIniSection* s = nullptr;
-    const qsizetype i = FindKey(section, key, false, &s);
+bool TBigIniFile::LookUp(qsizetype section, QByteArrayView key, QByteArrayView& value) {
+    if (section < 0 || key.contains('='))
+        return false;
+    const TIniSection& s = m_sections[section];
+    const qsizetype i = FindLine(s, TKey(key));
     if (i < 0)
         return false;
-    const TIniLine& line = s->Lines[size_t(i)];
-    value = QByteArrayView(line.Data + key.size() + 1, line.Size - key.size() - 1);
+    value = IniValueAfter(LineData(s, i), key.size());
     return true;
 }
 
 void TBigIniFile::WriteLine(QByteArrayView section, QByteArrayView key, QByteArrayView value) {
-    TIniSection* s = nullptr;
-    const qsizetype i = FindKey(section, key, true, &s);
-    PutLine(s, i, key, value);
+    qsizetype line = -1;
+    const qsizetype s = FindKey(section, key, true, &line);
+    PutLine(s, line, key, value);
 }
 
 // Appends the line key=value (index -1) or puts it in place of line index; only a line that
 // differs, in case too, is a change.
-void TBigIniFile::PutLine(TIniSection* s, qsizetype index, QByteArrayView key,
+void TBigIniFile::PutLine(qsizetype section, qsizetype index, QByteArrayView key,
                           QByteArrayView value) {
+    const quint32 name = IniRecord::WideName(key.data(), key.size());
     if (index < 0) {
-        s->Lines.emplace_back(StoreLine(key, value));
+        AppendRecord(section, IniRecord::Wide(m_store.AppendLine(key, value), name));
         m_modified = true;
         return;
     }
-    const QByteArrayView stored = s->Lines[size_t(index)].View();
+    const QByteArrayView stored = LineView(m_sections[section], index);
     const qsizetype k = key.size();
     if (stored.size() > k && std::memcmp(stored.data(), key.data(), size_t(k)) == 0) {
         const QByteArrayView old = stored.sliced(k + 1);
         if (old == value || readsAs(old, value))
             return;
     }
-    s->Lines[size_t(index)] = TIniLine(StoreLine(key, value));
+    const quint64 record = IniRecord::Wide(m_store.AppendLine(key, value), name);
+    TIniSection& s = m_sections[section];
+    Widen(s);
+    m_wide[s.First + index] = record;
     m_modified = true;
 }
 
 QString TBigIniFile::ReadString(const QString& section, const QString& key,
                                 const QString& defaultValue) {
     QByteArrayView value;
-    if (!LookUp(Utf8(section), Utf8(key), value))
+    if (!LookUp(SectionOf(section), TUtf8(key), value))
         return defaultValue;
     return IniText(value);
 }
@@ -404,14 +558,14 @@ void TBigIniFile::WriteString(const QString& section, const QString& key, const 
             EraseSection(section);
         return;
     }
-    refuseLineBreaks(section, key, value);
-    WriteLine(Utf8(section), Utf8(key), Utf8(value));
+    RefuseLineBreaks(section, key, value);
+    WriteLine(TUtf8(section), TUtf8(key), TUtf8(value));
 }
 
 qint32 TBigIniFile::ReadInteger(const QString& section, const QString& key, qint32 defaultValue) {
     QByteArrayView text;
     qint32 value = 0;
-    if (LookUp(Utf8(section), Utf8(key), text) && TryParseIniInteger(text, value))
+    if (LookUp(SectionOf(section), TUtf8(key), text) && TryParseIniInteger(text, value))
         return value;
     return defaultValue;
 }
@@ -437,263 +591,56 @@ void TBigIniFile::WriteColor(const QString& section, const QString& key, TColor 
 }
 
 void TBigIniFile::ReadSection(const QString& section, QStringList& keys) {
-    const TIniSection* s = m_sections.Find(Utf8(section));
-    if (!s)
+    const qsizetype s = m_sections.Find(TUtf8(section));
+    if (s < 0)
         return;
-    for (const TIniLine& line : s->Lines) {
-        const qsizetype n = line.NameLength();
-        keys.append(n < 0 ? QString() : IniText(QByteArrayView(line.Data, n)));
-    }
+    ForEachLine(m_sections[s], [&](const char* data, qsizetype nameSize) {
+        keys.append(nameSize < 0 ? QString() : IniText(QByteArrayView(data, nameSize)));
+    });
 }
 
 void TBigIniFile::ReadSections(QStringList& sections) {
     sections.clear();
-    m_sections.ForEach([&](const TIniSection& s) { sections.append(IniText(s.Name)); });
+    m_sections.ForEach([&](const TIniSection& s) { sections.append(IniText(m_sections.Name(s))); });
 }
 
 void TBigIniFile::ReadSectionValues(const QString& section, QStringList& lines) {
-    const TIniSection* s = m_sections.Find(Utf8(section));
-    if (!s)
+    const qsizetype s = m_sections.Find(TUtf8(section));
+    if (s < 0)
         return;
-    for (const TIniLine& line : s->Lines)
-        lines.append(IniText(line.View()));
+    const TIniSection& found = m_sections[s];
+    for (qsizetype i = 0; i < qsizetype(found.Count); ++i)
+        lines.append(IniText(LineView(found, i)));
 }
 
 void TBigIniFile::EraseSection(const QString& section) {
-    TIniSection* s = m_sections.Find(Utf8(section));
-    if (!s)
+    const qsizetype s = m_sections.Find(TUtf8(section));
+    if (s < 0)
         return;
-    if (m_current == s)
-        m_current = nullptr;
+    ForgetPlaces();
     m_sections.Erase(s);
     m_modified = true;
 }
 
 void TBigIniFile::DeleteKey(const QString& section, const QString& key) {
-    TIniSection* s = nullptr;
-    const qsizetype i = FindKey(Utf8(section), Utf8(key), true, &s);
-    if (i < 0)
+    qsizetype line = -1;
+    const qsizetype s = FindKey(TUtf8(section), TUtf8(key), true, &line);
+    if (line < 0)
         return;
-    s->Lines.erase(s->Lines.begin() + i);
+    TIniSection& found = m_sections[s];
+    std::vector<bool> erase(found.Count);
+    erase[size_t(line)] = true;
+    EraseLines(found, erase);
     m_modified = true;
 }
 
 void TBigIniFile::ReadAllLines(QStringList& lines) {
     m_sections.ForEach([&](const TIniSection& s) {
-        if (s.Lines.empty())
+        if (s.Count == 0)
             return;
-        lines.append(QLatin1Char('[') + IniText(s.Name) + QLatin1Char(']'));
-        for (const TIniLine& line : s.Lines)
-            lines.append(IniText(line.View()));
+        lines.append(QLatin1Char('[') + IniText(m_sections.Name(s)) + QLatin1Char(']'));
+        for (qsizetype i = 0; i < qsizetype(s.Count); ++i)
+            lines.append(IniText(LineView(s, i)));
         lines.append(QString());
     });
-}
-
-// ---------------------------------------------------------------------------------------
-// Numbered lists and multi-line values. Both read and write in one pass over the section
-// and give exactly the result of reading or writing their keys one by one.
-
-std::vector<QByteArrayView> TBigIniFile::NumberedValues(QByteArrayView section,
-                                                        QByteArrayView prefix, qint64 first,
-                                                        qint64 count) {
-    TIniSection* s = FindSection(section, false);
-    std::vector<QByteArrayView> found(static_cast<size_t>(std::max<qint64>(count, 0)));
-    if (count > 0 && s && !prefix.contains('=')) {
-        qint64 number = 0;
-        QByteArrayView value;
-        for (const TIniLine& line : s->Lines) {
-            if (numberedKey(line, prefix, number, value) && number >= first &&
-                number - first < count) {
-                QByteArrayView& slot = found[size_t(number - first)];
-                if (!slot.data()) // the first line of a name is the one a key lookup sees
-                    slot = value.data() ? value : QByteArrayView("", 0);
-            }
-        }
-    }
-    return found;
-}
-
-void TBigIniFile::ReadNumbered(QByteArrayView section, QByteArrayView prefix, qint64 first,
-                               qint64 count, const QString& defaultValue, QStringList& items) {
-    if (count <= 0)
-        return;
-    const std::vector<QByteArrayView> found = NumberedValues(section, prefix, first, count);
-    items.reserve(items.size() + count);
-    for (const QByteArrayView& value : found)
-        items.append(value.data() ? IniText(value) : defaultValue);
-}
-
-// One pass over the section: the count key, the numbered lines and the count rule at once
-// (what ItemCount and NumberedValues give for lists, in three passes).
-std::vector<QByteArrayView> TBigIniFile::MultiLineValues(const QString& section,
-                                                         const QString& name) {
-    std::vector<QByteArrayView> found;
-    TIniSection* s = FindSection(Utf8(section), false);
-    if (!s)
-        return found;
-    const Utf8 countKey(name + QStringLiteral("Count"));
-    const Utf8 prefix(name + QStringLiteral("Line"));
-    const qint64 bound = qint64(s->Lines.size()) + MaxGap;
-    QByteArrayView countText;
-    bool hasCount = false;
-    bool beyond = false;
-    qint64 number = 0;
-    QByteArrayView value;
-    for (const TIniLine& line : s->Lines) {
-        if (!hasCount && matchKey(line, countKey, countText)) {
-            hasCount = true;
-        } else if (numberedKey(line, prefix, number, value)) {
-            if (number >= bound) {
-                beyond = true;
-                continue;
-            }
-            if (size_t(number) >= found.size())
-                found.resize(size_t(number) + 1);
-            QByteArrayView& slot = found[size_t(number)];
-            if (!slot.data()) // the first line of a name is the one a key lookup sees
-                slot = value.data() ? value : QByteArrayView("", 0);
-        }
-    }
-    if (!hasCount)
-        return {};
-    qint64 items = beyond ? bound : qint64(found.size());
-    qint32 count = 0;
-    if (TryParseIniInteger(countText, count) && count >= 0 && count < items)
-        items = count;
-    found.resize(size_t(items));
-    return found;
-}
-
-void TBigIniFile::WriteNumbered(TIniSection* s, QByteArrayView prefix, qint64 first,
-                                const QStringList& items,
-                                const QHash<QString, QByteArrayView>* rawValues) {
-    const qint64 count = items.size();
-    std::vector<qsizetype> at(static_cast<size_t>(count), -1);
-    qint64 number = 0;
-    QByteArrayView value;
-    for (size_t i = 0; i < s->Lines.size(); ++i)
-        if (numberedKey(s->Lines[i], prefix, number, value) && number >= first &&
-            number - first < count && at[size_t(number - first)] < 0)
-            at[size_t(number - first)] = qsizetype(i);
-    QVarLengthArray<char, 64> key;
-    for (qint64 j = 0; j < count; ++j) {
-        const QByteArray digits = QByteArray::number(first + j);
-        key.clear();
-        key.append(prefix.data(), prefix.size());
-        key.append(digits.constData(), digits.size());
-        const QByteArrayView keyView(key.constData(), key.size());
-        const QByteArrayView raw = rawValues ? rawValues->value(items[j]) : QByteArrayView();
-        if (!raw.isEmpty())
-            PutLine(s, at[size_t(j)], keyView, raw);
-        else
-            PutLine(s, at[size_t(j)], keyView, Utf8(items[j]));
-    }
-}
-
-qint64 TBigIniFile::ItemCount(TIniSection* s, QByteArrayView countKey,
-                              const QList<QByteArray>& prefixes, qint64 first) {
-    if (!s)
-        return 0;
-    QByteArrayView text;
-    const auto countLine = std::find_if(s->Lines.begin(), s->Lines.end(), [&](const TIniLine& l) {
-        return matchKey(l, countKey, text);
-    });
-    if (countLine == s->Lines.end())
-        return 0;
-    qint64 highest = first - 1;
-    qint64 number = 0;
-    QByteArrayView value;
-    for (const TIniLine& line : s->Lines)
-        for (const QByteArray& prefix : prefixes)
-            if (numberedKey(line, prefix, number, value) && number > highest)
-                highest = number;
-    qint64 items = highest - first + 1;
-    qint32 count = 0;
-    if (TryParseIniInteger(text, count) && count >= 0 && count < items)
-        items = count;
-    return std::min<qint64>(items, qint64(s->Lines.size()) + MaxGap);
-}
-
-qint64 TBigIniFile::ItemCount(const QString& section, const QString& countKey,
-                              const QStringList& prefixes, qint64 first) {
-    QList<QByteArray> bytes;
-    for (const QString& prefix : prefixes)
-        bytes << prefix.toUtf8();
-    return ItemCount(FindSection(Utf8(section), false), Utf8(countKey), bytes, first);
-}
-
-void TBigIniFile::ReadList(const QString& section, QStringList& items,
-                           const QString& defaultValue) {
-    const Utf8 name(section);
-    const qint64 count = ItemCount(FindSection(name, false), "Count", {QByteArray()}, 1);
-    ReadNumbered(name, QByteArrayView(), 1, count, defaultValue, items);
-}
-
-void TBigIniFile::WriteList(const QString& section, const QStringList& items) {
-    for (const QString& item : items)
-        refuseLineBreaks(section, QStringLiteral("Count"), item);
-    const Utf8 name(section);
-    TIniSection* s = FindSection(name, false);
-    const std::vector<TIniLine> snapshot = s ? s->Lines : std::vector<TIniLine>();
-    const qint64 oldCount = ItemCount(s, "Count", {QByteArray()}, 1);
-
-    // Items that are not valid UTF-8 read with replacement characters; where such a text
-    // comes back, in any place of the list, it is written with the bytes it was read from.
-    QHash<QString, QByteArrayView> rawValues;
-    {
-        qint64 number = 0;
-        QByteArrayView value;
-        for (const TIniLine& line : snapshot)
-            if (numberedKey(line, QByteArrayView(), number, value) && number >= 1 &&
-                number <= oldCount && !value.isValidUtf8())
-                rawValues.insert(IniText(value), value);
-    }
-
-    WriteInteger(section, QStringLiteral("Count"), qint32(items.size()));
-    const bool modifiedBefore = m_modified;
-    s = FindSection(name, true);
-
-    // Delete the keys "1" to the old count: the first line of each such name goes.
-    if (oldCount > 0) {
-        std::vector<bool> seen(size_t(oldCount) + 1);
-        qint64 number = 0;
-        QByteArrayView value;
-        const auto removed = std::erase_if(s->Lines, [&](const TIniLine& line) {
-            if (!numberedKey(line, QByteArrayView(), number, value) || number < 1 ||
-                number > oldCount || seen[size_t(number)])
-                return false;
-            seen[size_t(number)] = true;
-            return true;
-        });
-        if (removed > 0)
-            m_modified = true;
-    }
-    WriteNumbered(s, QByteArrayView(), 1, items, rawValues.isEmpty() ? nullptr : &rawValues);
-
-    // Rewriting an unchanged list is no change.
-    if (!modifiedBefore)
-        m_modified =
-            !std::equal(snapshot.begin(), snapshot.end(), s->Lines.begin(), s->Lines.end());
-}
-
-void ReadMultiLine(TBigIniFile* file, const QString& section, const QString& name,
-                   QStringList* lines) {
-    if (!file || section.isEmpty() || name.isEmpty() || !lines)
-        return;
-    lines->clear();
-    const std::vector<QByteArrayView> values = file->MultiLineValues(section, name);
-    lines->reserve(qsizetype(values.size()));
-    for (const QByteArrayView value : values)
-        lines->append(IniText(value)); // a missing line reads as empty
-}
-
-void WriteMultiLine(TBigIniFile* file, const QString& section, const QString& name,
-                    const QStringList* lines) {
-    if (!file || section.isEmpty() || name.isEmpty() || !lines)
-        return;
-    for (const QString& line : *lines)
-        refuseLineBreaks(section, name, line);
-    file->WriteInteger(section, name + QStringLiteral("Count"), qint32(lines->size()));
-    TIniSection* s = file->FindSection(Utf8(section), true);
-    file->WriteNumbered(s, Utf8(name + QStringLiteral("Line")), 0, *lines);
 }

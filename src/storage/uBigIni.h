@@ -5,11 +5,12 @@
 // writes change memory, and the file is written back (atomically) by UpdateFile.
 //
 // Lines are kept as the bytes they were loaded with, so a line nobody touched is written
-// back exactly as it was read, whatever it holds. The loaded file stays in one buffer and
-// the lines refer into it; lines written later live in a small arena.
+// back exactly as it was read, whatever it holds. The loaded file stays in one block and the
+// lines refer into it; lines written later live in an arena.
 
 #include "storage/DiskStamp.h"
 #include "storage/Errors.h"
+#include "storage/IniStore.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -41,100 +42,72 @@ QString IniText(QByteArrayView bytes);
 bool IniNameEquals(QByteArrayView a, QByteArrayView b) noexcept;
 size_t IniNameHash(QByteArrayView name, size_t seed) noexcept;
 
-// A block of bytes for a loaded file: 2 MB aligned and advised for transparent huge pages,
-// so that a large document is mapped in 2 MB pages rather than faulted in 4 KB at a time.
-class TByteBlock {
-public:
-    TByteBlock() = default;
-    explicit TByteBlock(qsizetype size);
-    ~TByteBlock();
-    TByteBlock(TByteBlock&& other) noexcept;
-    TByteBlock& operator=(TByteBlock&& other) noexcept;
-    TByteBlock(const TByteBlock&) = delete;
-    TByteBlock& operator=(const TByteBlock&) = delete;
-
-    char* data() const { return m_data; }
-    qsizetype size() const { return m_size; }
-    // Keeps the first size bytes (never more than the block holds).
-    void Shrink(qsizetype size) { m_size = std::min(size, m_size); }
-
-private:
-    char* m_data = nullptr;
-    qsizetype m_size = 0;
-};
-
-// One line of a section: its bytes, the length of its name (the text before the first
-// "=") and a fingerprint of the name, so that a key lookup reads the bytes of hardly any
-// line but the one it looks for.
-struct TIniLine {
-    static constexpr quint16 NoName = 0xFFFF;   // the line has no "="
-    static constexpr quint16 LongName = 0xFFFE; // the name is at least this long
-
-    const char* Data = nullptr;
-    qint32 Size = 0;
-    quint16 NameSize = NoName;
-    quint16 NameTag = 0;
-
-    TIniLine() = default;
-    explicit TIniLine(QByteArrayView bytes);
-    QByteArrayView View() const { return QByteArrayView(Data, Size); }
-    // The name's length, -1 when the line has no "=".
-    qsizetype NameLength() const;
-    static quint16 TagOf(QByteArrayView name);
-    friend bool operator==(const TIniLine& a, const TIniLine& b) { return a.View() == b.View(); }
-};
-
-// One section: its name as it stood in the header (or as first written) and its lines.
+// One section: where its name is, and its lines as a run of records, compact ones (read from
+// the file and untouched since) or wide ones (a section that changed, or is too large).
 struct TIniSection {
-    QByteArray Name;
-    std::vector<TIniLine> Lines;
-    qsizetype Position = 0; // index in the section list, valid while the list is compact
-    bool Erased = false;
+    static constexpr quint64 Wide = quint64(1) << 56;
+    // Its lines stand in the loaded bytes exactly as they are written back: header, lines and
+    // the empty line after them, each ended by CR LF, so that it is written as one run.
+    static constexpr quint64 Pristine = quint64(1) << 57;
+    static constexpr quint64 Erased = quint64(1) << 58;
+
+    quint64 Name = 0; // the address of its name's bytes, and the flags above
+    quint32 NameSize = 0;
+    quint32 First = 0; // its records: [First, First + Count) of the compact or wide ones
+    quint32 Count = 0;
+    quint32 Capacity = 0; // wide records reserved for it
+
+    quint64 NameAddress() const { return Name & TIniStore::AddressMask; }
+    bool Is(quint64 flag) const { return (Name & flag) != 0; }
+    void Set(quint64 flag, bool on) { Name = on ? (Name | flag) : (Name & ~flag); }
 };
 
-// The sections of a file in file order. Names are unique (compared ignoring ASCII case), so
-// a name lookup goes through a hash; the last section found is remembered and tried first,
-// which makes the usual pattern (every key of one section, then the next) one comparison.
+// The sections of a file in file order, in one array. Names are unique (compared ignoring
+// ASCII case), so a name lookup goes through an open hash table of section indices; the last
+// section found is remembered and tried first.
 class TSectionList {
 public:
-    TSectionList();
-    ~TSectionList();
-    TSectionList(const TSectionList&) = delete;
-    TSectionList& operator=(const TSectionList&) = delete;
+    explicit TSectionList(const TIniStore& store) : m_store(&store) {}
 
-    qsizetype Count();
-    TIniSection* At(qsizetype index);
-    // Position of the named section, -1 when missing; remembers it in LastFoundIndex.
-    qsizetype IndexOf(QByteArrayView name);
-    // The named section or nullptr; the section found last is tried first.
-    TIniSection* Find(QByteArrayView name);
-    TIniSection* Add(QByteArrayView name);
-    void Erase(TIniSection* section);
+    // Raw positions: erased sections keep theirs until the list is compacted, which changes
+    // Generation.
+    qsizetype RawCount() const { return m_items.size(); }
+    TIniSection& operator[](qsizetype raw) const { return m_items[raw]; }
+    QByteArrayView Name(const TIniSection& s) const {
+        return QByteArrayView(m_store->At(s.NameAddress()), s.NameSize);
+    }
+    // Raw position of the named section, -1 when missing.
+    qsizetype Find(QByteArrayView name);
+    qsizetype Add(quint64 nameAddress, qsizetype nameSize);
+    void Erase(qsizetype raw);
+    void Reserve(qsizetype sections);
     void Clear();
     void Swap(TSectionList& other) noexcept;
+    quint64 Generation() const { return m_generation; }
+
+    // Positions among the sections that are not erased (the list is compacted first).
+    qsizetype Count();
+    qsizetype IndexOf(QByteArrayView name);
 
     template <typename F> void ForEach(F&& f) const {
-        for (const auto& s : m_items)
-            if (!s->Erased)
-                f(*s);
+        for (const TIniSection& s : m_items)
+            if (!s.Is(TIniSection::Erased))
+                f(s);
     }
 
 private:
-    struct Key {
-        QByteArrayView Name;
-        friend bool operator==(const Key& a, const Key& b) noexcept {
-            return IniNameEquals(a.Name, b.Name);
-        }
-        friend size_t qHash(const Key& key, size_t seed) noexcept {
-            return IniNameHash(key.Name, seed);
-        }
-    };
     void Compact();
+    void Rehash(qsizetype tableSize);
+    void Rebuild();
+    void Insert(quint32 hash, qsizetype raw);
 
-    std::vector<std::unique_ptr<TIniSection>> m_items;
-    QHash<Key, TIniSection*> m_index;
-    TIniSection* m_last = nullptr;
+    const TIniStore* m_store;
+    TPagedArray<TIniSection> m_items;
+    std::vector<quint64> m_slots; // (hash << 32) | (raw + 1); 0 is free
+    qsizetype m_used = 0;
+    qsizetype m_last = -1;
     qsizetype m_erased = 0;
+    quint64 m_generation = 0;
 };
 
 // What became of a file on disk since it was loaded or last written here.
@@ -216,7 +189,14 @@ public:
     const QString& FileName() const { return m_fileName; }
     bool Modified() const { return m_modified; }
     qint32 BufferSize() const { return m_bufferSize; }
-    TSectionList& Sections() { return m_sections; }
+
+    // The sections as stored: how many, a section's position (-1 when missing), its name and
+    // its lines' bytes. The views are valid until the next change of the content.
+    qsizetype SectionCount() { return m_sections.Count(); }
+    qsizetype SectionIndex(QByteArrayView name) { return m_sections.IndexOf(name); }
+    bool HasSection(QByteArrayView name) { return m_sections.Find(name) >= 0; }
+    QByteArrayView SectionName(qsizetype index);
+    std::vector<QByteArrayView> SectionLines(qsizetype index);
 
     // The stored bytes of a multi-line value's lines, as ReadMultiLine would read them (a
     // missing line is empty). The views are valid until the next change of the content.
@@ -228,46 +208,88 @@ public:
 
 private:
     friend void WriteMultiLine(TBigIniFile*, const QString&, const QString&, const QStringList*);
+    struct TKey;
 
-    TIniSection* FindSection(QByteArrayView name, bool create);
-    qsizetype FindKey(QByteArrayView section, QByteArrayView key, bool create, TIniSection** lines);
-    bool LookUp(QByteArrayView section, QByteArrayView key, QByteArrayView& value);
+    // --- lines -----------------------------------------------------------------------------
+    quint64 LineAddress(const TIniSection& s, qsizetype i) const {
+        if (s.Is(TIniSection::Wide))
+            return IniRecord::WideAddress(m_wide[s.First + i]);
+        return s.NameAddress() + (m_compact[s.First + i] & 0xFFFF);
+    }
+    const char* LineData(const TIniSection& s, qsizetype i) const {
+        return m_store.At(LineAddress(s, i));
+    }
+    QByteArrayView LineView(const TIniSection& s, qsizetype i) const {
+        const char* p = LineData(s, i);
+        return QByteArrayView(p, IniLineEnd(p) - p);
+    }
+    // The length of a line's name, -1 when it has no "=".
+    qsizetype LineNameSize(const TIniSection& s, qsizetype i) const;
+    // Calls f(data, nameSize) for every line in order (nameSize -1: no "=").
+    template <typename F> void ForEachLine(const TIniSection& s, F&& f) const {
+        for (qsizetype i = 0; i < qsizetype(s.Count); ++i)
+            f(LineData(s, i), LineNameSize(s, i));
+    }
+    qsizetype FindLine(const TIniSection& s, const TKey& key) const;
+    // Makes the section's records wide and writable (it is written line by line from now).
+    void Widen(TIniSection& s);
+    void AppendRecord(qsizetype section, quint64 record);
+    void EraseLines(TIniSection& s, const std::vector<bool>& erase);
+
+    // --- sections and keys -----------------------------------------------------------------
+    qsizetype FindSection(QByteArrayView name, bool create);
+    qsizetype SectionOf(const QString& name);
+    void Prefetch(const TIniSection& s) const;
+    qsizetype AddSection(QByteArrayView name);
+    // The section (raw position, -1 when missing) and the key's line in it (-1 when missing).
+    qsizetype FindKey(QByteArrayView section, QByteArrayView key, bool create, qsizetype* line);
+    bool LookUp(qsizetype section, QByteArrayView key, QByteArrayView& value);
+    bool LookUp(QByteArrayView section, QByteArrayView key, QByteArrayView& value) {
+        return LookUp(FindSection(section, false), key, value);
+    }
     void WriteLine(QByteArrayView section, QByteArrayView key, QByteArrayView value);
-    void PutLine(TIniSection* section, qsizetype index, QByteArrayView key, QByteArrayView value);
-    std::vector<QByteArrayView> NumberedValues(QByteArrayView section, QByteArrayView prefix,
+    void PutLine(qsizetype section, qsizetype index, QByteArrayView key, QByteArrayView value);
+    std::vector<QByteArrayView> NumberedValues(qsizetype section, QByteArrayView prefix,
                                                qint64 first, qint64 count);
-    void ReadNumbered(QByteArrayView section, QByteArrayView prefix, qint64 first, qint64 count,
+    void ReadNumbered(qsizetype section, QByteArrayView prefix, qint64 first, qint64 count,
                       const QString& defaultValue, QStringList& items);
-    void WriteNumbered(TIniSection* section, QByteArrayView prefix, qint64 first,
+    void WriteNumbered(qsizetype section, QByteArrayView prefix, qint64 first,
                        const QStringList& items,
-                       const QHash<QString, QByteArrayView>* rawValues = nullptr);
-    QByteArrayView Store(QByteArrayView bytes);
-    QByteArrayView StoreLine(QByteArrayView key, QByteArrayView value);
-    qint64 ItemCount(TIniSection* section, QByteArrayView countKey,
-                     const QList<QByteArray>& prefixes, qint64 first);
+                       const QHash<QString, QByteArray>* rawValues = nullptr);
+    qint64 ItemCount(qsizetype section, QByteArrayView countKey, const QList<QByteArray>& prefixes,
+                     qint64 first);
+    void ForgetPlaces();
+
+    // --- files -----------------------------------------------------------------------------
     void WriteContent(int fd, qsizetype& written, TContentHash& hash) const;
     bool WriteUnnamed(const QString& target, const QString& shown, qsizetype& written,
                       TContentHash& hash) const;
     void WriteSaveFile(const QString& target, const QString& shown, qsizetype& written,
                        TContentHash& hash) const;
-    void Parse(TByteBlock data);
+    void Parse(const char* data, qsizetype size, quint64 address);
+    void CloseSection(qsizetype section, const quint64* records, qsizetype n, bool pristine);
     void StampFile(const QString& path, quint64 hash);
     void ReleaseContent();
     void CompactStorage(qsizetype liveBytes);
+    void SwapContent(TBigIniFile& other) noexcept;
 
     QString m_fileName;
     bool m_modified = false;
     bool m_foreign = false;
     TDiskStamp m_stamp;
-    TSectionList m_sections;
-    TIniSection* m_current = nullptr; // the section the last key access found or created
     qint32 m_bufferSize = 524287;
 
-    std::vector<TByteBlock> m_loaded;             // the bytes of the loaded file(s)
-    std::vector<std::unique_ptr<char[]>> m_arena; // lines written since
-    char* m_arenaNext = nullptr;
-    qsizetype m_arenaFree = 0;
-    qsizetype m_arenaBytes = 0;
+    TIniStore m_store;
+    TSectionList m_sections{m_store};
+    TPagedArray<quint32> m_compact;
+    TPagedArray<quint64> m_wide;
+    qsizetype m_wideDead = 0; // wide records left behind by sections that moved
+
+    // The section the last key access found or created, and the text it was asked by: a
+    // caller reading many keys of one section with one string finds it without a lookup.
+    qsizetype m_current = -1;
+    quint64 m_currentGeneration = 0;
+    QString m_currentText;
 };
 
 // The multi-line encoding: N "Count" holds the number of lines, N "Line0" ... the lines.

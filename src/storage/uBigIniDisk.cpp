@@ -162,15 +162,7 @@ void TBigIniFile::Reload() {
     // The file is read through a fresh engine first: a file that cannot be read leaves this
     // content as it was.
     TBigIniFile fresh(m_fileName);
-    m_sections.Swap(fresh.m_sections);
-    std::swap(m_loaded, fresh.m_loaded);
-    std::swap(m_arena, fresh.m_arena);
-    std::swap(m_arenaNext, fresh.m_arenaNext);
-    std::swap(m_arenaFree, fresh.m_arenaFree);
-    std::swap(m_arenaBytes, fresh.m_arenaBytes);
-    m_foreign = fresh.m_foreign;
+    SwapContent(fresh);
     m_stamp = fresh.m_stamp;
-    m_current = nullptr;
     m_modified = false;
-    fresh.m_current = nullptr;
 }

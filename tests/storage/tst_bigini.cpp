@@ -782,7 +782,7 @@ private slots:
             QCOMPARE(ini.ReadInteger(QStringLiteral("S%1").arg(i + 1), QStringLiteral("n"), -1),
                      -1);
         }
-        QCOMPARE(ini.Sections().IndexOf("S90"), 30);
+        QCOMPARE(ini.SectionIndex("S90"), 30);
         QCOMPARE(sections(ini), expected);
         ini.WriteInteger(QStringLiteral("S1"), QStringLiteral("n"), 1); // back, at the end
         expected << QStringLiteral("S1");

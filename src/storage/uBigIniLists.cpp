@@ -1,0 +1,238 @@
+// Numbered lists and multi-line values of the INI engine. Both read and write in one pass
+// over the section and give exactly the result of reading or writing their keys one by one.
+
+#include "storage/IniLines.h"
+
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+std::vector<QByteArrayView> TBigIniFile::NumberedValues(qsizetype section, QByteArrayView prefix,
+                                                        qint64 first, qint64 count) {
+    std::vector<QByteArrayView> found(static_cast<size_t>(std::max<qint64>(count, 0)));
+    if (count > 0 && section >= 0 && !prefix.contains('=')) {
+        qint64 number = 0;
+        QByteArrayView value;
+        ForEachLine(m_sections[section], [&](const char* data, qsizetype nameSize) {
+            if (IniNumberedKey(data, nameSize, prefix, number, value) && number >= first &&
+                number - first < count) {
+                QByteArrayView& slot = found[size_t(number - first)];
+                if (!slot.data()) // the first line of a name is the one a key lookup sees
+                    slot = value;
+            }
+        });
+    }
+    return found;
+}
+
+void TBigIniFile::ReadNumbered(qsizetype section, QByteArrayView prefix, qint64 first, qint64 count,
+                               const QString& defaultValue, QStringList& items) {
+    if (count <= 0)
+        return;
+    const std::vector<QByteArrayView> found = NumberedValues(section, prefix, first, count);
+    items.reserve(items.size() + count);
+    for (const QByteArrayView& value : found)
+        items.append(value.data() ? IniText(value) : defaultValue);
+}
+
+// One pass over the section: the count key, the numbered lines and the count rule at once
+// (what ItemCount and NumberedValues give for lists, in three passes).
+std::vector<QByteArrayView> TBigIniFile::MultiLineValues(const QString& section,
+                                                         const QString& name) {
+    std::vector<QByteArrayView> found;
+    const qsizetype s = SectionOf(section);
+    if (s < 0)
+        return found;
+    const QByteArray countKey = (name + QStringLiteral("Count")).toUtf8();
+    const QByteArray prefix = (name + QStringLiteral("Line")).toUtf8();
+    const TIniSection& lines = m_sections[s];
+    const qint64 bound = qint64(lines.Count) + MaxGap;
+    QByteArrayView countText;
+    bool hasCount = false;
+    bool beyond = false;
+    qint64 number = 0;
+    QByteArrayView value;
+    ForEachLine(lines, [&](const char* data, qsizetype nameSize) {
+        if (!hasCount && IniMatchKey(data, nameSize, countKey, countText)) {
+            hasCount = true;
+        } else if (IniNumberedKey(data, nameSize, prefix, number, value)) {
+            if (number >= bound) {
+                beyond = true;
+                return;
+            }
+            if (size_t(number) >= found.size())
+                found.resize(size_t(number) + 1);
+            QByteArrayView& slot = found[size_t(number)];
+            if (!slot.data()) // the first line of a name is the one a key lookup sees
+                slot = value;
+        }
+    });
+    if (!hasCount)
+        return {};
+    qint64 items = beyond ? bound : qint64(found.size());
+    qint32 count = 0;
+    if (TryParseIniInteger(countText, count) && count >= 0 && count < items)
+        items = count;
+    found.resize(size_t(items));
+    return found;
+}
+
+void TBigIniFile::WriteNumbered(qsizetype section, QByteArrayView prefix, qint64 first,
+                                const QStringList& items,
+                                const QHash<QString, QByteArray>* rawValues) {
+    const qint64 count = items.size();
+    std::vector<qsizetype> at(static_cast<size_t>(count), -1);
+    qint64 number = 0;
+    QByteArrayView value;
+    qsizetype index = 0;
+    ForEachLine(m_sections[section], [&](const char* data, qsizetype nameSize) {
+        if (IniNumberedKey(data, nameSize, prefix, number, value) && number >= first &&
+            number - first < count && at[size_t(number - first)] < 0)
+            at[size_t(number - first)] = index;
+        ++index;
+    });
+    QVarLengthArray<char, 64> key;
+    key.append(prefix.data(), prefix.size());
+    for (qint64 j = 0; j < count; ++j) {
+        char digits[24];
+        const auto number = std::to_chars(digits, digits + sizeof digits, first + j);
+        key.resize(prefix.size());
+        key.append(digits, number.ptr - digits);
+        const QByteArrayView keyView(key.constData(), key.size());
+        const QByteArray raw = rawValues ? rawValues->value(items[j]) : QByteArray();
+        if (!raw.isEmpty())
+            PutLine(section, at[size_t(j)], keyView, raw);
+        else
+            PutLine(section, at[size_t(j)], keyView, TUtf8(items[j]));
+    }
+}
+
+qint64 TBigIniFile::ItemCount(qsizetype section, QByteArrayView countKey,
+                              const QList<QByteArray>& prefixes, qint64 first) {
+    if (section < 0)
+        return 0;
+    const TIniSection& s = m_sections[section];
+    QByteArrayView text;
+    if (!LookUp(section, countKey, text))
+        return 0;
+    qint64 highest = first - 1;
+    qint64 number = 0;
+    QByteArrayView value;
+    ForEachLine(s, [&](const char* data, qsizetype nameSize) {
+        for (const QByteArray& prefix : prefixes)
+            if (IniNumberedKey(data, nameSize, prefix, number, value) && number > highest)
+                highest = number;
+    });
+    qint64 items = highest - first + 1;
+    qint32 count = 0;
+    if (TryParseIniInteger(text, count) && count >= 0 && count < items)
+        items = count;
+    return std::min<qint64>(items, qint64(s.Count) + MaxGap);
+}
+
+qint64 TBigIniFile::ItemCount(const QString& section, const QString& countKey,
+                              const QStringList& prefixes, qint64 first) {
+    QList<QByteArray> bytes;
+    for (const QString& prefix : prefixes)
+        bytes << prefix.toUtf8();
+    return ItemCount(SectionOf(section), countKey.toUtf8(), bytes, first);
+}
+
+void TBigIniFile::ReadList(const QString& section, QStringList& items,
+                           const QString& defaultValue) {
+    const qsizetype s = SectionOf(section);
+    const qint64 count = ItemCount(s, "Count", {QByteArray()}, 1);
+    ReadNumbered(s, QByteArrayView(), 1, count, defaultValue, items);
+}
+
+void TBigIniFile::WriteList(const QString& section, const QStringList& items) {
+    RefuseLineBreaks(section, u"Count", items);
+    const QByteArray name = section.toUtf8();
+    qsizetype s = FindSection(name, false);
+    // The lines as they were, by address (views would not survive the arena moving).
+    std::vector<quint64> before;
+    if (s >= 0) {
+        const TIniSection& old = m_sections[s];
+        before.reserve(old.Count);
+        for (qsizetype i = 0; i < qsizetype(old.Count); ++i)
+            before.push_back(LineAddress(old, i));
+    }
+    const qint64 oldCount = ItemCount(s, "Count", {QByteArray()}, 1);
+
+    // Items that are not valid UTF-8 read with replacement characters; where such a text
+    // comes back, in any place of the list, it is written with the bytes it was read from.
+    QHash<QString, QByteArray> rawValues;
+    if (s >= 0) {
+        qint64 number = 0;
+        QByteArrayView value;
+        ForEachLine(m_sections[s], [&](const char* data, qsizetype nameSize) {
+            if (IniNumberedKey(data, nameSize, QByteArrayView(), number, value) && number >= 1 &&
+                number <= oldCount && !value.isValidUtf8())
+                rawValues.insert(IniText(value), value.toByteArray());
+        });
+    }
+
+    WriteInteger(section, QStringLiteral("Count"), qint32(items.size()));
+    const bool modifiedBefore = m_modified;
+    s = FindSection(name, true);
+
+    // Delete the keys "1" to the old count: the first line of each such name goes.
+    if (oldCount > 0) {
+        TIniSection& lines = m_sections[s];
+        std::vector<bool> seen(size_t(oldCount) + 1);
+        std::vector<bool> erase(lines.Count);
+        qint64 number = 0;
+        QByteArrayView value;
+        qsizetype index = 0;
+        bool any = false;
+        ForEachLine(lines, [&](const char* data, qsizetype nameSize) {
+            if (IniNumberedKey(data, nameSize, QByteArrayView(), number, value) && number >= 1 &&
+                number <= oldCount && !seen[size_t(number)]) {
+                seen[size_t(number)] = true;
+                erase[size_t(index)] = true;
+                any = true;
+            }
+            ++index;
+        });
+        if (any) {
+            EraseLines(lines, erase);
+            m_modified = true;
+        }
+    }
+    WriteNumbered(s, QByteArrayView(), 1, items, rawValues.isEmpty() ? nullptr : &rawValues);
+
+    // Rewriting an unchanged list is no change.
+    if (!modifiedBefore) {
+        const TIniSection& now = m_sections[s];
+        bool same = qsizetype(now.Count) == qsizetype(before.size());
+        for (qsizetype i = 0; same && i < qsizetype(now.Count); ++i) {
+            const char* a = m_store.At(before[size_t(i)]);
+            const QByteArrayView was(a, IniLineEnd(a) - a);
+            same = was == LineView(now, i);
+        }
+        m_modified = !same;
+    }
+}
+
+void ReadMultiLine(TBigIniFile* file, const QString& section, const QString& name,
+                   QStringList* lines) {
+    if (!file || section.isEmpty() || name.isEmpty() || !lines)
+        return;
+    lines->clear();
+    const std::vector<QByteArrayView> values = file->MultiLineValues(section, name);
+    lines->reserve(qsizetype(values.size()));
+    for (const QByteArrayView value : values)
+        lines->append(IniText(value)); // a missing line reads as empty
+}
+
+void WriteMultiLine(TBigIniFile* file, const QString& section, const QString& name,
+                    const QStringList* lines) {
+    if (!file || section.isEmpty() || name.isEmpty() || !lines)
+        return;
+    RefuseLineBreaks(section, name, *lines);
+    file->WriteInteger(section, name + QStringLiteral("Count"), qint32(lines->size()));
+    const qsizetype s = file->FindSection(section.toUtf8(), true);
+    file->WriteNumbered(s, (name + QStringLiteral("Line")).toUtf8(), 0, *lines);
+}
