@@ -115,14 +115,14 @@ int main(int argc, char** argv) {
     {
         TfrmDLGEditor editor(nullptr, main.SettingsFile());
         edit = BestOf(3, [&] {
-            const QString id = viewer->Notes->Row(middle).Cells[cellId];
+            const QString id = viewer->Notes->Row(middle).Cell(cellId);
             FillEditorForEdit(editor, main, id);
             editor.txtTitle->setText(QStringLiteral("an edited title"));
             NoteRecord note = editor.ReadNote();
             note.NoteId = id;
             ApplyNote(main.Document(), note, TStoreMode::Edit);
             TNoteRow row = viewer->Notes->Row(middle);
-            row.Caption = note.Title;
+            row.SetCaption(note.Title);
             viewer->Notes->UpdateRow(middle, row);
         });
         main.Document().UpdateFile();

@@ -6,70 +6,171 @@
 
 #include <QHash>
 
+#include <cstring>
+
 namespace {
 
 struct CellKey {
     TNoteCell Cell;
-    QString Key;
-    QString Default;
+    QByteArrayView Key;
+    QByteArrayView Default;
 };
 
-const QString kTitle = QStringLiteral("Title");
+// The keys of the cells after the id, in cell order, and what a missing key reads as.
+constexpr std::array<CellKey, NoteCellCount - 1> CellKeys = {{
+    {cellSubject, "Subject", ""},
+    {cellCategory, "Category", ""},
+    {cellSubCategory, "SubCategory", ""},
+    {cellTags, "Tags", ""},
+    {cellComment, "Comment", ""},
+    {cellRemarks, "Remarks", ""},
+    {cellKeywords, "Keywords", ""},
+    {cellFore, "Fore", "clWhite"},
+    {cellBack, "Back", "clGray"},
+    {cellFontName, "FontName", "Times New Roman"},
+}};
 
-const std::array<CellKey, NoteCellCount - 1>& cellKeys() {
-    static const std::array<CellKey, NoteCellCount - 1> keys = {{
-        {cellSubject, QStringLiteral("Subject"), QString()},
-        {cellCategory, QStringLiteral("Category"), QString()},
-        {cellSubCategory, QStringLiteral("SubCategory"), QString()},
-        {cellTags, QStringLiteral("Tags"), QString()},
-        {cellComment, QStringLiteral("Comment"), QString()},
-        {cellRemarks, QStringLiteral("Remarks"), QString()},
-        {cellKeywords, QStringLiteral("Keywords"), QString()},
-        {cellFore, QStringLiteral("Fore"), QStringLiteral("clWhite")},
-        {cellBack, QStringLiteral("Back"), QStringLiteral("clGray")},
-        {cellFontName, QStringLiteral("FontName"), QStringLiteral("Times New Roman")},
-    }};
-    return keys;
+} // namespace
+
+namespace {
+
+constexpr QByteArrayView RowKeys[TNoteRow::Pieces - 1] = {
+    "Title",   "Subject",  "Category", "SubCategory", "Tags",    "Comment",
+    "Remarks", "Keywords", "Fore",     "Back",        "FontName"};
+
+// The bytes of each value as the file holds them: they read as ReadString would read them.
+TNoteRow readRow(TBigIniFile& doc, QByteArrayView id, TNoteRow::TBuilder& builder) {
+    std::array<QByteArrayView, TNoteRow::Pieces - 1> values;
+    bool found[TNoteRow::Pieces - 1];
+    doc.ReadBytes(id, RowKeys, TNoteRow::Pieces - 1, values.data(), found);
+    TNoteRow::TPieces pieces;
+    pieces[0] = found[0] ? values[0] : QByteArrayView();
+    pieces[1 + cellId] = id;
+    for (const CellKey& cell : CellKeys) {
+        const size_t k = size_t(cell.Cell); // the key of cell c is RowKeys[c]
+        pieces[size_t(1 + cell.Cell)] = found[k] ? values[k] : cell.Default;
+    }
+    return builder.Make(pieces);
 }
 
 } // namespace
 
 std::vector<TNoteRow> ReadNoteRows(TBigIniFile& doc) {
-    QStringList content;
-    doc.ReadList(QStringLiteral("Content"), content, QString());
+    const std::vector<QByteArrayView> ids = doc.ReadListBytes(QStringLiteral("Content"));
     std::vector<TNoteRow> rows;
-    rows.reserve(size_t(content.size()));
-    for (const QString& id : content)
-        rows.push_back(ReadNoteRow(doc, id));
+    rows.reserve(ids.size());
+    TNoteRow::TBuilder builder(1 << 20);
+    // The notes stand anywhere in the file: each is asked of memory some rows ahead.
+    std::vector<quint32> hashes;
+    hashes.reserve(ids.size());
+    for (const QByteArrayView id : ids)
+        hashes.push_back(TBigIniFile::SectionHash(id));
+    constexpr size_t steps[] = {12, 8, 4};
+    for (size_t i = 0; i < ids.size(); ++i) {
+        for (int step = 0; step < 3; ++step)
+            if (i + steps[step] < ids.size())
+                doc.PrefetchSection(hashes[i + steps[step]], step);
+        rows.push_back(readRow(doc, ids[i], builder));
+    }
     return rows;
 }
 
 TNoteRow ReadNoteRow(TBigIniFile& doc, const QString& id) {
+    TNoteRow::TBuilder builder;
+    return readRow(doc, TUtf8(id), builder);
+}
+
+TNoteRow::TNoteRow(const QString& caption, const std::array<QString, NoteCellCount>& cells) {
+    std::array<QByteArray, Pieces> bytes;
+    bytes[0] = caption.toUtf8();
+    for (int i = 0; i < NoteCellCount; ++i)
+        bytes[size_t(1 + i)] = cells[size_t(i)].toUtf8();
+    TPieces pieces;
+    for (int i = 0; i < Pieces; ++i)
+        pieces[size_t(i)] = bytes[size_t(i)];
+    *this = TBuilder().Make(pieces);
+}
+
+void TNoteRow::SetCaption(const QString& caption) {
+    const QByteArray bytes = caption.toUtf8();
+    TPieces pieces;
+    pieces[0] = bytes;
+    for (int i = 1; i < Pieces; ++i)
+        pieces[size_t(i)] = Piece(i);
+    *this = TBuilder().Make(pieces); // the old block lives until the copy is made
+}
+
+TNoteRow TNoteRow::TBuilder::Make(const TPieces& pieces) {
+    qsizetype total = 0;
+    for (const QByteArrayView piece : pieces)
+        total += piece.size();
+    if (m_used + total > m_size) {
+        m_size = std::max<qsizetype>(total, m_blockSize);
+        m_block.reset(new char[size_t(std::max<qsizetype>(m_size, 1))]);
+        m_used = 0;
+    }
     TNoteRow row;
-    row.Caption = doc.ReadString(id, kTitle, QString());
-    row.Cells[cellId] = id;
-    for (const CellKey& cell : cellKeys())
-        row.Cells[cell.Cell] = doc.ReadString(id, cell.Key, cell.Default);
+    row.Place(m_block, m_block.get() + m_used, pieces);
+    m_used += total;
     return row;
 }
 
+void TNoteRow::Place(std::shared_ptr<char[]> block, char* at, const TPieces& pieces) {
+    char* out = at;
+    for (int i = 0; i < Pieces; ++i) {
+        const QByteArrayView piece = pieces[size_t(i)];
+        if (!piece.isEmpty())
+            std::memcpy(out, piece.data(), size_t(piece.size()));
+        out += piece.size();
+        m_ends[size_t(i)] = quint32(out - at);
+    }
+    m_block = std::move(block);
+    m_data = at;
+}
+
+TTagTexts DistinctTagTexts(const std::vector<TNoteRow>& rows) {
+    // Notes share a handful of tag texts: each distinct one is decoded once.
+    QHash<QByteArrayView, qsizetype> index;
+    std::vector<std::pair<QByteArrayView, qint64>> texts;
+    for (const TNoteRow& row : rows) {
+        const QByteArrayView bytes = row.CellBytes(cellTags);
+        if (bytes.isEmpty())
+            continue;
+        const auto it = index.constFind(bytes);
+        if (it != index.constEnd()) {
+            ++texts[size_t(*it)].second;
+        } else {
+            index.insert(bytes, qsizetype(texts.size()));
+            texts.emplace_back(bytes, 1);
+        }
+    }
+    TTagTexts decoded;
+    decoded.reserve(qsizetype(texts.size()));
+    for (const auto& [bytes, count] : texts)
+        decoded.append({IniText(bytes), count});
+    return decoded;
+}
+
+// A text's pieces count as often as the text occurs; taking the texts in order of first
+// occurrence keeps the pieces in theirs.
 QList<TTagCount> CountTags(const std::vector<TNoteRow>& rows) {
+    return CountTagTexts(DistinctTagTexts(rows));
+}
+
+QList<TTagCount> CountTagTexts(const TTagTexts& texts) {
     QList<TTagCount> tags;
     QHash<QString, qsizetype> index; // the first row of each name
     QStringList pieces;
-    for (const TNoteRow& row : rows) {
-        const QString& text = row.Cells[cellTags];
-        if (text.isEmpty())
-            continue;
+    for (const auto& [text, occurrences] : texts) {
         SplitText(pieces, text, QLatin1Char(','));
         for (const QString& piece : pieces) {
             const QString name = UpperAscii(TrimControls(piece));
             const auto it = index.constFind(name);
             if (it != index.constEnd()) {
-                ++tags[*it].Count;
+                tags[*it].Count += occurrences;
             } else {
                 index.insert(name, tags.size());
-                tags.append({name, 1});
+                tags.append({name, occurrences});
             }
         }
     }

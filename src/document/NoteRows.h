@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 // Cells of a row, after the caption (the title).
@@ -28,9 +29,50 @@ enum TNoteCell {
     NoteCellCount
 };
 
-struct TNoteRow {
-    QString Caption;
-    std::array<QString, NoteCellCount> Cells;
+// One row: the caption and the cells as UTF-8 bytes, one after another, turned into text
+// when asked for. The rows read together share blocks of memory, so a list of 100,000 rows
+// holds a few dozen blocks rather than 1.2 million strings, and a view decodes only the rows
+// it shows.
+class TNoteRow {
+public:
+    static constexpr int Pieces = 1 + NoteCellCount;
+    using TPieces = std::array<QByteArrayView, Pieces>;
+
+    TNoteRow() = default;
+    TNoteRow(const QString& caption, const std::array<QString, NoteCellCount>& cells);
+
+    // Const, so that an assignment to a cell does not compile as a change of a copy.
+    const QString Caption() const { return IniText(Piece(0)); }
+    const QString Cell(TNoteCell cell) const { return IniText(Piece(1 + cell)); }
+    QByteArrayView CaptionBytes() const { return Piece(0); }
+    QByteArrayView CellBytes(TNoteCell cell) const { return Piece(1 + cell); }
+    void SetCaption(const QString& caption);
+
+    // Rows whose bytes go into shared blocks, one after another.
+    class TBuilder {
+    public:
+        // Blocks of at least this size (a row larger than that gets one of its own).
+        explicit TBuilder(qsizetype blockSize = 0) : m_blockSize(blockSize) {}
+        TNoteRow Make(const TPieces& pieces);
+
+    private:
+        qsizetype m_blockSize;
+        std::shared_ptr<char[]> m_block;
+        qsizetype m_used = 0;
+        qsizetype m_size = 0;
+    };
+
+private:
+    QByteArrayView Piece(int i) const {
+        const quint32 start = i == 0 ? 0 : m_ends[size_t(i - 1)];
+        return QByteArrayView(m_data + start, qsizetype(m_ends[size_t(i)] - start));
+    }
+    // The pieces copied to `at`, which the block holds.
+    void Place(std::shared_ptr<char[]> block, char* at, const TPieces& pieces);
+
+    std::shared_ptr<char[]> m_block;
+    const char* m_data = "";
+    std::array<quint32, Pieces> m_ends{};
 };
 
 // Rows for every Content entry; a missing section gives an empty title and default cells.
@@ -43,6 +85,13 @@ struct TTagCount {
     qint64 Count = 0;
 };
 
+// The distinct texts of the rows' Tags cells (empty ones left out) in order of first
+// occurrence, each with the number of rows that have it.
+using TTagTexts = QList<std::pair<QString, qint64>>;
+TTagTexts DistinctTagTexts(const std::vector<TNoteRow>& rows);
+
 // Every tag piece of the rows' Tags cells, trimmed and in upper case, counted by occurrence,
 // in order of first occurrence.
 QList<TTagCount> CountTags(const std::vector<TNoteRow>& rows);
+// The same from the distinct texts.
+QList<TTagCount> CountTagTexts(const TTagTexts& texts);

@@ -58,7 +58,7 @@ QList<int> bodiesWhere(const std::vector<TNoteRow>& rows, TBigIniFile& doc, cons
     const QByteArray wanted = (ignoreCase ? UpperAscii(term) : term).toUtf8();
     const QByteArrayView want(wanted);
     for (size_t i = 0; i < rows.size(); ++i) {
-        for (const QByteArrayView line : doc.MultiLineValues(rows[i].Cells[cellId], kNote)) {
+        for (const QByteArrayView line : doc.MultiLineValues(rows[i].Cell(cellId), kNote)) {
             const bool hit =
                 ignoreCase ? containsRaised(line.data(), line.size(), want.data(), want.size())
                            : line.contains(want);
@@ -91,17 +91,17 @@ QList<int> FieldSearch(const std::vector<TNoteRow>& rows, TBigIniFile& doc, int 
     return rowsWhere(rows, term, !caseSensitive, [&](const TNoteRow& row) -> QString {
         switch (type) {
         case fsTitleSubject:
-            return row.Caption + blank + row.Cells[cellSubject];
+            return row.Caption() + blank + row.Cell(cellSubject);
         case fsCategory:
-            return row.Cells[cellCategory];
+            return row.Cell(cellCategory);
         case fsCategorySubCategory:
-            return row.Cells[cellCategory] + blank + row.Cells[cellSubCategory];
+            return row.Cell(cellCategory) + blank + row.Cell(cellSubCategory);
         case fsTags:
-            return row.Cells[cellTags];
+            return row.Cell(cellTags);
         case fsNoteContents:
-            return body(doc, row.Cells[cellId]);
+            return body(doc, row.Cell(cellId));
         default:
-            return row.Caption;
+            return row.Caption();
         }
     });
 }
@@ -114,7 +114,7 @@ QList<int> MetaSearch(const std::vector<TNoteRow>& rows, TBigIniFile& doc, const
     const QStringList prefixes{QStringLiteral("VarName"), QStringLiteral("VarContents")};
     const QString metaCount = QStringLiteral("MetaCount");
     for (size_t i = 0; i < rows.size(); ++i) {
-        const QString& id = rows[i].Cells[cellId];
+        const QString& id = rows[i].Cell(cellId);
         const qint64 count = doc.ItemCount(id, metaCount, prefixes, 0);
         bool hit = false;
         for (qint64 j = 0; j < count; ++j) {
@@ -140,10 +140,10 @@ QList<int> KeywordSearch(const std::vector<TNoteRow>& rows, TBigIniFile& doc,
                          const QString& keyword, bool ignoreCase) {
     const QString key = QStringLiteral("Keywords");
     return rowsWhere(rows, keyword, ignoreCase, [&](const TNoteRow& row) {
-        return doc.ReadString(row.Cells[cellId], key, QString());
+        return doc.ReadString(row.Cell(cellId), key, QString());
     });
 }
 
 QList<int> TitleSearch(const std::vector<TNoteRow>& rows, const QString& term) {
-    return rowsWhere(rows, term, true, [](const TNoteRow& row) { return row.Caption; });
+    return rowsWhere(rows, term, true, [](const TNoteRow& row) { return row.Caption(); });
 }

@@ -254,8 +254,8 @@ void TfrmMain::FillSendToPage(QMenu* page, int first) {
     const int last = std::min(count, first + pageSize);
     const QIcon icon = ThemeIcon(QStringLiteral("text-x-generic"), QStringLiteral("N"));
     for (int i = first; i < last; ++i) {
-        const QString id = rows[size_t(i)].Cells[cellId];
-        QString caption = ShownText(rows[size_t(i)].Caption);
+        const QString id = rows[size_t(i)].Cell(cellId);
+        QString caption = ShownText(rows[size_t(i)].Caption());
         caption.replace(QLatin1Char('&'), QStringLiteral("&&")); // no mnemonics from titles
         QAction* item = page->addAction(icon, caption);
         item->setToolTip(id);

@@ -9,33 +9,6 @@
 #include <QByteArrayView>
 #include <QStringView>
 
-// The UTF-8 bytes of a (usually short, usually ASCII) name or value without a heap
-// allocation in the common case.
-class TUtf8 {
-public:
-    explicit TUtf8(QStringView text) {
-        const qsizetype n = text.size();
-        if (n <= qsizetype(sizeof(m_small))) {
-            const char16_t* in = text.utf16();
-            qsizetype i = 0;
-            for (; i < n && in[i] < 0x80; ++i)
-                m_small[i] = char(in[i]);
-            if (i == n) {
-                m_view = QByteArrayView(m_small, n);
-                return;
-            }
-        }
-        m_large = text.toUtf8();
-        m_view = m_large;
-    }
-    operator QByteArrayView() const { return m_view; }
-
-private:
-    char m_small[192];
-    QByteArray m_large;
-    QByteArrayView m_view;
-};
-
 // The system's text for an error number.
 QString SystemReason(int error);
 // Removes what writers killed between naming their new content and the rename left beside

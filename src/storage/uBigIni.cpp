@@ -145,6 +145,16 @@ qsizetype TSectionList::Find(QByteArrayView name) {
     return -1;
 }
 
+qsizetype TSectionList::Guess(quint32 hash) const {
+    if (m_slots.empty())
+        return -1;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask; m_slots[i] != 0; i = (i + 1) & mask)
+        if (quint32(m_slots[i] >> 32) == hash)
+            return qsizetype(quint32(m_slots[i])) - 1;
+    return -1;
+}
+
 void TSectionList::Insert(quint32 hash, qsizetype raw) {
     const size_t mask = m_slots.size() - 1;
     size_t i = hash & mask;
@@ -456,6 +466,21 @@ qsizetype TBigIniFile::FindSection(QByteArrayView name, bool create) {
     return s;
 }
 
+void TBigIniFile::PrefetchSection(quint32 hash, int step) const {
+    if (step == 0) {
+        if (const void* slot = m_sections.SlotOf(hash))
+            __builtin_prefetch(slot);
+        return;
+    }
+    const qsizetype s = m_sections.Guess(hash);
+    if (s < 0)
+        return;
+    if (step == 1)
+        __builtin_prefetch(&m_sections[s]);
+    else
+        Prefetch(m_sections[s]);
+}
+
 // A section just found is usually read key after key: its records and the first few KB of
 // its lines are asked of memory at once rather than one cache miss after another.
 void TBigIniFile::Prefetch(const TIniSection& s) const {
@@ -464,8 +489,9 @@ void TBigIniFile::Prefetch(const TIniSection& s) const {
     const quint32* records = m_compact.data() + s.First;
     for (qsizetype i = 0; i < qsizetype(s.Count); i += 16)
         __builtin_prefetch(records + i);
+    // The lines' length is not known without reading a record: a guess from their number.
     const char* start = m_store.At(s.NameAddress());
-    const qsizetype span = std::min<qsizetype>(records[s.Count - 1] & 0xFFFF, 4096) + 64;
+    const qsizetype span = std::min<qsizetype>(qsizetype(s.Count) * 48, 4096);
     for (qsizetype at = 0; at < span; at += 64)
         __builtin_prefetch(start + at);
 }
@@ -510,6 +536,49 @@ bool TBigIniFile::LookUp(qsizetype section, QByteArrayView key, QByteArrayView& 
         return false;
     value = IniValueAfter(LineData(s, i), key.size());
     return true;
+}
+
+void TBigIniFile::ReadBytes(QByteArrayView section, const QByteArrayView* keys, int count,
+                            QByteArrayView* values, bool* found) {
+    Q_ASSERT(count <= 32);
+    std::fill(found, found + count, false);
+    const qsizetype raw = FindSection(section, false);
+    if (raw < 0)
+        return;
+    const TIniSection& s = m_sections[raw];
+    const bool wide = s.Is(TIniSection::Wide);
+    // The keys by the fingerprint byte of their names: a line's record points at the few
+    // keys it can be.
+    std::array<quint32, 256> byPrint{};
+    std::array<quint32, 32> bits{};
+    quint32 open = 0;
+    for (int k = 0; k < count; ++k) {
+        if (keys[k].contains('='))
+            continue; // never the name of a line
+        const TKey key(keys[k]);
+        bits[size_t(k)] = wide ? key.WideBits : key.CompactBits;
+        byPrint[wide ? (key.WideBits >> 12) & 0xFF : key.CompactBits >> 8] |= 1u << k;
+        open |= 1u << k;
+    }
+    for (qsizetype i = 0; open != 0 && i < qsizetype(s.Count); ++i) {
+        const quint32 name =
+            wide ? IniRecord::WideNameBits(m_wide[s.First + i]) : m_compact[s.First + i] >> 16;
+        for (quint32 m = byPrint[wide ? (name >> 12) & 0xFF : name >> 8] & open; m; m &= m - 1) {
+            const int k = qCountTrailingZeroBits(m);
+            const qsizetype n = keys[k].size();
+            if (bits[size_t(k)] != name)
+                continue;
+            const char* data = LineData(s, i);
+            const bool longName = (wide ? (name & 0xFFF) == IniRecord::WideLong
+                                        : (name & 0xFF) == IniRecord::CompactLong);
+            if ((longName && LineNameSize(s, i) != n) ||
+                !IniNameEquals(QByteArrayView(data, n), keys[k]))
+                continue;
+            values[k] = IniValueAfter(data, n);
+            found[k] = true;
+            open &= ~(1u << k);
+        }
+    }
 }
 
 void TBigIniFile::WriteLine(QByteArrayView section, QByteArrayView key, QByteArrayView value) {

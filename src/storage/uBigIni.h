@@ -38,6 +38,33 @@ bool TryParseIniInteger(QByteArrayView text, qint32& value);
 // The text of stored bytes, read as UTF-8. A byte-order mark at the start is part of the
 // text (QString::fromUtf8 would drop it), so a read gives the line's text exactly.
 QString IniText(QByteArrayView bytes);
+// The UTF-8 bytes of a (usually short, usually ASCII) name or value without a heap
+// allocation in the common case.
+class TUtf8 {
+public:
+    explicit TUtf8(QStringView text) {
+        const qsizetype n = text.size();
+        if (n <= qsizetype(sizeof(m_small))) {
+            const char16_t* in = text.utf16();
+            qsizetype i = 0;
+            for (; i < n && in[i] < 0x80; ++i)
+                m_small[i] = char(in[i]);
+            if (i == n) {
+                m_view = QByteArrayView(m_small, n);
+                return;
+            }
+        }
+        m_large = text.toUtf8();
+        m_view = m_large;
+    }
+    operator QByteArrayView() const { return m_view; }
+
+private:
+    char m_small[192];
+    QByteArray m_large;
+    QByteArrayView m_view;
+};
+
 // Section and key names compare ignoring ASCII case; every name Jotwell writes is ASCII.
 bool IniNameEquals(QByteArrayView a, QByteArrayView b) noexcept;
 size_t IniNameHash(QByteArrayView name, size_t seed) noexcept;
@@ -78,6 +105,12 @@ public:
     }
     // Raw position of the named section, -1 when missing.
     qsizetype Find(QByteArrayView name);
+    // Raw position of a section whose name has this hash, -1 when none: likely the one
+    // looked for, found without reading a name.
+    qsizetype Guess(quint32 hash) const;
+    const void* SlotOf(quint32 hash) const {
+        return m_slots.empty() ? nullptr : &m_slots[hash & (m_slots.size() - 1)];
+    }
     qsizetype Add(quint64 nameAddress, qsizetype nameSize);
     void Erase(qsizetype raw);
     void Reserve(qsizetype sections);
@@ -150,6 +183,9 @@ public:
 
     void SetFileName(const QString& path);
     void ReadList(const QString& section, QStringList& items, const QString& defaultValue);
+    // The stored bytes of a list's items, as ReadList reads them (a missing item is empty).
+    // The views are valid until the next change of the content.
+    std::vector<QByteArrayView> ReadListBytes(const QString& section);
     void WriteList(const QString& section, const QStringList& items);
 
     // How many items a count key stands for. A missing count is none. A count that is
@@ -196,6 +232,16 @@ public:
     qsizetype SectionIndex(QByteArrayView name) { return m_sections.IndexOf(name); }
     bool HasSection(QByteArrayView name) { return m_sections.Find(name) >= 0; }
     QByteArrayView SectionName(qsizetype index);
+    // The bytes of up to 32 keys of one section in one pass over its lines: found[i] tells
+    // whether keys[i] is there, values[i] then holds what ReadBytes would give.
+    void ReadBytes(QByteArrayView section, const QByteArrayView* keys, int count,
+                   QByteArrayView* values, bool* found);
+
+    // A reader that knows which sections it reads next (in an order that jumps about the
+    // file) asks memory for them ahead, in three steps a few sections apart, none of which
+    // waits: the hash table's slot (step 0), the section's record (1), its lines (2).
+    static quint32 SectionHash(QByteArrayView name) { return quint32(IniNameHash(name, 0)); }
+    void PrefetchSection(quint32 hash, int step) const;
     std::vector<QByteArrayView> SectionLines(qsizetype index);
 
     // The stored bytes of a multi-line value's lines, as ReadMultiLine would read them (a

@@ -147,6 +147,16 @@ void TBigIniFile::ReadList(const QString& section, QStringList& items,
     ReadNumbered(s, QByteArrayView(), 1, count, defaultValue, items);
 }
 
+std::vector<QByteArrayView> TBigIniFile::ReadListBytes(const QString& section) {
+    const qsizetype s = SectionOf(section);
+    std::vector<QByteArrayView> items =
+        NumberedValues(s, QByteArrayView(), 1, ItemCount(s, "Count", {QByteArray()}, 1));
+    for (QByteArrayView& item : items)
+        if (!item.data())
+            item = QByteArrayView("", 0);
+    return items;
+}
+
 void TBigIniFile::WriteList(const QString& section, const QStringList& items) {
     RefuseLineBreaks(section, u"Count", items);
     const QByteArray name = section.toUtf8();

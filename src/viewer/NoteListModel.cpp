@@ -50,9 +50,9 @@ int TNoteListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-const QString& TNoteListModel::Text(int row, int column) const {
+QString TNoteListModel::Text(int row, int column) const {
     const TNoteRow& r = m_rows[size_t(row)];
-    return column == 0 ? r.Caption : r.Cells[size_t(cellOfColumn(column))];
+    return column == 0 ? r.Caption() : r.Cell(TNoteCell(cellOfColumn(column)));
 }
 
 QVariant TNoteListModel::data(const QModelIndex& index, int role) const {
@@ -66,14 +66,14 @@ QVariant TNoteListModel::data(const QModelIndex& index, int role) const {
     // A note shows in its own colours and face; a colour that does not read takes the
     // list's white on grey.
     case Qt::ForegroundRole:
-        return ToQColor(colourOr(row.Cells[cellFore], 0xFFFFFF));
+        return ToQColor(colourOr(row.Cell(cellFore), 0xFFFFFF));
     case Qt::BackgroundRole:
-        return ToQColor(colourOr(row.Cells[cellBack], 0x808080));
+        return ToQColor(colourOr(row.Cell(cellBack), 0x808080));
     case Qt::DecorationRole:
         return index.column() == 0 ? QVariant(m_noteIcon) : QVariant();
     case Qt::FontRole: {
         // A name longer than any font family is no font: it is not looked up at all.
-        const QString& name = row.Cells[cellFontName];
+        const QString name = row.Cell(cellFontName);
         return name.size() <= MaxFontNameChars ? QFont(name) : QFont();
     }
     default:

@@ -39,7 +39,7 @@ public:
     const std::vector<TNoteRow>& Rows() const { return m_rows; }
     const TNoteRow& Row(int row) const { return m_rows[size_t(row)]; }
     // The text of a column: the caption for column 0, else the cell it shows.
-    const QString& Text(int row, int column) const;
+    QString Text(int row, int column) const;
 
     // Sorts the rows by a column's text ignoring case, in the locale's order; stable.
     void SortRows(int column, Qt::SortOrder order);

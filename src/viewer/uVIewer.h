@@ -4,6 +4,7 @@
 // the tag pane, the ribbon, menus and status line. Its rows are the document's order in
 // memory; SaveDocument writes them back as the Content list.
 
+#include "document/NoteRows.h"
 #include "export/ExportLines.h"
 
 #include <QMainWindow>
@@ -43,6 +44,8 @@ public:
     enum class TSaveKind { User, Automatic };
     void SaveDocument(TSaveKind kind = TSaveKind::User);
     void RefreshTagList();
+    // The tag pane from the rows' distinct tag texts, when the caller has them already.
+    void RefreshTagList(const TTagTexts& texts);
     // Whether the list's order is not the document's "Content" list (a move or a sort that
     // was not saved yet).
     bool RowOrderDiffers();

@@ -22,20 +22,19 @@
 namespace {
 
 TNoteRow rowOf(const NoteRecord& note) {
-    TNoteRow row;
-    row.Caption = note.Title;
-    row.Cells[cellId] = note.NoteId;
-    row.Cells[cellSubject] = note.Subject;
-    row.Cells[cellCategory] = note.Category;
-    row.Cells[cellSubCategory] = note.SubCategory;
-    row.Cells[cellTags] = note.Tags;
-    row.Cells[cellComment] = note.Comment;
-    row.Cells[cellRemarks] = note.Remarks;
-    row.Cells[cellKeywords] = note.Keywords;
-    row.Cells[cellFore] = ColorToString(note.Fore);
-    row.Cells[cellBack] = ColorToString(note.Back);
-    row.Cells[cellFontName] = note.FontName;
-    return row;
+    std::array<QString, NoteCellCount> cells;
+    cells[cellId] = note.NoteId;
+    cells[cellSubject] = note.Subject;
+    cells[cellCategory] = note.Category;
+    cells[cellSubCategory] = note.SubCategory;
+    cells[cellTags] = note.Tags;
+    cells[cellComment] = note.Comment;
+    cells[cellRemarks] = note.Remarks;
+    cells[cellKeywords] = note.Keywords;
+    cells[cellFore] = ColorToString(note.Fore);
+    cells[cellBack] = ColorToString(note.Back);
+    cells[cellFontName] = note.FontName;
+    return TNoteRow(note.Title, cells);
 }
 
 const QString kJotwell = QStringLiteral("Jotwell");
@@ -65,7 +64,7 @@ void TfrmViewer::ConnectCommands() {
 
 QString TfrmViewer::SelectedId() const {
     const QList<int> rows = SelectedRows();
-    return rows.isEmpty() ? QString() : Notes->Row(rows.first()).Cells[cellId];
+    return rows.isEmpty() ? QString() : Notes->Row(rows.first()).Cell(cellId);
 }
 
 void TfrmViewer::actNoteEditExecute() {
@@ -73,7 +72,7 @@ void TfrmViewer::actNoteEditExecute() {
     if (rows.isEmpty())
         return;
     const int row = rows.first();
-    const QString id = Notes->Row(row).Cells[cellId];
+    const QString id = Notes->Row(row).Cell(cellId);
     if (const std::optional<NoteRecord> note = EditNote(this, *m_host, id))
         Notes->UpdateRow(row, rowOf(*note)); // in place: the list keeps its order
     RefreshTagList();
@@ -82,8 +81,8 @@ void TfrmViewer::actNoteEditExecute() {
 void TfrmViewer::NoteChanged(const QString& id) {
     const QString wanted = UpperAscii(id);
     for (int row = 0; row < Notes->rowCount(); ++row) {
-        if (UpperAscii(Notes->Row(row).Cells[cellId]) == wanted) {
-            const QString stored = Notes->Row(row).Cells[cellId];
+        if (UpperAscii(Notes->Row(row).Cell(cellId)) == wanted) {
+            const QString stored = Notes->Row(row).Cell(cellId);
             Notes->UpdateRow(row,
                              rowOf(ReadNote(m_host->Document(), stored, ViewerNoteDefaults())));
             return;
@@ -102,7 +101,7 @@ void TfrmViewer::actNoteDeleteExecute() {
     TBigIniFile& doc = m_host->Document();
     const QList<int> rows = RowsOfIds(ids);
     for (qsizetype i = rows.size() - 1; i >= 0; --i) {
-        const QString id = Notes->Row(rows[i]).Cells[cellId];
+        const QString id = Notes->Row(rows[i]).Cell(cellId);
         try {
             m_host->CloseNoteForm(id);
         } catch (const EJotwellError&) {

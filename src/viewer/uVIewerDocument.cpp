@@ -35,12 +35,12 @@ QString columnKey(int i) {
 namespace {
 // The master tag list lives in the settings file; a settings file that cannot be written is
 // reported and the viewer goes on.
-void harvestRows(IJotwellHost* host, const TNoteListModel* notes) {
+void harvestRows(IJotwellHost* host, const TTagTexts& texts) {
     try {
+        // The master list takes each distinct text once: repeating one changes nothing.
         QStringList tags;
-        tags.reserve(notes->rowCount());
-        for (const TNoteRow& row : notes->Rows())
-            tags << row.Cells[cellTags];
+        for (const auto& text : texts)
+            tags << text.first;
         HarvestTagTexts(tags,
                         host->Document().ReadString(QStringLiteral("Properties"),
                                                     QStringLiteral("Tags"), QString()),
@@ -91,9 +91,10 @@ void TfrmViewer::LoadDocument() {
         setWindowState(windowState() | Qt::WindowMaximized);
     ApplyTagWidth();
     // 8. - 12.
-    harvestRows(m_host, Notes); // the rows hold every listed note's tags
+    const TTagTexts texts = DistinctTagTexts(Notes->Rows());
+    harvestRows(m_host, texts); // the rows hold every listed note's tags
     actViewTagSelector->setChecked(!lvTags->isHidden());
-    RefreshTagList();
+    RefreshTagList(texts);
     setWindowTitle(FileName() + QStringLiteral(" - Jotwell"));
     SetStatusText(FileName() + QStringLiteral(" - Jotwell - Loaded @ ") + NowText());
     m_host->CopyToBlackBox();
@@ -109,7 +110,7 @@ void TfrmViewer::NoteStored(const QString& id) {
     const bool changed = listed == content.size() && content.contains(id);
     bool inOrder = added || changed;
     for (qsizetype i = 0; inOrder && i < listed; ++i)
-        inOrder = rows[size_t(i)].Cells[cellId] == content[i];
+        inOrder = rows[size_t(i)].Cell(cellId) == content[i];
     if (!inOrder) {
         LoadDocument();
         return;
@@ -121,8 +122,9 @@ void TfrmViewer::NoteStored(const QString& id) {
     m_sortColumn = 0;
     m_sortOrder = Qt::AscendingOrder;
     lvNotes->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
-    harvestRows(m_host, Notes);
-    RefreshTagList();
+    const TTagTexts texts = DistinctTagTexts(Notes->Rows());
+    harvestRows(m_host, texts);
+    RefreshTagList(texts);
     setWindowTitle(FileName() + QStringLiteral(" - Jotwell"));
     SetStatusText(FileName() + QStringLiteral(" - Jotwell - Loaded @ ") + NowText());
     m_host->CopyToBlackBox();
@@ -135,8 +137,9 @@ void TfrmViewer::ReloadDocument() {
     m_sortOrder = Qt::AscendingOrder;
     lvNotes->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     SelectRows(RowsOfIds(selected));
-    harvestRows(m_host, Notes);
-    RefreshTagList();
+    const TTagTexts texts = DistinctTagTexts(Notes->Rows());
+    harvestRows(m_host, texts);
+    RefreshTagList(texts);
     SetStatusText(FileName() + QStringLiteral(" - Jotwell - Reloaded @ ") + NowText());
 }
 
@@ -151,15 +154,16 @@ void TfrmViewer::SaveDocument(TSaveKind kind) {
     QStringList ids;
     ids.reserve(Notes->rowCount());
     for (const TNoteRow& row : Notes->Rows())
-        ids << row.Cells[cellId];
+        ids << row.Cell(cellId);
     WriteDocumentOptions(doc, m_host->DocumentOptions());
     doc.WriteList(QStringLiteral("Content"), ids);
     doc.WriteBool(kOptions, QStringLiteral("TagViewer"), !lvTags->isHidden());
     doc.WriteInteger(kOptions, QStringLiteral("TagViewWidth"), m_tagWidth);
     WritePlacement(doc);
     doc.UpdateFile();
-    RefreshTagList();
-    harvestRows(m_host, Notes);
+    const TTagTexts texts = DistinctTagTexts(Notes->Rows());
+    RefreshTagList(texts);
+    harvestRows(m_host, texts);
     setWindowTitle(FileName() + QStringLiteral(" - Jotwell"));
     SetStatusText(FileName() + QStringLiteral(" - Jotwell - Saved @ ") + NowText());
     m_host->CopyToBlackBox();
@@ -171,7 +175,7 @@ bool TfrmViewer::RowOrderDiffers() {
     if (ids.size() != Notes->rowCount())
         return true;
     for (int row = 0; row < Notes->rowCount(); ++row)
-        if (ids[row] != Notes->Row(row).Cells[cellId])
+        if (ids[row] != Notes->Row(row).Cell(cellId))
             return true;
     return false;
 }
@@ -207,10 +211,14 @@ bool TfrmViewer::StateDiffers() {
 }
 
 void TfrmViewer::RefreshTagList() {
+    RefreshTagList(DistinctTagTexts(Notes->Rows()));
+}
+
+void TfrmViewer::RefreshTagList(const TTagTexts& texts) {
     lvTags->clear();
     const QIcon tagIcon = ThemeIcon(QStringLiteral("tag"), QStringLiteral("#"));
     QList<QTreeWidgetItem*> items;
-    for (const TTagCount& tag : CountTags(Notes->Rows())) {
+    for (const TTagCount& tag : CountTagTexts(texts)) {
         // A tag shows its start only; the whole tag is what a click selects by.
         auto* item = new QTreeWidgetItem({ShownText(tag.Tag), QString::number(tag.Count)});
         item->setData(0, Qt::UserRole, tag.Tag);
@@ -227,9 +235,17 @@ void TfrmViewer::lvTagsClick() {
     const QString tag = UpperAscii(selected.first()->data(0, Qt::UserRole).toString());
     QList<int> rows;
     const std::vector<TNoteRow>& all = Notes->Rows();
-    for (size_t i = 0; i < all.size(); ++i)
-        if (UpperAscii(all[i].Cells[cellTags]).contains(tag))
+    QHash<QByteArrayView, bool> matches; // by the Tags cell's bytes: notes share a few texts
+    for (size_t i = 0; i < all.size(); ++i) {
+        const QByteArrayView bytes = all[i].CellBytes(cellTags);
+        if (bytes.isEmpty() && !tag.isEmpty())
+            continue;
+        auto it = matches.find(bytes);
+        if (it == matches.end())
+            it = matches.insert(bytes, UpperAscii(all[i].Cell(cellTags)).contains(tag));
+        if (*it)
             rows << int(i);
+    }
     SelectRows(rows);
     lvNotes->setFocus();
 }
@@ -247,7 +263,7 @@ QList<int> TfrmViewer::SelectedRows() const {
 QStringList TfrmViewer::SelectedIds() const {
     QStringList ids;
     for (int row : SelectedRows())
-        ids << Notes->Row(row).Cells[cellId];
+        ids << Notes->Row(row).Cell(cellId);
     return ids;
 }
 
@@ -257,7 +273,7 @@ QList<int> TfrmViewer::RowsOfIds(const QStringList& ids) const {
         wanted.insert(UpperAscii(id));
     QList<int> rows;
     for (int row = 0; row < Notes->rowCount(); ++row)
-        if (wanted.contains(UpperAscii(Notes->Row(row).Cells[cellId])))
+        if (wanted.contains(UpperAscii(Notes->Row(row).Cell(cellId))))
             rows << row;
     return rows;
 }

@@ -50,7 +50,7 @@ void TfrmViewer::actFileExportToUDFExecute() {
     // The stored list, without the notes deleted since; then the selected notes not in it.
     QSet<QString> listed;
     for (const TNoteRow& row : Notes->Rows())
-        listed.insert(row.Cells[cellId].toLower());
+        listed.insert(row.Cell(cellId).toLower());
     QSet<QString> taken;
     for (const QString& id : stored.Contents)
         if (listed.contains(id.toLower()) && !taken.contains(id.toLower())) {
@@ -59,9 +59,9 @@ void TfrmViewer::actFileExportToUDFExecute() {
         }
     for (int row : SelectedRows()) {
         const TNoteRow& note = Notes->Row(row);
-        if (!taken.contains(note.Cells[cellId].toLower())) {
-            taken.insert(note.Cells[cellId].toLower());
-            dialog.AddExportRow(note.Caption, note.Cells[cellId]);
+        if (!taken.contains(note.Cell(cellId).toLower())) {
+            taken.insert(note.Cell(cellId).toLower());
+            dialog.AddExportRow(note.Caption(), note.Cell(cellId));
         }
     }
 

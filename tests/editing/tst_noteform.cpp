@@ -261,8 +261,8 @@ private slots:
         QCOMPARE(form->memNote->toPlainText(),
                  QStringLiteral("one\n") + longLine + QStringLiteral("\n\nfour"));
         TfrmViewer* viewer = m_session.Viewer();
-        QCOMPARE(viewer->Notes->Row(0).Caption, QStringLiteral("alpha 2"));
-        QCOMPARE(viewer->Notes->Row(0).Cells[cellTags], QStringLiteral("TWO"));
+        QCOMPARE(viewer->Notes->Row(0).Caption(), QStringLiteral("alpha 2"));
+        QCOMPARE(viewer->Notes->Row(0).Cell(cellTags), QStringLiteral("TWO"));
         QStringList paneTags;
         for (int i = 0; i < viewer->lvTags->topLevelItemCount(); ++i)
             paneTags << viewer->lvTags->topLevelItem(i)->text(0);

@@ -294,10 +294,10 @@ private slots:
         const QString shown = viewer->Notes->index(0, 0).data().toString();
         QCOMPARE(shown.size(), MaxShownChars + 1);
         QVERIFY(shown.endsWith(QChar(0x2026)));
-        QCOMPARE(viewer->Notes->Row(0).Caption.size(), big.size()); // kept whole
+        QCOMPARE(viewer->Notes->Row(0).Caption().size(), big.size()); // kept whole
         viewer->SortByColumn(0);                                    // already ascending: descending
         viewer->SortByColumn(0);
-        QCOMPARE(viewer->Notes->Row(0).Caption, QStringLiteral("short"));
+        QCOMPARE(viewer->Notes->Row(0).Caption(), QStringLiteral("short"));
         viewer->SortByColumn(1); // back to document order: {L} before {S}
         QCOMPARE(viewer->lvTags->topLevelItemCount(), 2);
         QTreeWidgetItem* longTag = viewer->lvTags->topLevelItem(0);

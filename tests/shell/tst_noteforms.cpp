@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(forms.size(), 1);
         QCOMPARE(forms.first()->stCaption->text(), QStringLiteral("a new one"));
         QCOMPARE(forms.first()->memNote->toPlainText(), QStringLiteral("pinned"));
-        QCOMPARE(forms.first()->NoteId(), m_session.Viewer()->Notes->Row(3).Cells[cellId]);
+        QCOMPARE(forms.first()->NoteId(), m_session.Viewer()->Notes->Row(3).Cell(cellId));
     }
 };
 

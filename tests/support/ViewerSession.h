@@ -40,6 +40,6 @@ struct TViewerSession {
 inline QStringList RowIds(TfrmViewer* viewer) {
     QStringList ids;
     for (const TNoteRow& row : viewer->Notes->Rows())
-        ids << row.Cells[cellId];
+        ids << row.Cell(cellId);
     return ids;
 }

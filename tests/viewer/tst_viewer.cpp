@@ -60,11 +60,11 @@ private slots:
         QCOMPARE(v->Notes->rowCount(), 4);
         QCOMPARE(RowIds(v), (QStringList{"{A}", "{B}", "{GONE}", "{BAD}"}));
         const TNoteRow& bare = v->Notes->Row(1);
-        QCOMPARE(bare.Cells[cellFore], QStringLiteral("clWhite"));
-        QCOMPARE(bare.Cells[cellBack], QStringLiteral("clGray"));
-        QCOMPARE(bare.Cells[cellFontName], QStringLiteral("Times New Roman"));
+        QCOMPARE(bare.Cell(cellFore), QStringLiteral("clWhite"));
+        QCOMPARE(bare.Cell(cellBack), QStringLiteral("clGray"));
+        QCOMPARE(bare.Cell(cellFontName), QStringLiteral("Times New Roman"));
         const TNoteRow& gone = v->Notes->Row(2);
-        QCOMPARE(gone.Caption, QString());
+        QCOMPARE(gone.Caption(), QString());
         QCOMPARE(v->Notes->data(v->Notes->index(2, 1), Qt::DisplayRole).toString(),
                  QStringLiteral("{GONE}"));
         QCOMPARE(v->Notes->headerData(6, Qt::Horizontal, Qt::DisplayRole).toString(),
@@ -99,8 +99,8 @@ private slots:
         TfrmViewer* v = viewer();
         QHeaderView* header = v->lvNotes->horizontalHeader();
         emit header->sectionClicked(0);
-        QCOMPARE(v->Notes->Row(0).Caption, QStringLiteral("cherry"));
-        QCOMPARE(v->Notes->Row(3).Caption, QString());
+        QCOMPARE(v->Notes->Row(0).Caption(), QStringLiteral("cherry"));
+        QCOMPARE(v->Notes->Row(3).Caption(), QString());
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
         emit header->sectionClicked(2); // Subject, ascending, ignoring case
         QCOMPARE(RowIds(v), (QStringList{"{GONE}", "{B}", "{A}", "{BAD}"}));
@@ -158,9 +158,12 @@ private slots:
     void countTags() {
         QFETCH(QStringList, tags);
         QFETCH(QStringList, expected);
-        std::vector<TNoteRow> rows(size_t(tags.size()));
-        for (qsizetype i = 0; i < tags.size(); ++i)
-            rows[size_t(i)].Cells[cellTags] = tags[i];
+        std::vector<TNoteRow> rows;
+        for (const QString& tag : tags) {
+            std::array<QString, NoteCellCount> cells;
+            cells[cellTags] = tag;
+            rows.emplace_back(QString(), cells);
+        }
         QStringList counted;
         for (const TTagCount& t : CountTags(rows))
             counted << t.Tag + QLatin1Char('=') + QString::number(t.Count);

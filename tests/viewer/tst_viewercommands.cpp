@@ -55,9 +55,12 @@ QByteArray sectionBytes(const QByteArray& file, const QByteArray& name) {
 // the tag pane's names and counts, and the status text.
 QStringList shownState(TfrmViewer* v) {
     QStringList state;
-    for (const TNoteRow& row : v->Notes->Rows())
-        state << row.Caption + QLatin1Char('|') +
-                     QStringList(row.Cells.begin(), row.Cells.end()).join(QLatin1Char('|'));
+    for (const TNoteRow& row : v->Notes->Rows()) {
+        QString shown = row.Caption();
+        for (int cell = 0; cell < NoteCellCount; ++cell)
+            shown += QLatin1Char('|') + row.Cell(TNoteCell(cell));
+        state << shown;
+    }
     state << QStringLiteral("sort %1 %2").arg(v->SortColumn()).arg(int(v->SortOrder()));
     for (int i = 0; i < v->lvTags->topLevelItemCount(); ++i)
         state << QStringLiteral("tag ") + v->lvTags->topLevelItem(i)->text(0) + QLatin1Char(' ') +
@@ -123,7 +126,7 @@ private slots:
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         const QStringList captured = shownState(v);
         QCOMPARE(v->Notes->rowCount(), 5);
-        QCOMPARE(v->Notes->Row(4).Caption, QStringLiteral("captured"));
+        QCOMPARE(v->Notes->Row(4).Caption(), QStringLiteral("captured"));
         v->LoadDocument();
         QCOMPARE(captured, shownState(v));
     }
@@ -152,7 +155,7 @@ private slots:
         v->actNoteEdit->trigger();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(title, QStringLiteral("alpha"));
-        QCOMPARE(v->Notes->Row(0).Caption, QStringLiteral("alpha 2"));
+        QCOMPARE(v->Notes->Row(0).Caption(), QStringLiteral("alpha 2"));
         QCOMPARE(RowIds(v), (QStringList{"{A}", "{B}", "{C}", "{D}"}));
         QCOMPARE(sectionBytes(ReadBytes(m_session.Doc), "{A}"),
                  QByteArray("[{A}]\r\nTitle=alpha 2\r\nNoteCount=2\r\nNoteLine0=first line\r\n"
@@ -179,7 +182,7 @@ private slots:
         emit v->lvNotes->doubleClicked(v->Notes->index(1, 0));
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(ReadBytes(m_session.Doc), before);
-        QCOMPARE(v->Notes->Row(1).Caption, QStringLiteral("beta"));
+        QCOMPARE(v->Notes->Row(1).Caption(), QStringLiteral("beta"));
     }
 
     // Only No stops a delete; the close box deletes. The sections, the note-form places and
