@@ -117,8 +117,44 @@ void TByteBlock::Trim(qsizetype keep) {
     }
 }
 
+qsizetype TByteBlock::Release(qsizetype from, qsizetype to) {
+    static const qsizetype page = qsizetype(::sysconf(_SC_PAGESIZE));
+    if (!m_mapped)
+        return 0;
+    const qsizetype first = (from + page - 1) / page * page;
+    const qsizetype last = std::min(to, m_capacity) / page * page;
+    if (last <= first)
+        return 0;
+    ::madvise(m_data + first, size_t(last - first), MADV_DONTNEED);
+    return last - first;
+}
+
 // ---------------------------------------------------------------------------------------
 // TIniStore
+
+qsizetype TIniStore::ReleaseDead(const std::vector<std::pair<quint64, qsizetype>>& live) {
+    qsizetype released = 0;
+    quint64 baseAt = 0;  // the end of the last live range in the base
+    quint64 arenaAt = 0; // the same in the arena
+    const auto gap = [&](quint64 address) {
+        if (address & ArenaBit) {
+            const quint64 offset = address & (ArenaBit - 1);
+            if (offset > arenaAt)
+                released += m_arena.Release(qsizetype(arenaAt), qsizetype(offset));
+        } else if (address > baseAt) {
+            released += m_base.Release(qsizetype(baseAt), qsizetype(address));
+        }
+    };
+    for (const auto& [address, size] : live) {
+        gap(address);
+        const quint64 end = (address & (ArenaBit - 1)) + quint64(size);
+        quint64& at = (address & ArenaBit) ? arenaAt : baseAt;
+        at = std::max(at, end);
+    }
+    gap(quint64(m_baseSize)); // the page of the line feed after the base stays
+    gap(ArenaBit | quint64(m_arenaSize));
+    return released;
+}
 
 void TIniStore::SetBase(TByteBlock block, qsizetype size) {
     m_base = std::move(block);

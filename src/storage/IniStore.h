@@ -10,6 +10,7 @@
 #include <cstring>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // Bytes in a block of their own. Large blocks are mapped pages, 2 MB aligned and advised for
 // transparent huge pages, so that a large document is mapped in 2 MB pages rather than
@@ -31,6 +32,9 @@ public:
     void Grow(qsizetype capacity);
     // Gives the pages past the first `keep` bytes back to the system.
     void Trim(qsizetype keep);
+    // Gives the whole pages within [from, to) back to the system; they read as zeros after.
+    // Returns how many bytes that was.
+    qsizetype Release(qsizetype from, qsizetype to);
 
 private:
     void Release() noexcept;
@@ -102,6 +106,9 @@ public:
     quint64 AppendLine(QByteArrayView key, QByteArrayView value);
     // Bytes held in memory, dead or alive.
     qsizetype Held() const { return m_baseSize + m_arenaSize; }
+    // Gives the whole pages between the live ranges (address, size), sorted, back to the
+    // system; returns how many bytes that was.
+    qsizetype ReleaseDead(const std::vector<std::pair<quint64, qsizetype>>& live);
     void Clear();
     void Swap(TIniStore& other) noexcept;
 

@@ -10,19 +10,27 @@ namespace {
 
 using IniRecord::Lower;
 
-// One pass over the text for both characters.
+// One pass over the text for both characters, without a branch a character.
 bool hasLineBreak(QStringView text) {
-    for (const QChar c : text)
-        if (c.unicode() <= u'\r' && (c == u'\r' || c == u'\n'))
-            return true;
-    return false;
+    const char16_t* p = text.utf16();
+    unsigned found = 0;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        found |= unsigned(p[i] == u'\r') | unsigned(p[i] == u'\n');
+    return found != 0;
 }
 
 } // namespace
 
 void RefuseLineBreaks(QStringView section, QStringView key, const QStringList& values) {
-    for (const QString& value : values)
-        RefuseLineBreaks(section, key, value);
+    RefuseLineBreaks(section, key, QStringView());
+    // The texts lie anywhere on the heap: each is asked of memory a few items ahead.
+    constexpr qsizetype ahead = 8;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i + ahead < values.size())
+            __builtin_prefetch(values[i + ahead].constData());
+        if (hasLineBreak(values[i]))
+            RefuseLineBreaks(section, key, values[i]);
+    }
 }
 
 void RefuseLineBreaks(QStringView section, QStringView key, QStringView value) {

@@ -82,7 +82,7 @@ struct TIniSection {
     quint32 NameSize = 0;
     quint32 First = 0; // its records: [First, First + Count) of the compact or wide ones
     quint32 Count = 0;
-    quint32 Capacity = 0; // wide records reserved for it
+    quint32 Capacity = 0; // wide: records reserved for it; compact and pristine: its bytes
 
     quint64 NameAddress() const { return Name & TIniStore::AddressMask; }
     bool Is(quint64 flag) const { return (Name & flag) != 0; }
@@ -114,6 +114,7 @@ public:
     qsizetype Add(quint64 nameAddress, qsizetype nameSize);
     void Erase(qsizetype raw);
     void Reserve(qsizetype sections);
+    void Trim() { m_items.Trim(); }
     void Clear();
     void Swap(TSectionList& other) noexcept;
     quint64 Generation() const { return m_generation; }
@@ -269,6 +270,12 @@ private:
         const char* p = LineData(s, i);
         return QByteArrayView(p, IniLineEnd(p) - p);
     }
+    // The bytes of a pristine section from its "[" to the end of the empty line after it.
+    qsizetype PristineSize(const TIniSection& s) const {
+        if (!s.Is(TIniSection::Wide) && s.Capacity > 0)
+            return s.Capacity;
+        return IniLineEnd(LineData(s, s.Count - 1)) + 4 - (m_store.At(s.NameAddress()) - 1);
+    }
     // The length of a line's name, -1 when it has no "=".
     qsizetype LineNameSize(const TIniSection& s, qsizetype i) const;
     // Calls f(data, nameSize) for every line in order (nameSize -1: no "=").
@@ -313,10 +320,13 @@ private:
     void WriteSaveFile(const QString& target, const QString& shown, qsizetype& written,
                        TContentHash& hash) const;
     void Parse(const char* data, qsizetype size, quint64 address);
-    void CloseSection(qsizetype section, const quint64* records, qsizetype n, bool pristine);
+    // pristineSize: the section's bytes when they are as written back, else 0.
+    void CloseSection(qsizetype section, const quint64* records, qsizetype n,
+                      qsizetype pristineSize);
     void StampFile(const QString& path, quint64 hash);
     void ReleaseContent();
     void CompactStorage(qsizetype liveBytes);
+    void ReleaseDeadBytes(qsizetype liveBytes);
     void SwapContent(TBigIniFile& other) noexcept;
 
     QString m_fileName;
@@ -330,6 +340,7 @@ private:
     TPagedArray<quint32> m_compact;
     TPagedArray<quint64> m_wide;
     qsizetype m_wideDead = 0; // wide records left behind by sections that moved
+    qsizetype m_released = 0; // bytes of dead lines whose pages went back to the system
 
     // The section the last key access found or created, and the text it was asked by: a
     // caller reading many keys of one section with one string finds it without a lookup.

@@ -86,6 +86,7 @@ void TBigIniFile::UpdateFile() {
     m_modified = false;
     StampFile(target, hash->Result());
     CompactStorage(written);
+    ReleaseDeadBytes(written);
 }
 
 void TBigIniFile::SaveCopy(const QString& path) const {
@@ -236,7 +237,7 @@ void TBigIniFile::WriteContent(int fd, qsizetype& written, TContentHash& hash) c
             return;
         if (s.Is(TIniSection::Pristine)) {
             const char* begin = m_store.At(s.NameAddress()) - 1;
-            const char* end = IniLineEnd(LineData(s, s.Count - 1)) + 4;
+            const char* end = begin + PristineSize(s);
             if (runSize > 0 && run + runSize == begin) {
                 runSize = end - run;
             } else {
@@ -263,7 +264,7 @@ void TBigIniFile::WriteContent(int fd, qsizetype& written, TContentHash& hash) c
 // outweigh the live ones, the content moves into one fresh block laid out as the file just
 // written, so that every section is pristine again.
 void TBigIniFile::CompactStorage(qsizetype liveBytes) {
-    if (m_store.Held() <= 2 * liveBytes + (qsizetype(1) << 20))
+    if (m_store.Held() - m_released <= 2 * liveBytes + (qsizetype(1) << 20))
         return;
     m_sections.Count(); // erased sections out
     qsizetype total = liveBytes;
@@ -279,13 +280,16 @@ void TBigIniFile::CompactStorage(qsizetype liveBytes) {
         out += n;
     };
     std::vector<quint64> names;
+    std::vector<qsizetype> sizes; // each section's bytes as written
     std::vector<quint64> records;
     names.reserve(size_t(m_sections.RawCount()));
     for (qsizetype raw = 0; raw < m_sections.RawCount(); ++raw) {
         const TIniSection& s = m_sections[raw];
         const char* name = m_store.At(s.NameAddress());
+        const char* header = out;
         if (s.Count == 0) {
             names.push_back(quint64(out - start));
+            sizes.push_back(0);
             put(name, s.NameSize);
             continue;
         }
@@ -301,6 +305,7 @@ void TBigIniFile::CompactStorage(qsizetype liveBytes) {
             put("\r\n", 2);
         }
         put("\r\n", 2);
+        sizes.push_back(out - header);
     }
     const qsizetype size = out - start;
     m_store.Clear();
@@ -308,12 +313,44 @@ void TBigIniFile::CompactStorage(qsizetype liveBytes) {
     m_compact.clear();
     m_wide.clear();
     m_wideDead = 0;
+    m_released = 0;
     qsizetype next = 0;
     for (qsizetype raw = 0; raw < m_sections.RawCount(); ++raw) {
         TIniSection& s = m_sections[raw];
         s.Name = names[size_t(raw)];
         const qsizetype n = s.Count;
-        CloseSection(raw, records.data() + next, n, true);
+        CloseSection(raw, records.data() + next, n, sizes[size_t(raw)]);
         next += n;
     }
+}
+
+// Lines replaced since the load (a list written in a new order replaces all of its lines)
+// leave their bytes behind until the content is compacted. When megabytes of them lie
+// between the live ones, their whole pages go back to the system: a pristine section is one
+// live run, any other section a run per line and its name.
+void TBigIniFile::ReleaseDeadBytes(qsizetype liveBytes) {
+    constexpr qsizetype worth = qsizetype(2) << 20;
+    if (m_store.Held() - m_released - liveBytes < worth)
+        return;
+    // Runs side by side (sections in file order, lines appended one after another) join.
+    std::vector<std::pair<quint64, qsizetype>> live;
+    const auto keep = [&](quint64 address, qsizetype size) {
+        if (!live.empty() && live.back().first + quint64(live.back().second) == address)
+            live.back().second += size;
+        else
+            live.emplace_back(address, size);
+    };
+    m_sections.ForEach([&](const TIniSection& s) {
+        if (s.Is(TIniSection::Pristine)) {
+            keep(s.NameAddress() - 1, PristineSize(s));
+            return;
+        }
+        keep(s.NameAddress(), qsizetype(s.NameSize));
+        for (qsizetype i = 0; i < qsizetype(s.Count); ++i) {
+            const char* line = LineData(s, i);
+            keep(LineAddress(s, i), IniLineEnd(line) - line + 1);
+        }
+    });
+    std::sort(live.begin(), live.end());
+    m_released = m_store.ReleaseDead(live);
 }

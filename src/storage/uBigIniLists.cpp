@@ -96,6 +96,8 @@ void TBigIniFile::WriteNumbered(qsizetype section, QByteArrayView prefix, qint64
     QVarLengthArray<char, 64> key;
     key.append(prefix.data(), prefix.size());
     for (qint64 j = 0; j < count; ++j) {
+        if (j + 8 < count)
+            __builtin_prefetch(items[j + 8].constData());
         char digits[24];
         const auto number = std::to_chars(digits, digits + sizeof digits, first + j);
         key.resize(prefix.size());

@@ -123,6 +123,9 @@ void TBigIniFile::LoadFromFile(const QString& path) {
         data.Trim(size + 1 + TIniStore::Spare);
         m_store.SetBase(std::move(data), size);
         Parse(m_store.At(0), size, 0);
+        // The arrays grew by doubling: what they did not fill goes back.
+        m_compact.Trim();
+        m_sections.Trim();
     } else {
         // A file merged into loaded content joins the arena.
         const quint64 address = m_store.Append(QByteArrayView(data.data(), size));
@@ -142,11 +145,14 @@ void TBigIniFile::Parse(const char* data, qsizetype size, quint64 address) {
     pending.reserve(64);
     bool anyLine = false;
     bool anySection = false;
+    qsizetype header = 0; // where the open section's header starts
     const auto close = [&](qsizetype at) {
-        if (current >= 0)
+        if (current >= 0) {
+            const bool exact =
+                pristine && expect + 2 == at && data[expect] == '\r' && data[expect + 1] == '\n';
             CloseSection(current, pending.data(), qsizetype(pending.size()),
-                         pristine && expect + 2 == at && data[expect] == '\r' &&
-                             data[expect + 1] == '\n');
+                         exact ? at - header : 0);
+        }
         pending.clear();
     };
     const auto line = [&](qsizetype start, qsizetype end, qsizetype equals) {
@@ -164,6 +170,7 @@ void TBigIniFile::Parse(const char* data, qsizetype size, quint64 address) {
             current = m_sections.Find(name) >= 0 ? -1 : m_sections.Add(address + start + 1, n - 2);
             pristine = crlf;
             expect = end + 2;
+            header = start;
             return;
         }
         anyLine = true;
@@ -219,7 +226,7 @@ void TBigIniFile::Parse(const char* data, qsizetype size, quint64 address) {
 // The lines of a section read from a file: compact records when they all lie within reach
 // of its name, wide ones otherwise.
 void TBigIniFile::CloseSection(qsizetype section, const quint64* pending, qsizetype n,
-                               bool pristine) {
+                               qsizetype pristineSize) {
     TIniSection& s = m_sections[section];
     const quint64 name = s.NameAddress();
     if (n > 0 && IniRecord::WideAddress(pending[n - 1]) - name < quint64(IniRecord::CompactReach)) {
@@ -228,6 +235,7 @@ void TBigIniFile::CloseSection(qsizetype section, const quint64* pending, qsizet
         for (qsizetype i = 0; i < n; ++i)
             out[i] = IniRecord::Compact(quint32(IniRecord::WideAddress(pending[i]) - name),
                                         IniRecord::WideNameBits(pending[i]));
+        s.Capacity = quint32(pristineSize); // a compact section is within 64 KB + a line
     } else {
         s.First = quint32(m_wide.size());
         s.Capacity = quint32(n);
@@ -236,5 +244,5 @@ void TBigIniFile::CloseSection(qsizetype section, const quint64* pending, qsizet
         s.Set(TIniSection::Wide, true);
     }
     s.Count = quint32(n);
-    s.Set(TIniSection::Pristine, pristine && n > 0);
+    s.Set(TIniSection::Pristine, pristineSize > 0 && n > 0);
 }
