@@ -223,6 +223,37 @@ private slots:
             QVERIFY(ini.HasSection(QStringLiteral("sec%1").arg(n).toUtf8()));
     }
 
+    // A list written anew leaves megabytes of dead lines; their pages go back to the system
+    // at the save, and every live line, before and after them, still reads and writes back.
+    void deadBytesGoBack() {
+        QStringList items;
+        for (int i = 0; i < 60000; ++i)
+            items << QStringLiteral("{item-%1-0123456789ABCDEF}").arg(i);
+        QByteArray file = section("Before", {"k=first"}) + "[List]\r\nCount=60000\r\n";
+        for (int i = 0; i < items.size(); ++i)
+            file += QByteArray::number(i + 1) + '=' + items[i].toUtf8() + "\r\n";
+        file += "\r\n" + section("After", {"k=last"});
+        writeBytes(path(), file);
+        TBigIniFile ini(path());
+        for (int round = 0; round < 3; ++round) {
+            std::reverse(items.begin(), items.end());
+            ini.WriteList(QStringLiteral("List"), items);
+            ini.UpdateFile();
+            QStringList read;
+            ini.ReadList(QStringLiteral("List"), read, QString());
+            QCOMPARE(read, items);
+            QCOMPARE(ini.ReadString(QStringLiteral("Before"), QStringLiteral("k"), {}),
+                     QStringLiteral("first"));
+            QCOMPARE(ini.ReadString(QStringLiteral("After"), QStringLiteral("k"), {}),
+                     QStringLiteral("last"));
+        }
+        QByteArray expected = section("Before", {"k=first"}) + "[List]\r\nCount=60000\r\n";
+        for (int i = 0; i < items.size(); ++i)
+            expected += QByteArray::number(i + 1) + '=' + items[i].toUtf8() + "\r\n";
+        expected += "\r\n" + section("After", {"k=last"});
+        QCOMPARE(readBytes(path()), expected);
+    }
+
     // A section that was emptied stays listed after the content moved into a fresh block.
     void compactionKeepsEmptySections() {
         writeBytes(path(), section("Keep", {"a=1"}) + section("Empty", {"gone=1"}));
