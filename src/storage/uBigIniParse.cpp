@@ -235,7 +235,8 @@ void TBigIniFile::CloseSection(qsizetype section, const quint64* pending, qsizet
         for (qsizetype i = 0; i < n; ++i)
             out[i] = IniRecord::Compact(quint32(IniRecord::WideAddress(pending[i]) - name),
                                         IniRecord::WideNameBits(pending[i]));
-        s.Capacity = quint32(pristineSize); // a compact section is within 64 KB + a line
+        // Kept when it fits (a compact section is 64 KB and its last line); else counted anew.
+        s.Capacity = pristineSize <= qsizetype(0xFFFFFFFF) ? quint32(pristineSize) : 0;
     } else {
         s.First = quint32(m_wide.size());
         s.Capacity = quint32(n);
