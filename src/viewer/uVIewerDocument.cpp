@@ -109,8 +109,11 @@ void TfrmViewer::NoteStored(const QString& id) {
     const bool added = listed + 1 == content.size() && content.last() == id;
     const bool changed = listed == content.size() && content.contains(id);
     bool inOrder = added || changed;
+    // The ids' bytes first; only bytes that differ are compared as text.
+    const std::vector<QByteArrayView> ids = doc.ReadListBytes(QStringLiteral("Content"));
     for (qsizetype i = 0; inOrder && i < listed; ++i)
-        inOrder = rows[size_t(i)].Cell(cellId) == content[i];
+        inOrder = rows[size_t(i)].CellBytes(cellId) == ids[size_t(i)] ||
+                  rows[size_t(i)].Cell(cellId) == content[i];
     if (!inOrder) {
         LoadDocument();
         return;
