@@ -197,15 +197,6 @@ void TSectionList::Rebuild() {
             Insert(quint32(IniNameHash(Name(m_items[raw]), 0)), raw);
 }
 
-void TSectionList::Reserve(qsizetype sections) {
-    m_items.Reserve(sections);
-    qsizetype tableSize = 16;
-    while (tableSize * 4 < sections * 5)
-        tableSize *= 2;
-    if (tableSize > qsizetype(m_slots.size()))
-        Rehash(tableSize);
-}
-
 qsizetype TSectionList::Add(quint64 nameAddress, qsizetype nameSize) {
     const qsizetype raw = m_items.size();
     TIniSection section;
@@ -364,27 +355,28 @@ qsizetype TBigIniFile::LineNameSize(const TIniSection& s, qsizetype i) const {
     return static_cast<const char*>(std::memchr(p, '=', size_t(IniLineEnd(p) - p))) - p;
 }
 
+// Whether line i, whose name bits equal the key's, is the key's line. Equal length codes are
+// equal lengths, except the code of long names: then the exact length is found first.
+bool TBigIniFile::NameIs(const TIniSection& s, qsizetype i, const char* data,
+                         QByteArrayView key) const {
+    const qsizetype k = key.size();
+    const bool longCode =
+        k >= qsizetype(s.Is(TIniSection::Wide) ? IniRecord::WideLong : IniRecord::CompactLong);
+    return (!longCode || LineNameSize(s, i) == k) && IniNameEquals(QByteArrayView(data, k), key);
+}
+
 qsizetype TBigIniFile::FindLine(const TIniSection& s, const TKey& key) const {
-    const qsizetype k = key.Bytes.size();
-    // Equal length codes are equal lengths, except for the code of long names.
-    const bool longKey = s.Is(TIniSection::Wide)
-                             ? (key.WideBits & 0xFFF) == IniRecord::WideLong
-                             : (key.CompactBits & 0xFF) == IniRecord::CompactLong;
-    const auto same = [&](qsizetype i, const char* data) {
-        return (!longKey || LineNameSize(s, i) == k) &&
-               IniNameEquals(QByteArrayView(data, k), key.Bytes);
-    };
     if (s.Is(TIniSection::Wide)) {
         const quint64* r = m_wide.data() + s.First;
         for (qsizetype i = 0; i < qsizetype(s.Count); ++i)
             if (IniRecord::WideNameBits(r[i]) == key.WideBits &&
-                same(i, m_store.At(IniRecord::WideAddress(r[i]))))
+                NameIs(s, i, m_store.At(IniRecord::WideAddress(r[i])), key.Bytes))
                 return i;
     } else {
         const quint32* r = m_compact.data() + s.First;
         const char* base = m_store.At(s.NameAddress());
         for (qsizetype i = 0; i < qsizetype(s.Count); ++i)
-            if ((r[i] >> 16) == key.CompactBits && same(i, base + (r[i] & 0xFFFF)))
+            if ((r[i] >> 16) == key.CompactBits && NameIs(s, i, base + (r[i] & 0xFFFF), key.Bytes))
                 return i;
     }
     return -1;
@@ -573,16 +565,12 @@ void TBigIniFile::ReadBytes(QByteArrayView section, const QByteArrayView* keys, 
             wide ? IniRecord::WideNameBits(m_wide[s.First + i]) : m_compact[s.First + i] >> 16;
         for (quint32 m = byPrint[wide ? (name >> 12) & 0xFF : name >> 8] & open; m; m &= m - 1) {
             const int k = qCountTrailingZeroBits(m);
-            const qsizetype n = keys[k].size();
             if (bits[size_t(k)] != name)
                 continue;
             const char* data = LineData(s, i);
-            const bool longName = (wide ? (name & 0xFFF) == IniRecord::WideLong
-                                        : (name & 0xFF) == IniRecord::CompactLong);
-            if ((longName && LineNameSize(s, i) != n) ||
-                !IniNameEquals(QByteArrayView(data, n), keys[k]))
+            if (!NameIs(s, i, data, keys[k]))
                 continue;
-            values[k] = IniValueAfter(data, n);
+            values[k] = IniValueAfter(data, keys[k].size());
             found[k] = true;
             open &= ~(1u << k);
         }

@@ -113,7 +113,6 @@ public:
     }
     qsizetype Add(quint64 nameAddress, qsizetype nameSize);
     void Erase(qsizetype raw);
-    void Reserve(qsizetype sections);
     void Trim() { m_items.Trim(); }
     void Clear();
     void Swap(TSectionList& other) noexcept;
@@ -283,6 +282,7 @@ private:
         for (qsizetype i = 0; i < qsizetype(s.Count); ++i)
             f(LineData(s, i), LineNameSize(s, i));
     }
+    bool NameIs(const TIniSection& s, qsizetype i, const char* data, QByteArrayView key) const;
     qsizetype FindLine(const TIniSection& s, const TKey& key) const;
     // Makes the section's records wide and writable (it is written line by line from now).
     void Widen(TIniSection& s);

@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -102,18 +103,27 @@ void TfrmViewer::LoadDocument() {
 
 void TfrmViewer::NoteStored(const QString& id) {
     TBigIniFile& doc = m_host->Document();
-    QStringList content;
-    doc.ReadList(QStringLiteral("Content"), content, QString());
+    // The list's ids as stored: compared by their bytes, and as text only where the bytes are
+    // not UTF-8 (they read with replacement characters) or the id is not valid text.
+    const std::vector<QByteArrayView> ids = doc.ReadListBytes(QStringLiteral("Content"));
+    const QByteArray idBytes = id.toUtf8();
+    const bool plainId = QStringView(id).isValidUtf16();
+    const auto isId = [&](QByteArrayView stored) {
+        if (plainId && (stored == idBytes || stored.isValidUtf8()))
+            return stored == idBytes;
+        return IniText(stored) == id;
+    };
     const std::vector<TNoteRow>& rows = Notes->Rows();
     const qsizetype listed = qsizetype(rows.size());
-    const bool added = listed + 1 == content.size() && content.last() == id;
-    const bool changed = listed == content.size() && content.contains(id);
+    const qsizetype count = qsizetype(ids.size());
+    const bool added = listed + 1 == count && isId(ids.back());
+    const auto at = std::find_if(ids.begin(), ids.end(), isId);
+    const bool changed = listed == count && at != ids.end();
     bool inOrder = added || changed;
-    // The ids' bytes first; only bytes that differ are compared as text.
-    const std::vector<QByteArrayView> ids = doc.ReadListBytes(QStringLiteral("Content"));
-    for (qsizetype i = 0; inOrder && i < listed; ++i)
-        inOrder = rows[size_t(i)].CellBytes(cellId) == ids[size_t(i)] ||
-                  rows[size_t(i)].Cell(cellId) == content[i];
+    for (qsizetype i = 0; inOrder && i < listed; ++i) {
+        const QByteArrayView shown = rows[size_t(i)].CellBytes(cellId);
+        inOrder = shown == ids[size_t(i)] || IniText(shown) == IniText(ids[size_t(i)]);
+    }
     if (!inOrder) {
         LoadDocument();
         return;
@@ -121,7 +131,7 @@ void TfrmViewer::NoteStored(const QString& id) {
     if (added)
         Notes->AppendRow(ReadNoteRow(doc, id));
     else
-        Notes->UpdateRow(int(content.indexOf(id)), ReadNoteRow(doc, id));
+        Notes->UpdateRow(int(at - ids.begin()), ReadNoteRow(doc, id));
     m_sortColumn = 0;
     m_sortOrder = Qt::AscendingOrder;
     lvNotes->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
