@@ -47,14 +47,17 @@ void onSignal(int) {
 }
 } // namespace
 
-void JotwellApplication::QuitOnTerminationSignals() {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+void JotwellApplication::QuitOnTerminationSignals(std::function<void()> ending) {
+    // Close-on-exec: the programs Jotwell starts (the desktop's opener) must not hold it.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [notifier] {
+    connect(notifier, &QSocketNotifier::activated, this, [notifier, ending] {
         char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(g_signalPipe[1], &byte, 1);
         notifier->setEnabled(false);
+        if (ending)
+            ending();
         // exit, not quit: quit asks the windows first, and the viewer's close only hides it.
         QCoreApplication::exit(0);
     });

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <functional>
+
 // The application object. An exception that escapes an event handler is reported with the
 // standard error message box and the program carries on.
 class JotwellApplication : public QApplication {
@@ -14,6 +16,6 @@ public:
     static void ShowException(const QString& message);
 
     // SIGTERM, SIGINT and SIGHUP (logout, kill) end the program the orderly way, so the
-    // document and the settings are written.
-    void QuitOnTerminationSignals();
+    // document and the settings are written: ending runs, then the event loops are left.
+    void QuitOnTerminationSignals(std::function<void()> ending);
 };

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     }
 
     TfrmMain frmMain(std::move(instance));
-    app.QuitOnTerminationSignals();
+    app.QuitOnTerminationSignals([&frmMain] { frmMain.EndSession(); });
     try {
         frmMain.FormCreate(arguments);
     } catch (const EJotwellError& e) {

@@ -1,6 +1,7 @@
 #include "dialogs/Download.h"
 
 #include "dialogs/uWarning.h"
+#include "document/CommandGuard.h"
 #include "storage/Errors.h"
 
 #include <QEventLoop>
@@ -35,6 +36,16 @@ void SetDownloadLimitsForTesting(const TDownloadLimits& replacement) {
 TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, QWidget* owner,
                                   TDownloadFailures failures) {
     TDownloadResult result;
+    // Only web addresses, by the parsed scheme: the network access would read file: and
+    // data: addresses (and more) just as well, and a clip must never bring in a local file.
+    const QUrl address(url.trimmed(), QUrl::TolerantMode);
+    const QString scheme = address.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        if (failures == TDownloadFailures::Warn)
+            ShowWarning(QStringLiteral("Download Error!"),
+                        QStringLiteral("Can only download from HTTP(s)!"));
+        return result;
+    }
     // Emptied in place rather than deleted and made again: a file made for this (a temporary
     // file) keeps its owner and its rights.
     QFile file(fileName);
@@ -43,7 +54,7 @@ TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, Q
             QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
 
     QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(url.trimmed(), QUrl::TolerantMode));
+    QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = manager.get(request);
@@ -108,8 +119,13 @@ TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, Q
                      });
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
+    if (!reply->isFinished()) {
+        const TCommandScope waiting; // the command waits, before any dialog shows that
         loop.exec();
+    }
+    // The transfer has ended: nothing the reply still says may reach the file, which is
+    // closed below (a warning's own event loop would otherwise deliver it).
+    QObject::disconnect(reply, nullptr, nullptr, nullptr);
     stall.stop();
     QObject::disconnect(&progress, &QProgressDialog::canceled, nullptr, nullptr);
     progress.close(); // closing says "canceled" too

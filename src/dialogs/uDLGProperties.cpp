@@ -2,6 +2,7 @@
 
 #include "dialogs/ModalResults.h"
 #include "dialogs/uDLGTags.h"
+#include "dialogs/uErrors.h"
 #include "dialogs/uWarning.h"
 #include "document/Categories.h"
 #include "platform/ColorButton.h"
@@ -219,7 +220,7 @@ QStringList TfrmDLGProperties::NotesLines() const {
 }
 
 void TfrmDLGProperties::done(int result) {
-    FormClose();
+    WriteReportingFailure([this] { FormClose(); });
     QDialog::done(result);
 }
 

@@ -3,6 +3,7 @@
 #include "dialogs/ModalResults.h"
 #include "dialogs/uAsk.h"
 #include "dialogs/uDLGInputTXT.h"
+#include "dialogs/uErrors.h"
 #include "document/AppFolders.h"
 #include "platform/Look.h"
 #include "storage/uBigIni.h"
@@ -159,8 +160,10 @@ void TfrmDLGTagEditor::done(int result) {
     QStringList tags;
     for (int i = 0; i < lbTags->count(); ++i)
         tags << lbTags->item(i)->text();
-    TBigIniFile settings(m_configFile);
-    settings.WriteList(QStringLiteral("Tags"), tags);
-    settings.UpdateFile();
+    WriteReportingFailure([&] {
+        TBigIniFile settings(m_configFile);
+        settings.WriteList(QStringLiteral("Tags"), tags);
+        settings.UpdateFile();
+    });
     QDialog::done(result);
 }

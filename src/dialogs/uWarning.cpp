@@ -1,5 +1,6 @@
 #include "dialogs/uWarning.h"
 
+#include "dialogs/uErrors.h"
 #include "platform/DesktopOpen.h"
 #include "platform/Look.h"
 #include "platform/WindowFront.h"
@@ -16,6 +17,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace {
 
@@ -135,6 +138,10 @@ void TfrmDLGWarning::tmrBringToFrontTimer() {
 }
 
 void ShowWarning(const QString& title, const QString& message) {
+    if (MessagesToStandardError()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(message));
+        return;
+    }
     TfrmDLGWarning form;
     form.setFixedHeight(170);
     form.setWindowTitle(title);

@@ -19,6 +19,7 @@ bool FillEditorForEdit(TfrmDLGEditor& editor, IJotwellHost& host, const QString&
     note.Modified = now; // an edit is stamped with the moment the editor opened
     const bool formOpen = host.IsNoteFormOpen(id);
     editor.SetNoteFormOpen(formOpen);
+    editor.SetEditedNoteId(id);
     editor.PresetNote(note);
     if (bodyFont == TBodyFont::ListedAt11)
         editor.SetBodyFont(note.FontName);

@@ -1,6 +1,7 @@
 #include "editing/uDLGEditor.h"
 
 #include "dialogs/ModalResults.h"
+#include "dialogs/uErrors.h"
 #include "document/AppFolders.h"
 #include "document/Categories.h"
 #include "document/RegionalFormats.h"
@@ -508,8 +509,10 @@ void TfrmDLGEditor::done(int result) {
         items << cboCategory->itemText(i);
     const QStringList categories =
         CategoriesToStore(items, cboCategory->currentText(), cboSubCategory->currentText());
-    TBigIniFile settings(m_configFile);
-    settings.WriteList(QStringLiteral("Categories"), categories);
-    settings.UpdateFile();
+    WriteReportingFailure([&] {
+        TBigIniFile settings(m_configFile);
+        settings.WriteList(QStringLiteral("Categories"), categories);
+        settings.UpdateFile();
+    });
     QDialog::done(result);
 }

@@ -50,8 +50,12 @@ public:
     // Reads the controls back into a record: the body's own lines (not the wrapped ones on
     // screen), colours as stored values, meta rows in list order. The NoteId is the caller's.
     NoteRecord ReadNote();
-    // "Show Note Form" ticked and disabled when the note's form is open already.
+    // An edit: "Show Note Form" ticked when the note's form is open already, and disabled
+    // either way.
     void SetNoteFormOpen(bool open);
+    // The note an edit is for; empty for a new note.
+    void SetEditedNoteId(const QString& id) { m_editedId = id; }
+    QString EditedNoteId() const { return m_editedId; }
     bool ShowNoteFormRequested() const;
     // The body's font: the name when it is installed, else "Courier New"; 11 points.
     void SetBodyFont(const QString& name);
@@ -147,6 +151,7 @@ private:
     void SetMetaRow(QTreeWidgetItem* row, const QString& name, const QString& contents);
 
     QString m_configFile;
+    QString m_editedId;
     TLongFields m_long;
     // The body as preset, kept exactly (a line separator U+2028 stays inside its line)
     // until anything changes the memo.

@@ -131,7 +131,7 @@ NoteRecord TfrmDLGEditor::ReadNote() {
 
 void TfrmDLGEditor::SetNoteFormOpen(bool open) {
     chkShowNoteForm->setChecked(open);
-    chkShowNoteForm->setEnabled(!open);
+    chkShowNoteForm->setEnabled(false);
 }
 
 bool TfrmDLGEditor::ShowNoteFormRequested() const {

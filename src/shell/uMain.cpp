@@ -6,6 +6,7 @@
 #include "dialogs/uWarning.h"
 #include "document/AppFolders.h"
 #include "document/Autostart.h"
+#include "document/CommandGuard.h"
 #include "document/CopyQueue.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/SingleInstance.h"
@@ -25,6 +26,7 @@ TfrmMain::TfrmMain(std::unique_ptr<TUniqueInstance> unique)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Jotwell"));
     setAttribute(Qt::WA_DontShowOnScreen);
+    m_guard = new TCommandGuard([] { return QApplication::activeModalWidget() != nullptr; }, this);
     m_hotKeys = new TGlobalHotKeys(this);
     connect(m_hotKeys, &TGlobalHotKeys::HotKey, this, &TfrmMain::HotKeyMessage);
     if (m_unique)
@@ -69,7 +71,6 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     AppOptions = settings.Options;
     LastDir = settings.LastDir;
     // 4. No document until the start document is open.
-    DocumentFile.clear();
     NoteDocument = std::make_unique<TBigIniFile>(QString());
     // 5. - 8.
     hide();
@@ -162,7 +163,9 @@ void TfrmMain::FormClose() {
             ShowErrorMessage(e.Message());
         }
         NoteDocument->DiscardChanges(); // reported above; the destructor must not try again
-        NoteDocument.reset();
+        // A document of no file takes its place: a command still waiting in a dialog when
+        // the session ended finds something to read, and nothing it writes reaches a file.
+        NoteDocument = std::make_unique<TBigIniFile>(QString());
     }
     // The copies asked for last land before the program ends.
     m_copies->WaitForDone();
@@ -181,6 +184,7 @@ void TfrmMain::FormClose() {
 }
 
 void TfrmMain::actApplicationExitExecute() {
+    m_guard->Clear(); // nothing that waited runs on a closed document
     FormClose();
     // Not quit(): that asks every window first, and the viewer refuses to close (it hides).
     // Only a running event loop can be left; exit() outside one would end the next loop.
@@ -189,19 +193,27 @@ void TfrmMain::actApplicationExitExecute() {
 }
 
 void TfrmMain::HotKeyMessage(int id) {
+    if (m_closed)
+        return;
     if (id == HotKeyAddNote)
-        actNoteAddExecute();
+        RunCapture(false);
     else if (id == HotKeyAddFromClipboard)
-        actNoteAddFromClipboardExecute();
+        RunCapture(true);
 }
 
-// A later start handed its arguments over: commands run, documents open in order.
+// A later start handed its arguments over: commands run, documents open in order, once the
+// command in progress (if any) has ended.
 void TfrmMain::sysUniqueOtherInstance(const QStringList& arguments) {
+    if (!m_closed)
+        m_guard->RunOrQueue([this, arguments] { HandOver(arguments); });
+}
+
+void TfrmMain::HandOver(const QStringList& arguments) {
     for (const QString& argument : arguments) {
         if (argument == QLatin1String("--add-note"))
-            actNoteAddExecute();
+            CaptureNow(false);
         else if (argument == QLatin1String("--add-from-clipboard"))
-            actNoteAddFromClipboardExecute();
+            CaptureNow(true);
         else if (!argument.startsWith(QLatin1String("--")))
             OpenDocumentFile(ArgumentToPath(argument));
     }

@@ -20,6 +20,7 @@ class QAction;
 class QMenu;
 class QTimer;
 class TGlobalHotKeys;
+class TCommandGuard;
 class TCopyQueue;
 class TfrmNote;
 class TfrmViewer;
@@ -36,6 +37,11 @@ public:
     void FormCreate(const QStringList& arguments);
     // Shutdown: the document's pending changes, the settings, the hot keys. Runs once.
     void FormClose();
+    // The session ends (SIGTERM, SIGHUP: logout): a note in an open editor is stored, every
+    // dialog closes, nothing is asked (a change on disk is kept as a copy, with a notice),
+    // and the program ends the orderly way (uMainSession.cpp).
+    void EndSession();
+    bool SessionEnding() const { return m_ending; }
 
     // Document lifecycle.
     bool OpenDocumentFile(const QString& path);
@@ -62,6 +68,7 @@ public:
     void FillSendToPage(QMenu* page, int first);
     int SendToPageSize() const;
     void HotKeyMessage(int id);
+    // A later start's arguments: run once no command is in progress.
     void sysUniqueOtherInstance(const QStringList& arguments);
 
     // What the windows use (IJotwellHost).
@@ -119,6 +126,8 @@ public:
     void SetDocumentOptions(const rOptions& options) { DocOptions = options; }
     void SetApplicationOptions(const rOptions& options) { AppOptions = options; }
     TfrmViewer* Viewer() const { return frmViewer; }
+    // One command at a time: what arrives while a command waits for the user runs after it.
+    TCommandGuard* CommandGuard() const { return m_guard; }
 
     QSystemTrayIcon* sysTray;
     QMenu* popMain;
@@ -166,7 +175,12 @@ private:
     void SetTrayHint();
     void ReplaceDocument(const QString& path);
     void ReleaseDocumentChanges();
+    // A capture through the command guard; one of a kind waits at a time.
     void RunCapture(bool fromClipboard);
+    void CaptureNow(bool fromClipboard);
+    void HandOver(const QStringList& arguments);
+    // The tray's commands run through the command guard.
+    void ConnectGuarded(QAction* action, const QString& key, void (TfrmMain::*command)());
     // stored: the note is in the document (also when its save failed); formOf: the id whose
     // note form the editor asked for.
     // storedId: the id of the note stored (also when the save failed: it is in memory).
@@ -184,15 +198,16 @@ private:
     // reload only forgets this version.
     bool CheckDocumentOnDisk(bool leaving = false);
     bool RecreateDocument();
+    void StoreOpenEditors();
     bool KeepVersionAsCopy();
     bool ReloadDocument();
 
     std::unique_ptr<TUniqueInstance> m_unique;
     TGlobalHotKeys* m_hotKeys;
     bool m_closed = false;
+    bool m_ending = false;
     bool m_foreign = false;
-    bool m_capturing = false;
-    QList<bool> m_pendingCaptures;
+    TCommandGuard* m_guard;
     int m_trayTries = 0;
     TNotice m_lastNotice;
     QStringList m_failedCopies; // reported once, until a copy there succeeds again

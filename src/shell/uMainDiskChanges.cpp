@@ -29,7 +29,16 @@ bool TfrmMain::CheckDocumentOnDisk(bool leaving) {
     case TDiskChange::Changed:
         break;
     }
-    switch (AskDiskChange(QFileInfo(DocumentFile).fileName())) {
+    // Nobody is there to answer while the session ends: this version is kept as a copy.
+    TfrmDLGDiskChange::TAnswer answer = TfrmDLGDiskChange::KeepBoth;
+    const TBigIniFile* asked = NoteDocument.get();
+    if (!m_ending)
+        answer = AskDiskChange(QFileInfo(DocumentFile).fileName());
+    if (NoteDocument.get() != asked) // the session ended while the question was open
+        return false;
+    if (m_ending)
+        answer = TfrmDLGDiskChange::KeepBoth;
+    switch (answer) {
     case TfrmDLGDiskChange::Overwrite:
         NoteDocument->AcceptDiskChange();
         return true;
@@ -80,6 +89,8 @@ bool TfrmMain::RecreateDocument() {
 
 // This version of the document, as in memory, goes to a file of its own beside it.
 bool TfrmMain::KeepVersionAsCopy() {
+    if (!NoteDocument || DocumentFile.isEmpty())
+        return false;
     const QString path = KeptCopyName(DocumentFile, CurrentDateTime());
     try {
         NoteDocument->SaveCopy(path);
@@ -87,9 +98,12 @@ bool TfrmMain::KeepVersionAsCopy() {
         ShowErrorMessage(e.Message() + QStringLiteral("\n\nThe document was left as it is."));
         return false;
     }
-    ShowWarning(QStringLiteral("Jotwell"),
-                QStringLiteral("This version of %1 was saved as a copy:\n\n%2")
-                    .arg(QFileInfo(DocumentFile).fileName(), QDir::toNativeSeparators(path)));
+    const QString text =
+        QStringLiteral("This version of %1 was saved as a copy:\n\n%2")
+            .arg(QFileInfo(DocumentFile).fileName(), QDir::toNativeSeparators(path));
+    if (m_ending)
+        Notify(text); // the warning below goes to standard error then
+    ShowWarning(QStringLiteral("Jotwell"), text);
     return true;
 }
 

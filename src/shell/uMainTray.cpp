@@ -6,6 +6,7 @@
 #include "dialogs/uErrors.h"
 #include "dialogs/uWarning.h"
 #include "document/Capture.h"
+#include "document/CommandGuard.h"
 #include "document/RegionalFormats.h"
 #include "editing/WebClip.h"
 #include "editing/uDLGEditor.h"
@@ -111,13 +112,18 @@ void TfrmMain::BuildTray() {
     actApplicationExit = menuAction(popMain, "actApplicationExit", QStringLiteral("&Exit"),
                                     "application-exit", "\u2715");
     actApplicationExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
-    connect(actHelpContents, &QAction::triggered, this, &TfrmMain::actHelpContentsExecute);
-    connect(actHelpAbout, &QAction::triggered, this, &TfrmMain::actHelpAboutExecute);
-    connect(actApplicationSettings, &QAction::triggered, this,
-            &TfrmMain::actApplicationSettingsExecute);
+    // Each command waits for the one in progress: the tray menu works during a dialog.
+    ConnectGuarded(actHelpContents, QStringLiteral("help"), &TfrmMain::actHelpContentsExecute);
+    ConnectGuarded(actHelpAbout, QStringLiteral("about"), &TfrmMain::actHelpAboutExecute);
+    ConnectGuarded(actApplicationSettings, QStringLiteral("settings"),
+                   &TfrmMain::actApplicationSettingsExecute);
     connect(actFileProperties, &QAction::triggered, this, [this] {
-        if (frmViewer)
-            frmViewer->actFilePropertiesExecute();
+        m_guard->RunOrQueue(
+            [this] {
+                if (frmViewer)
+                    frmViewer->actFilePropertiesExecute();
+            },
+            QStringLiteral("properties"));
     });
     // In the action list, not on the menu.
     actNoteEdit = new QAction(QStringLiteral("&Edit"), this);
@@ -125,13 +131,14 @@ void TfrmMain::BuildTray() {
     actNoteDelete = new QAction(QStringLiteral("&Delete"), this);
     actNoteDelete->setObjectName(QStringLiteral("actNoteDelete"));
 
-    connect(actFileNew, &QAction::triggered, this, &TfrmMain::actFileNewExecute);
-    connect(actFileOpen, &QAction::triggered, this, &TfrmMain::actFileOpenExecute);
+    ConnectGuarded(actFileNew, QStringLiteral("new"), &TfrmMain::actFileNewExecute);
+    ConnectGuarded(actFileOpen, QStringLiteral("open"), &TfrmMain::actFileOpenExecute);
     connect(actNoteAdd, &QAction::triggered, this, &TfrmMain::actNoteAddExecute);
     connect(actNoteAddFromClipboard, &QAction::triggered, this,
             &TfrmMain::actNoteAddFromClipboardExecute);
-    connect(actViewEditor, &QAction::triggered, this, &TfrmMain::actViewEditorExecute);
-    connect(actApplicationExit, &QAction::triggered, this, &TfrmMain::actApplicationExitExecute);
+    ConnectGuarded(actViewEditor, QStringLiteral("viewer"), &TfrmMain::actViewEditorExecute);
+    ConnectGuarded(actApplicationExit, QStringLiteral("exit"),
+                   &TfrmMain::actApplicationExitExecute);
     connect(popMain, &QMenu::aboutToShow, this, &TfrmMain::popMainPopup);
 
     sysTray = new QSystemTrayIcon(this);
@@ -148,7 +155,16 @@ void TfrmMain::BuildTray() {
     tmrBackup = new QTimer(this);
     tmrBackup->setObjectName(QStringLiteral("tmrBackup"));
     tmrBackup->setInterval(400);
-    connect(tmrBackup, &QTimer::timeout, this, &TfrmMain::tmrBackupTimer);
+    // The check writes the document: never under a command that waits for the user.
+    connect(tmrBackup, &QTimer::timeout, this, [this] {
+        m_guard->RunOrQueue([this] { tmrBackupTimer(); }, QStringLiteral("backup"));
+    });
+}
+
+void TfrmMain::ConnectGuarded(QAction* action, const QString& key, void (TfrmMain::*command)()) {
+    connect(action, &QAction::triggered, this, [this, key, command] {
+        m_guard->RunOrQueue([this, command] { (this->*command)(); }, key);
+    });
 }
 
 // The notification area may not be there yet at login: keep trying for a few minutes.
@@ -194,7 +210,7 @@ void TfrmMain::sysTrayActivated(QSystemTrayIcon::ActivationReason reason) {
         if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier)
             actNoteAddExecute();
         else
-            actViewEditorExecute();
+            m_guard->RunOrQueue([this] { actViewEditorExecute(); }, QStringLiteral("viewer"));
     } else if (reason == QSystemTrayIcon::MiddleClick) {
         actNoteAddExecute();
     }
@@ -203,9 +219,12 @@ void TfrmMain::sysTrayActivated(QSystemTrayIcon::ActivationReason reason) {
 void TfrmMain::actViewEditorExecute() {
     if (!frmViewer)
         return;
-    // Loaded first, so that it shows at its place (fitted to the screen) at once; back from
+    // An open viewer only comes to the front: reading the document again would throw away
+    // a move not saved yet, and put the window back at its stored place. A hidden one is
+    // loaded first, so that it shows at its place (fitted to the screen) at once; back from
     // the task bar, a maximised viewer stays maximised.
-    frmViewer->LoadDocument();
+    if (!frmViewer->isVisible())
+        frmViewer->LoadDocument();
     frmViewer->setWindowState(frmViewer->windowState() & ~Qt::WindowMinimized);
     frmViewer->show();
     frmViewer->raise();
@@ -302,15 +321,19 @@ void TfrmMain::actNoteAddFromClipboardExecute() {
     RunCapture(true);
 }
 
-// One capture at a time: a hot key pressed while the editor is open runs after it. Nothing
-// escapes: a note that cannot be saved is reported and kept in memory, and capture goes on
-// working.
+// One command at a time: a hot key pressed while the editor (or any dialog) is open runs
+// after it, once: a held key's repeats are dropped while its capture waits.
 void TfrmMain::RunCapture(bool fromClipboard) {
-    if (m_capturing) {
-        m_pendingCaptures << fromClipboard;
+    if (m_closed)
         return;
-    }
-    m_capturing = true;
+    m_guard->RunOrQueue([this, fromClipboard] { CaptureNow(fromClipboard); },
+                        fromClipboard ? QStringLiteral("capture from clipboard")
+                                      : QStringLiteral("capture"));
+}
+
+// Nothing escapes: a note that cannot be saved is reported and kept in memory, and capture
+// goes on working.
+void TfrmMain::CaptureNow(bool fromClipboard) {
     QString stored; // also when the save failed: the note is in the document in memory
     QString formOf;
     try {
@@ -329,11 +352,6 @@ void TfrmMain::RunCapture(bool fromClipboard) {
     }
     if (!formOf.isEmpty())
         OpenNoteForm(formOf);
-    m_capturing = false;
-    if (!m_pendingCaptures.isEmpty()) {
-        const bool next = m_pendingCaptures.takeFirst();
-        QTimer::singleShot(0, this, [this, next] { RunCapture(next); });
-    }
 }
 
 void TfrmMain::Capture(bool fromClipboard, QString& stored, QString& formOf) {

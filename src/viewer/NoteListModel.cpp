@@ -95,6 +95,8 @@ void TNoteListModel::SetRows(std::vector<TNoteRow> rows) {
 }
 
 void TNoteListModel::UpdateRow(int index, TNoteRow row) {
+    if (index < 0 || size_t(index) >= m_rows.size())
+        return;
     m_rows[size_t(index)] = std::move(row);
     emit dataChanged(this->index(index, 0), this->index(index, ColumnCount - 1));
 }

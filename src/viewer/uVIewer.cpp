@@ -3,6 +3,7 @@
 #include "viewer/uVIewer.h"
 
 #include "dialogs/uDLGTagEditor.h"
+#include "document/CommandGuard.h"
 #include "document/JotwellHost.h"
 #include "platform/Look.h"
 #include "platform/RibbonBar.h"
@@ -181,7 +182,11 @@ TfrmViewer::TfrmViewer(IJotwellHost* host, QWidget* owner)
     tmrAutoSave = new QTimer(this);
     tmrAutoSave->setObjectName(QStringLiteral("tmrAutoSave"));
     tmrAutoSave->setInterval(300000);
-    connect(tmrAutoSave, &QTimer::timeout, this, [this] { SaveDocument(TSaveKind::Automatic); });
+    // Never under a command that waits for the user: the save runs once it has ended.
+    connect(tmrAutoSave, &QTimer::timeout, this, [this] {
+        RunWhenNoCommand(QStringLiteral("auto-save"),
+                         [this] { SaveDocument(TSaveKind::Automatic); });
+    });
     tmrAutoSave->start();
 }
 

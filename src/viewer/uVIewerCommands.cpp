@@ -68,13 +68,18 @@ QString TfrmViewer::SelectedId() const {
 }
 
 void TfrmViewer::actNoteEditExecute() {
-    const QList<int> rows = SelectedRows();
-    if (rows.isEmpty())
+    // The note goes by id: while the editor is open the document may be read again (another
+    // program changed it), and its rows may stand elsewhere then, or not at all.
+    const QString id = SelectedId();
+    if (id.isEmpty())
         return;
-    const int row = rows.first();
-    const QString id = Notes->Row(row).Cell(cellId);
-    if (const std::optional<NoteRecord> note = EditNote(this, *m_host, id))
-        Notes->UpdateRow(row, rowOf(*note)); // in place: the list keeps its order
+    if (const std::optional<NoteRecord> note = EditNote(this, *m_host, id)) {
+        const QList<int> rows = RowsOfIds({id});
+        if (rows.isEmpty())
+            NoteStored(id); // stored again as a new note: it joins the list
+        else
+            Notes->UpdateRow(rows.first(), rowOf(*note)); // in place: the list keeps its order
+    }
     RefreshTagList();
 }
 

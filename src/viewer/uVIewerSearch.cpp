@@ -41,13 +41,17 @@ void TfrmViewer::StoreSearchSettings() {
 }
 
 void TfrmViewer::actSearchSearchExecute() {
-    TBigIniFile& doc = m_host->Document();
     TfrmDLGSearch dialog(this);
-    dialog.txtSearch->setText(doc.ReadString(kOptions, QStringLiteral("LastSearch"), QString()));
-    dialog.SetSearchType(doc.ReadInteger(kOptions, QStringLiteral("LastSearchType"), 0));
-    dialog.SetOptionTicked(
-        doc.ReadBool(kOptions, QStringLiteral("SearchOptions_CaseSensitive"), false));
+    {
+        TBigIniFile& doc = m_host->Document();
+        dialog.txtSearch->setText(
+            doc.ReadString(kOptions, QStringLiteral("LastSearch"), QString()));
+        dialog.SetSearchType(doc.ReadInteger(kOptions, QStringLiteral("LastSearchType"), 0));
+        dialog.SetOptionTicked(
+            doc.ReadBool(kOptions, QStringLiteral("SearchOptions_CaseSensitive"), false));
+    }
     if (dialog.exec() == QDialog::Accepted) {
+        TBigIniFile& doc = m_host->Document(); // the one open now
         const int type = dialog.SearchType();
         const QString term = dialog.txtSearch->text();
         const bool caseSensitive = dialog.OptionTicked();
@@ -64,21 +68,24 @@ void TfrmViewer::actSearchSearchExecute() {
 }
 
 void TfrmViewer::actSearchMetaDataExecute() {
-    TBigIniFile& doc = m_host->Document();
     TfrmDLGSearchMeta dialog(this);
-    dialog.txtVariable->setText(
-        doc.ReadString(kOptions, QStringLiteral("SearchMeta_Var"), QString()));
-    dialog.txtSearch->setText(
-        doc.ReadString(kOptions, QStringLiteral("SearchMeta_Search"), QString()));
-    dialog.SetSearchType(doc.ReadInteger(kOptions, QStringLiteral("SearchMeta_Type"), 0));
+    {
+        TBigIniFile& doc = m_host->Document();
+        dialog.txtVariable->setText(
+            doc.ReadString(kOptions, QStringLiteral("SearchMeta_Var"), QString()));
+        dialog.txtSearch->setText(
+            doc.ReadString(kOptions, QStringLiteral("SearchMeta_Search"), QString()));
+        dialog.SetSearchType(doc.ReadInteger(kOptions, QStringLiteral("SearchMeta_Type"), 0));
+    }
     dialog.tmrUpdateTimer();
     if (dialog.exec() == QDialog::Accepted) {
         const int mode = dialog.SearchType();
+        TBigIniFile& doc = m_host->Document(); // the one open now
         doc.WriteString(kOptions, QStringLiteral("SearchMeta_Var"), dialog.txtVariable->text());
         doc.WriteString(kOptions, QStringLiteral("SearchMeta_Search"), dialog.txtSearch->text());
         doc.WriteInteger(kOptions, QStringLiteral("SearchMeta_Type"), mode);
-        StoreSearchSettings();
-        SelectRows(MetaSearch(Notes->Rows(), doc, dialog.txtSearch->text(), mode,
+        StoreSearchSettings(); // may make a new document (Save As of a foreign file)
+        SelectRows(MetaSearch(Notes->Rows(), m_host->Document(), dialog.txtSearch->text(), mode,
                               dialog.txtVariable->text()));
     }
     lvNotes->setFocus();

@@ -69,6 +69,7 @@ void TfrmViewer::actFileExportToUDFExecute() {
         return;
     if (!m_host->ConfirmDocumentWrite())
         return;
+    TBigIniFile& now = m_host->Document(); // the one open after the dialog and the check
     TUDFSettings settings;
     settings.UDFFilename = dialog.feUDFFilename->FileName();
     settings.EXEFilename = dialog.feEXEFilename->FileName();
@@ -76,10 +77,10 @@ void TfrmViewer::actFileExportToUDFExecute() {
     settings.InfoURL = dialog.txtInfoURL->text();
     settings.Version = dialog.txtVersion->text();
     try {
-        WriteUDFFields(doc, settings);
-        WriteUDFHeader(doc, dialog.ExpandedHeaderLines());
-        WriteUDFContents(doc, dialog.ExportIds());
-        doc.UpdateFile();
+        WriteUDFFields(now, settings);
+        WriteUDFHeader(now, dialog.ExpandedHeaderLines());
+        WriteUDFContents(now, dialog.ExportIds());
+        now.UpdateFile();
     } catch (const EJotwellError& e) {
         ShowErrorMessage(e.Message());
     }

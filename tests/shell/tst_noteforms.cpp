@@ -55,7 +55,6 @@ QByteArray placeBytes(const QString& id, const QPoint& at, bool onTop) {
         .toUtf8();
 }
 
-
 } // namespace
 
 class TestNoteForms : public QObject {
@@ -203,16 +202,19 @@ private slots:
         QCOMPARE(alpha->stCaption->text(), QStringLiteral("alpha 2"));
         QCOMPARE(alpha->memNote->toPlainText(), QStringLiteral("new text"));
 
+        // An edit only shows whether the note's form is open: the box is never a request.
         viewer->SelectRows({1});
-        driver.Answer("TfrmDLGEditor", QString(), [](QWidget* w) {
+        bool offered = true;
+        driver.Answer("TfrmDLGEditor", QString(), [&offered](QWidget* w) {
             auto* editor = static_cast<TfrmDLGEditor*>(w);
             editor->memNote->setPlainText(QStringLiteral("beta text"));
-            ModalDriver::Tick(editor, "chkShowNoteForm");
+            offered = editor->chkShowNoteForm->isEnabled() || editor->chkShowNoteForm->isChecked();
             ModalDriver::ClickButton(editor, QStringLiteral("OK"));
         });
         viewer->actNoteEdit->trigger();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
-        QCOMPARE(openIds(main()), (QStringList{QStringLiteral("{A}"), QStringLiteral("{B}")}));
+        QVERIFY(!offered);
+        QCOMPARE(openIds(main()), QStringList{QStringLiteral("{A}")});
     }
 
     // Capture with "Show Note Form" ticked puts the new note on the desktop.
