@@ -35,9 +35,6 @@ void TfrmMain::EndSession() {
         modal->hide();
     }
     FormClose();
-    // Leaves every event loop, the dialogs' too: the program ends once they have unwound.
-    if (QThread::currentThread()->loopLevel() > 0)
-        QCoreApplication::exit(0);
 }
 
 // A note typed into an editor that is still open is stored as its OK would store it: a new
