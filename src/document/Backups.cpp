@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -24,11 +27,22 @@ QString twoDigits(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-QByteArray readAll(const QString& path, QString* reason) {
+// times: the file's access and change times, taken from the opened file itself (the path
+// may name another file by the time the bytes are read).
+QByteArray readAll(const QString& path, QString* reason, struct timespec* times = nullptr) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         *reason = f.errorString();
         return {};
+    }
+    if (times) {
+        struct stat info {};
+        if (::fstat(f.handle(), &info) != 0) {
+            *reason = QString::fromLocal8Bit(std::strerror(errno));
+            return {};
+        }
+        times[0] = info.st_atim;
+        times[1] = info.st_mtim;
     }
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
@@ -89,7 +103,8 @@ QString KeptCopyName(const QString& documentPath, const QDateTime& when) {
 
 bool CheckedCopy(const QString& source, const QString& target, bool keepTimes, QString* reason) {
     QString why;
-    const QByteArray bytes = readAll(source, &why);
+    struct timespec times[2] = {};
+    const QByteArray bytes = readAll(source, &why, times);
     if (!why.isEmpty()) {
         *reason = QStringLiteral("Cannot read \"%1\": %2").arg(source, why);
         return false;
@@ -120,7 +135,7 @@ bool CheckedCopy(const QString& source, const QString& target, bool keepTimes, Q
         return false;
     }
     if (keepTimes)
-        CopyFileTimes(source, temp.fileName());
+        ::utimensat(AT_FDCWD, QFile::encodeName(temp.fileName()).constData(), times, 0);
     if (std::rename(QFile::encodeName(temp.fileName()).constData(),
                     QFile::encodeName(target).constData()) != 0) {
         *reason = QStringLiteral("Cannot replace \"%1\": %2")

@@ -2,21 +2,37 @@
 
 #include "document/Backups.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 
 namespace {
 
-// The target holds the source as it stands: the same size, and written after the source was
-// (a copy that keeps the times carries the source's own). Opening a document asks for its
-// black-box copy at more than one step; the file is copied once.
+// The target holds the source as it stands: the same bytes (and, for a copy that keeps the
+// times, the source's own time). A name says nothing: two documents of the same file name in
+// different folders share one black-box copy. Opening a document asks for its black-box copy
+// at more than one step; the file is copied once.
 bool isCurrentCopy(const QString& source, const QString& target, bool keepTimes) {
     const QFileInfo from(source);
     const QFileInfo to(target);
     if (!to.isFile() || to.size() != from.size())
         return false;
-    return keepTimes ? to.lastModified() == from.lastModified()
-                     : to.lastModified() > from.lastModified();
+    if (keepTimes && to.lastModified() != from.lastModified())
+        return false;
+    QFile a(source);
+    QFile b(target);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 chunk = 1 << 20;
+    while (true) {
+        const QByteArray x = a.read(chunk);
+        const QByteArray y = b.read(chunk);
+        if (x != y)
+            return false;
+        if (x.isEmpty())
+            return a.atEnd() && b.atEnd() && a.error() == QFileDevice::NoError &&
+                   b.error() == QFileDevice::NoError;
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "editing/uDLGEditor.h"
 
+#include "dialogs/uWarning.h"
+
 #include "dialogs/ModalResults.h"
 #include "dialogs/uAsk.h"
 #include "dialogs/uDLGTags.h"
@@ -269,12 +271,9 @@ void TfrmDLGEditor::btnLaunchFileDirClick() {
 }
 
 void TfrmDLGEditor::txtURLButtonClick() {
-    const QString text = m_long.Text(txtURL);
-    if (text.trimmed().isEmpty())
-        return;
-    const QString upper = text.toUpper();
-    if (upper.contains(QLatin1String("HTTP:")) || upper.contains(QLatin1String("HTTPS:")))
-        OpenWithDesktop(QUrl(text, QUrl::TolerantMode));
+    // Web, ftp and mail addresses only, as every other link command: the field may hold
+    // anything a clipboard brought.
+    OpenWebAddressOrWarn(m_long.Text(txtURL));
 }
 
 void TfrmDLGEditor::txtTagsClick() {

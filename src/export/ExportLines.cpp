@@ -81,10 +81,9 @@ void WriteExportHead(TBigIniFile& doc, const TExportInfo& info, TExportSink& out
         {R"(<b>E-Mail</b>: <a href="mailto:)", email, R"(" target="_blank">)", email, "</a><br>"});
     out.Line({"<b>Website</b>: <a href=\"", website, R"(" target="_blank">)", website, "</a><br>"});
     out.Line({"<b>Notes</b>:<br><PRE>"});
-    QStringList notes;
-    doc.ReadList(QStringLiteral("Properties_Notes"), notes, QString());
-    for (const QString& item : notes)
-        out.Line({"\t\t", item.toUtf8(), "<br>"});
+    // As the file holds them, like every other value: bytes that are not UTF-8 stay.
+    for (const QByteArrayView item : doc.ReadListBytes(QStringLiteral("Properties_Notes")))
+        out.Line({"\t\t", item, "<br>"});
     out.Line({"</PRE></P>"});
 }
 

@@ -109,29 +109,7 @@ QString ImportedHeader(const QStringList& releaseNotes) {
     return TrimControls(text);
 }
 
-namespace {
-
-// The four numbers of a version text; false when it is not four dot-separated numbers.
-bool fourNumbers(const QString& text, std::array<quint64, 4>& numbers) {
-    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return false;
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        numbers[size_t(i)] = parts[i].toULongLong(&ok);
-        if (!ok || parts[i].isEmpty() || !parts[i].front().isDigit())
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 bool VersionsDiffer(const QString& current, const QString& published) {
-    std::array<quint64, 4> a{};
-    std::array<quint64, 4> b{};
-    if (fourNumbers(current, a) && fourNumbers(published, b))
-        return a != b;
     return current != published;
 }
 

@@ -67,8 +67,8 @@ TUDFContents ReadUDF(const QString& path, const QString& versionDefault = QStrin
 // a "=", one line each, with the blank space around the whole removed.
 QString ImportedHeader(const QStringList& releaseNotes);
 
-// Whether two versions differ: as four numbers when both are four dot-separated numbers (so
-// "1.02.0.0" is "1.2.0.0"), else as texts.
+// Whether two versions differ: an exact comparison of the two texts, not a numeric one, so
+// only an identical text counts as the same version ("1.02.0.0" is not "1.2.0.0").
 bool VersionsDiffer(const QString& current, const QString& published);
 
 TUDFSettings ReadUDFSettings(TBigIniFile& doc);

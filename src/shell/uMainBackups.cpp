@@ -39,13 +39,15 @@ void TfrmMain::tmrBackupTimer() {
     if (DocumentFile.isEmpty() || !NoteDocument)
         return;
     try {
-        if (frmViewer && frmViewer->RowOrderDiffers())
+        // The viewer writes only what differs from the file (its save copies the black box).
+        if (frmViewer)
             frmViewer->SaveDocument(TfrmViewer::TSaveKind::Automatic);
         if (!m_foreign && NoteDocument->Modified() && ConfirmDocumentWrite())
             NoteDocument->UpdateFile();
     } catch (const EJotwellError& e) {
         ShowErrorMessage(e.Message()); // the copy below still keeps what the file holds
     }
+    CopyToBlackBox(); // copied only when its bytes differ from the file's
     if (!QFileInfo(DocumentFile).isFile())
         return; // nothing written yet
     const QString folder = ::BackupDir();

@@ -20,13 +20,29 @@ const QString DocumentFilter = QStringLiteral("Jotwell Documents (*.Jotwell)");
 }
 
 // Makes path the open document. The new file is read before the old document goes, so a
-// file that cannot be read leaves the open document as it was, its note forms too.
+// file that cannot be read leaves the open document as it was, its note forms too. The open
+// document opened again is read after its own pending changes are written: read before,
+// it would take that write for another program's.
 void TfrmMain::ReplaceDocument(const QString& path) {
-    auto next = std::make_unique<TBigIniFile>(path);
+    const bool same =
+        NoteDocument && !DocumentFile.isEmpty() &&
+        QFileInfo(path).absoluteFilePath() == QFileInfo(DocumentFile).absoluteFilePath();
+    std::unique_ptr<TBigIniFile> next;
+    if (!same)
+        next = std::make_unique<TBigIniFile>(path);
     const QStringList shown = CloseAllNoteForms(); // their places go to the old document
     if (NoteDocument) {
         try {
             ReleaseDocumentChanges();
+        } catch (const EJotwellError&) {
+            for (const QString& id : shown)
+                OpenNoteForm(id);
+            throw;
+        }
+    }
+    if (same) {
+        try {
+            next = std::make_unique<TBigIniFile>(path);
         } catch (const EJotwellError&) {
             for (const QString& id : shown)
                 OpenNoteForm(id);

@@ -41,8 +41,9 @@ public:
     void ReloadDocument();
     // User: a save the user asked for (or a command's). Automatic: the timer's and closing
     // the window's, which write only a document of ours and only when something differs.
+    // True when the document was written.
     enum class TSaveKind { User, Automatic };
-    void SaveDocument(TSaveKind kind = TSaveKind::User);
+    bool SaveDocument(TSaveKind kind = TSaveKind::User);
     void RefreshTagList();
     // The tag pane from the rows' distinct tag texts, when the caller has them already.
     void RefreshTagList(const TTagTexts& texts);

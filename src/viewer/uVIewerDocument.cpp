@@ -156,11 +156,16 @@ void TfrmViewer::ReloadDocument() {
     SetStatusText(FileName() + QStringLiteral(" - Jotwell - Reloaded @ ") + NowText());
 }
 
-void TfrmViewer::SaveDocument(TSaveKind kind) {
-    if (kind == TSaveKind::Automatic && (m_host->DocumentIsForeign() || !StateDiffers()))
-        return;
+bool TfrmViewer::SaveDocument(TSaveKind kind) {
+    if (kind == TSaveKind::Automatic && m_host->DocumentIsForeign())
+        return false;
+    if (kind == TSaveKind::Automatic && !StateDiffers()) {
+        // Nothing to write; the black box still follows the file (a note stored elsewhere).
+        m_host->CopyToBlackBox();
+        return false;
+    }
     if (!m_host->ConfirmDocumentWrite())
-        return;
+        return false;
     TBigIniFile& doc = m_host->Document();
     for (int i = 0; i < TNoteListModel::ColumnCount; ++i)
         doc.WriteInteger(kOptions, columnKey(i), lvNotes->columnWidth(i));
@@ -180,6 +185,7 @@ void TfrmViewer::SaveDocument(TSaveKind kind) {
     setWindowTitle(FileName() + QStringLiteral(" - Jotwell"));
     SetStatusText(FileName() + QStringLiteral(" - Jotwell - Saved @ ") + NowText());
     m_host->CopyToBlackBox();
+    return true;
 }
 
 bool TfrmViewer::RowOrderDiffers() {
@@ -197,8 +203,11 @@ bool TfrmViewer::RowOrderDiffers() {
 // save that would change no value writes nothing.
 bool TfrmViewer::StateDiffers() {
     TBigIniFile& doc = m_host->Document();
+    // A key the viewer writes that is missing reads as the viewer's current state, so a
+    // missing key is a difference here: the next run would not see this state.
+    constexpr qint32 missing = std::numeric_limits<qint32>::min();
     for (int i = 0; i < TNoteListModel::ColumnCount; ++i)
-        if (doc.ReadInteger(kOptions, columnKey(i), 150) != lvNotes->columnWidth(i))
+        if (doc.ReadInteger(kOptions, columnKey(i), missing) != lvNotes->columnWidth(i))
             return true;
     const rOptions stored = ReadDocumentOptions(doc);
     const rOptions& held = m_host->DocumentOptions();
@@ -206,9 +215,6 @@ bool TfrmViewer::StateDiffers() {
         stored.DefaultBackColor != held.DefaultBackColor || stored.FontName != held.FontName ||
         stored.DoNotifier != held.DoNotifier || stored.DoBackup != held.DoBackup)
         return true;
-    // The window's keys read as the window's current state when they are missing, so a
-    // missing key is a difference here: the next run would not see this state.
-    constexpr qint32 missing = std::numeric_limits<qint32>::min();
     const auto differs = [&](const QString& key, qint32 value) {
         return doc.ReadInteger(kOptions, key, missing) != value;
     };
@@ -346,8 +352,19 @@ void TfrmViewer::actViewTagSelectorExecute() {
     doc.WriteInteger(kOptions, QStringLiteral("TagViewWidth"), m_tagWidth);
 }
 
+// Says what happened: a save stopped at a question (a file that is no document, a change
+// on disk) or by a failure is no "File Saved".
 void TfrmViewer::actFileSaveExecute() {
-    SaveDocument();
+    bool saved = false;
+    try {
+        saved = SaveDocument();
+    } catch (const EJotwellError& e) {
+        ShowErrorMessage(e.Message());
+    }
+    if (!saved) {
+        SetStatusText(QStringLiteral("File Not Saved @ ") + NowText());
+        return;
+    }
     m_host->ShowNotice(QStringLiteral("File Saved @ ") + NowText());
     SetStatusText(QStringLiteral("File Saved @ ") + NowText());
 }

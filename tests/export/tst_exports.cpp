@@ -90,6 +90,19 @@ private slots:
                               "PM</font></p>\r\n</BODY>\r\n</HTML>\r\n"));
     }
 
+    // The properties' notes are written as the file holds them, like every other value:
+    // bytes that are not UTF-8 are not replaced.
+    void propertiesNotesAsStored() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("raw.Jotwell"));
+        WriteBytes(path, "[Properties]\r\nTitle=T\xE9\r\n\r\n"
+                         "[Properties_Notes]\r\nCount=2\r\n1=caf\xE9\r\n2=ok \xC3\xA9\r\n\r\n");
+        TBigIniFile doc(path);
+        const QByteArray html = exported(TExportKind::Summary, doc, {}, fixedInfo(path));
+        QVERIFY2(html.contains("\t\tcaf\xE9<br>\r\n\t\tok \xC3\xA9<br>\r\n"), html.constData());
+        QVERIFY(!html.contains("\xEF\xBF\xBD"));
+    }
+
     // A damaged meta count names no more rows than the note has keys for; a count of zero,
     // a negative one or one that does not read gives no block.
     void damagedMetaCounts_data() {

@@ -52,6 +52,29 @@ private slots:
         QVERIFY(!doc.Modified()); // reading the notes changes nothing
     }
 
+    // Only an identical text is the same version: no reading as numbers.
+    void versionsCompareAsTexts_data() {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("published");
+        QTest::addColumn<bool>("differ");
+        QTest::newRow("same") << "1.2.0.0"
+                              << "1.2.0.0" << false;
+        QTest::newRow("leading zero") << "1.2.0.0"
+                                      << "1.02.0.0" << true;
+        QTest::newRow("newer") << "1.2.0.0"
+                               << "1.2.0.1" << true;
+        QTest::newRow("blank around") << "1.2.0.0"
+                                      << " 1.2.0.0" << true;
+        QTest::newRow("not numbers") << "beta"
+                                     << "beta" << false;
+    }
+    void versionsCompareAsTexts() {
+        QFETCH(QString, current);
+        QFETCH(QString, published);
+        QFETCH(bool, differ);
+        QCOMPARE(VersionsDiffer(current, published), differ);
+    }
+
     void underlinesCountBytes() {
         QCOMPARE(UnderlineFor(QStringLiteral("Fix")), QStringLiteral("==="));
         QCOMPARE(UnderlineFor(QStringLiteral("\u00c4\u20ac")), QStringLiteral("=====")); // 2 + 3
