@@ -45,10 +45,14 @@ inline void WriteBytes(const QString& path, const QByteArray& bytes) {
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-// HOME and XDG_DATA_HOME in a new temporary folder, for one test.
+// HOME and the XDG folders in a new temporary folder, for one test.
 inline std::unique_ptr<QTemporaryDir> UseFreshHome() {
     auto home = std::make_unique<QTemporaryDir>();
     qputenv("XDG_DATA_HOME", QFile::encodeName(home->filePath(QStringLiteral("data"))));
+    // Every per-user folder: the autostart entry lives in the configuration folder.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->filePath(QStringLiteral("config"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home->filePath(QStringLiteral("cache"))));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(home->filePath(QStringLiteral("state"))));
     qputenv("HOME", QFile::encodeName(home->path()));
     return home;
 }
