@@ -42,11 +42,15 @@ TfrmMain::TfrmMain(std::unique_ptr<TUniqueInstance> unique)
 TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::FormCreate(const QStringList& arguments) {
-    // 1. The two global hot keys; a combination another program holds is no error.
-    m_hotKeys->Register(HotKeyAddNote, TGlobalHotKeys::Control | TGlobalHotKeys::Super, 'a');
-    m_hotKeys->Register(HotKeyAddFromClipboard,
-                        TGlobalHotKeys::Control | TGlobalHotKeys::Shift | TGlobalHotKeys::Super,
-                        'a');
+    // 1. The two global hot keys; a combination another program holds is no error, but the
+    // user is told once how to get the command on a key all the same.
+    QStringList missingKeys;
+    if (!m_hotKeys->Register(HotKeyAddNote, TGlobalHotKeys::Control | TGlobalHotKeys::Super, 'a'))
+        missingKeys << QStringLiteral("Ctrl+Super+A (jotwell --add-note)");
+    if (!m_hotKeys->Register(
+            HotKeyAddFromClipboard,
+            TGlobalHotKeys::Control | TGlobalHotKeys::Shift | TGlobalHotKeys::Super, 'a'))
+        missingKeys << QStringLiteral("Ctrl+Shift+Super+A (jotwell --add-from-clipboard)");
     // 2. - 3. Folders and files.
     AppDataDir = ::AppDataDir();
     BlackBoxDir = ::BlackBoxDir();
@@ -115,6 +119,7 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     mnuCurrent->setText(QFileInfo(DocumentFile).fileName());
     ShowTray();
     tmrBackup->start();
+    ReportMissingHotKeys(missingKeys);
     // The command-line commands (for desktops where hot keys cannot be grabbed).
     for (const QString& argument : arguments)
         if (argument.startsWith(QLatin1String("--")))
@@ -181,6 +186,23 @@ void TfrmMain::FormClose() {
     } catch (const EJotwellError& e) {
         ShowErrorMessage(e.Message());
     }
+}
+
+// Where another program holds a combination (or the desktop lets no program grab keys), the
+// same command can be bound as a desktop shortcut to the command line that runs it.
+void TfrmMain::ReportMissingHotKeys(const QStringList& keys) {
+    if (keys.isEmpty())
+        return;
+    const QString text =
+        QStringLiteral("The hot key %1 could not be registered: another program uses it, or "
+                       "the desktop does not let programs take keys. Bind the command in "
+                       "brackets to a key in the desktop's keyboard shortcuts instead.")
+            .arg(keys.join(QStringLiteral(" and ")));
+    std::fprintf(stderr, "Jotwell: %s\n", qPrintable(text));
+    // Without X11 no key can be taken at all: standard error says it, no balloon at every
+    // start.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        Notify(text);
 }
 
 void TfrmMain::actApplicationExitExecute() {

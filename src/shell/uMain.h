@@ -189,6 +189,7 @@ private:
     void UpdateSettings(const std::function<void()>& update);
     void OpenListedNoteForms();
     void Notify(const QString& text);
+    void ReportMissingHotKeys(const QStringList& keys);
     void ReportCopyFailure(const QString& target, const QString& text);
     void CopyFinished(const QString& target, bool ok, const QString& reason);
     void StoreNoteFormsList();

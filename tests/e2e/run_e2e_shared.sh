@@ -30,6 +30,14 @@ start_as second
 second=$app
 check "both instances run, each with its own tray icon" \
     wait_for 15 eval 'tray_window $first >/dev/null && tray_window $second >/dev/null'
+# The hot keys go to the one that grabs them first; the other says what to bind instead.
+told() {
+    cat "$scratch/first.log" "$scratch/second.log" 2>/dev/null | grep 'could not be registered' |
+        grep -q "$1"
+}
+check "the instance without the hot keys says which and what to bind instead" \
+    wait_for 5 eval "told 'Ctrl+Super+A (jotwell --add-note)' && \
+        told 'Ctrl+Shift+Super+A (jotwell --add-from-clipboard)'"
 
 capture() { # pid, text, expect a question (yes/no)
     wait_for 5 editor_closed
