@@ -97,8 +97,15 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
                 OpenDefaultDocument();
         } else if (!settings.HasLastDoc && !QFileInfo::exists(DefaultDocumentName()) &&
                    !QFileInfo(DefaultDocumentName()).isSymLink()) {
-            // The very first start: the program makes its own default document.
+            // The very first start: the default document is not there yet. It is made, empty,
+            // and the user hears of it once the program is up (the tray first).
             NewDocument(DefaultDocumentName());
+            const QString text = QFileInfo(DefaultDocumentName()).fileName() +
+                                 QStringLiteral(" - That file doesn't exist!");
+            QTimer::singleShot(0, this, [this, text] {
+                m_guard->RunOrQueue([text] { ShowWarning(QStringLiteral("Jotwell"), text); },
+                                    QStringLiteral("first start"));
+            });
         } else if (settings.LastDoc.contains(QChar(0))) {
             ShowWarning(QStringLiteral("Jotwell"),
                         QStringLiteral("The last document named in \u201C%1\u201D is not a "
@@ -106,7 +113,12 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
                             .arg(ConfigFilePath()));
             OpenDefaultDocument();
         } else if (!settings.LastDoc.isEmpty()) {
-            if (!OpenDocumentFile(settings.LastDoc) && settings.LastDoc != DefaultDocumentName())
+            // The default document itself gone is made again; a folder or another file in
+            // its place that cannot be opened was reported once and is left alone.
+            const bool defaultGone = !QFileInfo::exists(DefaultDocumentName()) &&
+                                     !QFileInfo(DefaultDocumentName()).isSymLink();
+            if (!OpenDocumentFile(settings.LastDoc) &&
+                (settings.LastDoc != DefaultDocumentName() || defaultGone))
                 OpenDefaultDocument();
         } else {
             OpenDefaultDocument();
@@ -193,11 +205,14 @@ void TfrmMain::FormClose() {
 void TfrmMain::ReportMissingHotKeys(const QStringList& keys) {
     if (keys.isEmpty())
         return;
+    const bool one = keys.size() == 1;
     const QString text =
-        QStringLiteral("The hot key %1 could not be registered: another program uses it, or "
-                       "the desktop does not let programs take keys. Bind the command in "
-                       "brackets to a key in the desktop's keyboard shortcuts instead.")
-            .arg(keys.join(QStringLiteral(" and ")));
+        QStringLiteral("The hot %1 %2 could not be registered: another program uses %3, or the "
+                       "desktop does not let programs take keys. Bind the command in brackets "
+                       "to a key in the desktop's keyboard shortcuts instead.")
+            .arg(one ? QStringLiteral("key") : QStringLiteral("keys"),
+                 keys.join(QStringLiteral(" and ")),
+                 one ? QStringLiteral("it") : QStringLiteral("them"));
     std::fprintf(stderr, "Jotwell: %s\n", qPrintable(text));
     // Without X11 no key can be taken at all: standard error says it, no balloon at every
     // start.

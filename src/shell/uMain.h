@@ -200,6 +200,7 @@ private:
     bool CheckDocumentOnDisk(bool leaving = false);
     bool RecreateDocument();
     void StoreOpenEditors();
+    void BackupCheck(bool viewerJustLoaded);
     bool KeepVersionAsCopy();
     bool ReloadDocument();
 

@@ -31,6 +31,12 @@ bool isInside(const QString& path, const QString& folder) {
 // changed is only copied: the viewer writes its state when its list order differs from the
 // file's, and a file that is no Jotwell document is never written at all.
 void TfrmMain::tmrBackupTimer() {
+    BackupCheck(false);
+}
+
+// viewerJustLoaded: the check of an open or a new document, whose viewer was just read from
+// the file and holds nothing to write.
+void TfrmMain::BackupCheck(bool viewerJustLoaded) {
     const QDateTime now = CurrentDateTime();
     const int hour = now.time().hour();
     if (!DocOptions.DoBackup || hour == LastBackupHour)
@@ -39,15 +45,15 @@ void TfrmMain::tmrBackupTimer() {
     if (DocumentFile.isEmpty() || !NoteDocument)
         return;
     try {
-        // The viewer writes only what differs from the file (its save copies the black box).
-        if (frmViewer)
+        // The viewer writes only what differs from the file; either way the black box is
+        // brought up to date.
+        if (frmViewer && !viewerJustLoaded)
             frmViewer->SaveDocument(TfrmViewer::TSaveKind::Automatic);
         if (!m_foreign && NoteDocument->Modified() && ConfirmDocumentWrite())
             NoteDocument->UpdateFile();
     } catch (const EJotwellError& e) {
         ShowErrorMessage(e.Message()); // the copy below still keeps what the file holds
     }
-    CopyToBlackBox(); // copied only when its bytes differ from the file's
     if (!QFileInfo(DocumentFile).isFile())
         return; // nothing written yet
     const QString folder = ::BackupDir();

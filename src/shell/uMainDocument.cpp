@@ -110,7 +110,7 @@ bool TfrmMain::OpenDocumentFile(const QString& path) {
     SetTrayHint();
     if (frmViewer)
         frmViewer->LoadDocument();
-    tmrBackupTimer();
+    BackupCheck(true);
     OpenListedNoteForms();
     mnuCurrent->setText(fileName);
     UpdateSettings([&] { AddToRecentList(ConfigFileName, QStringLiteral("MRU"), path, 35); });
@@ -134,12 +134,16 @@ void TfrmMain::NewDocument(const QString& path) {
         OpenDocumentFile(path);
         return;
     }
+    // A new document takes the initials in use; the first one of a run has none to take and
+    // gets its own by the file-name rule.
+    if (DocumentFile.isEmpty())
+        Initials = DefaultInitials(QFileInfo(path).fileName());
     ReplaceDocument(path);
     DocOptions = AppOptions;
     SetTrayHint();
     if (frmViewer)
         frmViewer->LoadDocument();
-    tmrBackupTimer();
+    BackupCheck(true);
     const QString options = QStringLiteral("Options");
     NoteDocument->WriteColor(options, QStringLiteral("DefaultForeColor"),
                              AppOptions.DefaultForeColor);

@@ -203,18 +203,19 @@ bool TfrmViewer::RowOrderDiffers() {
 // save that would change no value writes nothing.
 bool TfrmViewer::StateDiffers() {
     TBigIniFile& doc = m_host->Document();
-    // A key the viewer writes that is missing reads as the viewer's current state, so a
-    // missing key is a difference here: the next run would not see this state.
-    constexpr qint32 missing = std::numeric_limits<qint32>::min();
-    for (int i = 0; i < TNoteListModel::ColumnCount; ++i)
-        if (doc.ReadInteger(kOptions, columnKey(i), missing) != lvNotes->columnWidth(i))
-            return true;
     const rOptions stored = ReadDocumentOptions(doc);
     const rOptions& held = m_host->DocumentOptions();
     if (stored.DefaultForeColor != held.DefaultForeColor ||
         stored.DefaultBackColor != held.DefaultBackColor || stored.FontName != held.FontName ||
         stored.DoNotifier != held.DoNotifier || stored.DoBackup != held.DoBackup)
         return true;
+    // Every key the viewer writes. A missing column reads as 150, as the list takes it.
+    for (int i = 0; i < TNoteListModel::ColumnCount; ++i)
+        if (doc.ReadInteger(kOptions, columnKey(i), 150) != lvNotes->columnWidth(i))
+            return true;
+    // The window's keys read as the window's current state when they are missing, so a
+    // missing key is a difference here: the next run would not see this state.
+    constexpr qint32 missing = std::numeric_limits<qint32>::min();
     const auto differs = [&](const QString& key, qint32 value) {
         return doc.ReadInteger(kOptions, key, missing) != value;
     };

@@ -97,8 +97,9 @@ private slots:
                                      "AppURL=https://j.example/\r\n")
                               << QString::fromLatin1(Current) << false << "https://d.example/j.tgz"
                               << "https://j.example/" << notes;
+        // Only an identical text is the same version: no reading as numbers.
         QTest::newRow("same numbers, other text")
-            << udf("Version=0.01.0.0\r\n") << "0.01.0.0" << false << "" << site << notes;
+            << udf("Version=0.01.0.0\r\n") << "0.01.0.0" << true << "" << site << notes;
         QTest::newRow("newer") << udf("Version=0.10.0.0\r\n") << "0.10.0.0" << true << "" << site
                                << notes;
         QTest::newRow("older") << udf("Version=0.0.9.0\r\n") << "0.0.9.0" << true << "" << site

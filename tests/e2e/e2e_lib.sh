@@ -47,6 +47,15 @@ tray_window() { # [pid]: the tray icon (of that process)
     done
     return 1
 }
+# The first start's warning that the default document was not there (it is made now).
+first_start_warning() { xdotool search --onlyvisible --name '^Jotwell$' 2>/dev/null | head -1; }
+dismiss_first_start_warning() {
+    wait_for 10 eval '[ -n "$(first_start_warning)" ]' || return 1
+    xdotool windowactivate --sync "$(first_start_warning)" >/dev/null 2>&1
+    sleep 0.3
+    xdotool key Escape
+    wait_for 5 eval '[ -z "$(first_start_warning)" ]'
+}
 editor_window() { xdotool search --onlyvisible --name 'Jotwell :: Add Note' 2>/dev/null | head -1; }
 editor_open() { [ -n "$(editor_window)" ]; }
 editor_closed() { [ -z "$(editor_window)" ]; }

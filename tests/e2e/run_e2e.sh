@@ -12,6 +12,8 @@ start_session 1280x1024
 app=$!
 pids+=($app)
 check "the tray icon appears" wait_for 15 eval 'tray_window >/dev/null'
+check "the first start says the default document was not there, and closes" \
+    dismiss_first_start_warning
 check "first start makes the folders and the default document" \
     test -d "$appdir/BlackBox" -a -f "$doc"
 check "the new default document has its options" has_line "$doc" "DoNotifier=1"
@@ -150,9 +152,26 @@ check "capture still works after a failed save" wait_for 10 editor_open
 xdotool key Escape
 wait_for 5 editor_closed
 kill -TERM "$app"
-check "at exit the failed save is reported again" wait_for 10 error_open
-dismiss_error
-check "then the program ends" wait_for 10 bash -c "! kill -0 $app 2>/dev/null"
+check "at a logout the program ends by itself, asking nothing" \
+    wait_for 10 bash -c "! kill -0 $app 2>/dev/null"
+check "the failed save is reported on standard error" \
+    grep -q "Jotwell: .*small.Jotwell" "$scratch/jotwell3.log"
+
+# --- a logout while a note is being typed ------------------------------------------------------
+typing="$scratch/docs/typing.Jotwell"
+printf '[Options]\r\nInitials=Ty\r\n\r\n' > "$typing"
+start_jotwell jotwell7.log "$typing"
+xdotool key ctrl+super+a
+wait_for 10 editor_open
+xdotool windowactivate --sync "$(editor_window)" >/dev/null 2>&1
+sleep 0.3
+xdotool type --delay 15 "typed before the logout"
+sleep 0.3
+kill -TERM "$app"
+check "SIGTERM with the editor open ends the program" \
+    wait_for 5 bash -c "! kill -0 $app 2>/dev/null"
+check "the note being typed is stored" has_line "$typing" "NoteLine0=typed before the logout"
+check "and listed" test "$(count_of "$typing" Content)" = 1
 
 # --- the viewer's commands on a document opened from the tray --------------------------------
 two="$scratch/docs/two.Jotwell"

@@ -18,6 +18,7 @@ start_session 1280x1024
 
 start_jotwell jotwell.log
 check "the installed program starts" running "$app"
+check "its first start's warning closes" dismiss_first_start_warning
 count() { pgrep -c -f "^$bin" 2>/dev/null || echo 0; }
 
 /usr/bin/python3 - "$desktop" <<'PY'

@@ -1,6 +1,7 @@
 #include "dialogs/ModalResults.h"
 #include "dialogs/uAsk.h"
 #include "dialogs/uDLGTags.h"
+#include "dialogs/uWarning.h"
 #include "document/AppFolders.h"
 #include "editing/uDLGEditor.h"
 #include "editing/uDLGMeta.h"
@@ -476,16 +477,38 @@ private slots:
         QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(dir.path() + QLatin1Char('/'))});
         m_opened.clear();
 
-        for (const QString& text : {QStringLiteral("www.example.org"),
-                                    QStringLiteral("ftp://x.org"), QStringLiteral("   ")}) {
+        // The URL button opens what every link command opens: web, ftp and mail addresses,
+        // blanks around them trimmed. Anything else is refused with a warning.
+        for (const QString& text :
+             {QStringLiteral("   "), QStringLiteral("file:///etc/passwd?http:"),
+              QStringLiteral("FILE:///etc/passwd#HTTPS:"),
+              QStringLiteral("javascript:alert('http:')")}) {
+            ModalDriver driver;
+            QString warned;
+            if (!text.trimmed().isEmpty())
+                driver.Answer("TfrmDLGWarning", QString(), [&warned](QWidget* w) {
+                    warned = static_cast<TfrmDLGWarning*>(w)->memMSG->toPlainText();
+                    w->close();
+                });
+            driver.Forbid();
+            editor.txtURL->setText(text);
+            editor.actURLButton->trigger();
+            QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+            QVERIFY2(text.trimmed().isEmpty() || warned.contains(QStringLiteral("no web address")),
+                     qPrintable(warned));
+        }
+        QVERIFY(m_opened.isEmpty());
+        for (const QString& text :
+             {QStringLiteral("https://example.org/a b"), QStringLiteral("http://a.example  "),
+              QStringLiteral("ftp://x.example"), QStringLiteral("www.example.org")}) {
             editor.txtURL->setText(text);
             editor.actURLButton->trigger();
         }
-        QVERIFY(m_opened.isEmpty());
-        editor.txtURL->setText(QStringLiteral("https://example.org/a b"));
-        editor.actURLButton->trigger();
-        QCOMPARE(m_opened.size(), 1);
-        QCOMPARE(m_opened.first().host(), QStringLiteral("example.org"));
+        QCOMPARE(m_opened.size(), 4);
+        QCOMPARE(m_opened[0].host(), QStringLiteral("example.org"));
+        QCOMPARE(m_opened[1], QUrl(QStringLiteral("http://a.example")));
+        QCOMPARE(m_opened[2].scheme(), QStringLiteral("ftp"));
+        QCOMPARE(m_opened[3].host(), QStringLiteral("www.example.org"));
 
         // The browse button asks for a file with its own title.
         QString title;

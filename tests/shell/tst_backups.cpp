@@ -90,14 +90,21 @@ private slots:
         main()->tmrBackupTimer();
         main()->WaitForCopies();
         QVERIFY(!QFile::exists(backup(14)));
+        // The viewer (shown: there is no notification area) put away and its place stored
+        // once: from here on nobody changes the document.
+        m_session.Viewer()->hide();
+        m_session.Viewer()->SaveDocument();
+        main()->WaitForCopies();
+        const QByteArray stored = ReadBytes(m_session.Doc);
+        QVERIFY(stored.startsWith(bytes));
 
         g_now = QDateTime(QDate(2026, 12, 15), QTime(15, 0, 1));
         QTRY_COMPARE(main()->LastNotice().Text,
                      QStringLiteral("Backup Created @ 15:00")); // the timer's own tick
-        QCOMPARE(ReadBytes(backup(15)), bytes);
-        QCOMPARE(ReadBytes(m_session.Doc), bytes);
+        QCOMPARE(ReadBytes(backup(15)), stored);
+        QCOMPARE(ReadBytes(m_session.Doc), stored);
         QCOMPARE(QFileInfo(backup(15)).lastModified(), QFileInfo(m_session.Doc).lastModified());
-        QCOMPARE(ReadBytes(BlackBoxDir() + QStringLiteral("notes.Jotwell")), bytes);
+        QCOMPARE(ReadBytes(BlackBoxDir() + QStringLiteral("notes.Jotwell")), stored);
     }
 
     // A list order the user changed reaches the backup; a file that is no document is copied
@@ -167,6 +174,8 @@ private slots:
     // A copy that cannot be written whole keeps the one there was, and says so once.
     void aFailedCopyKeepsTheOldOne() {
         m_session.Start(Fixture);
+        m_session.Viewer()->hide(); // its place stored once: the ticks below write nothing
+        m_session.Viewer()->SaveDocument();
         main()->WaitForCopies();
         const QByteArray old = "[Content]\r\nCount=0\r\n\r\n";
         WriteBytes(backup(15), old);
@@ -174,20 +183,22 @@ private slots:
         WriteBytes(box, old);
         const qint64 size = QFileInfo(m_session.Doc).size();
         QString first;
+        QString blackBox;
         withFileSizeLimit(size - 1, [&] {
-            g_now = g_now.addSecs(60);
-            main()->tmrBackupTimer();
-            main()->WaitForCopies();
-            first = main()->LastNotice().Text;
             main()->CopyToBlackBox();
             main()->WaitForCopies();
+            blackBox = main()->LastNotice().Text;
+            g_now = g_now.addSecs(60);
+            main()->tmrBackupTimer(); // its black-box copy fails again: said once already
+            main()->WaitForCopies();
+            first = main()->LastNotice().Text;
         });
         QCOMPARE(ReadBytes(backup(15)), old);
         QCOMPARE(ReadBytes(box), old);
         QVERIFY2(first.startsWith(QStringLiteral("The backup of 15:00 could not be made: ")) &&
                      first.endsWith(QStringLiteral("The earlier backup of that hour is kept.")),
                  qPrintable(first));
-        QVERIFY(main()->LastNotice().Text.startsWith(QStringLiteral("The black-box copy")));
+        QVERIFY2(blackBox.startsWith(QStringLiteral("The black-box copy")), qPrintable(blackBox));
         main()->ShowNotice(QStringLiteral("marker"));
         withFileSizeLimit(size - 1, [&] {
             main()->CopyToBlackBox(); // the same failure again: no second notice

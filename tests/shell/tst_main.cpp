@@ -6,6 +6,7 @@
 #include "platform/FileDialogs.h"
 #include "shell/uMain.h"
 #include "storage/uBigIni.h"
+#include "support/FirstStart.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 #include "viewer/NoteListModel.h"
@@ -63,14 +64,22 @@ private slots:
     }
     void cleanup() { QLocale::setDefault(QLocale::c()); }
 
-    // First start: folders made, the default document created without a warning, and the
+    // First start: folders made, the default document created (with its initials by the
+    // file-name rule) and the warning that it was not there, once the program is up; the
     // settings written at exit in their order.
     void firstStartAndExit() {
         ModalDriver driver;
+        QString warned;
+        driver.Answer("TfrmDLGWarning", QString(), [&](QWidget* w) {
+            warned = static_cast<TfrmDLGWarning*>(w)->memMSG->toPlainText();
+            w->close();
+        });
         driver.Forbid();
         {
             TfrmMain main;
             main.FormCreate({});
+            QTRY_COMPARE(warned, QStringLiteral("Jotwell.Jotwell - That file doesn't exist!"));
+            QCOMPARE(main.DocumentInitials(), QStringLiteral("Jo"));
             QVERIFY(QFileInfo(BlackBoxDir()).isDir());
             QCOMPARE(main.DocumentPath(), DefaultDocumentName());
             QVERIFY(QFile::exists(DefaultDocumentName()));
@@ -83,11 +92,11 @@ private slots:
             main.actApplicationExitExecute();
         }
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
-        QCOMPARE(
-            ReadBytes(DefaultDocumentName()),
-            QByteArray("[Options]\r\nDefaultForeColor=clBlack\r\nDefaultBackColor=clWhite\r\n"
-                       "FontName=Times New Roman\r\nDoBackup=1\r\nDoNotifier=1\r\nInitials=\r\n\r\n"
-                       "[NoteForms]\r\nCount=0\r\n\r\n"));
+        QCOMPARE(ReadBytes(DefaultDocumentName()),
+                 QByteArray(
+                     "[Options]\r\nDefaultForeColor=clBlack\r\nDefaultBackColor=clWhite\r\n"
+                     "FontName=Times New Roman\r\nDoBackup=1\r\nDoNotifier=1\r\nInitials=Jo\r\n\r\n"
+                     "[NoteForms]\r\nCount=0\r\n\r\n"));
         const QByteArray cfg = ReadBytes(ConfigFileName());
         QVERIFY2(
             cfg.contains("[Options]\r\nDefaultForeColor=clBlack\r\nDefaultBackColor=clWhite\r\n"
@@ -98,12 +107,50 @@ private slots:
         QVERIFY(cfg.contains("[MRU]\r\nCount=1\r\n1=" + DefaultDocumentName().toUtf8()));
 
         // The next start opens it without a word.
-        ModalDriver again;
-        again.Forbid();
+        {
+            ModalDriver again;
+            again.Forbid();
+            TfrmMain main;
+            main.FormCreate({});
+            QCOMPARE(main.DocumentPath(), DefaultDocumentName());
+            QCoreApplication::processEvents(); // a warning would show now
+            QVERIFY2(again.Finish(), qPrintable(again.Failure()));
+            // A New takes the initials in use.
+            const QString next = docPath("next.Jotwell");
+            SetFileDialogAnswerForTesting([next](const FileDialogRequest&) { return next; });
+            main.actFileNewExecute();
+            SetFileDialogAnswerForTesting({});
+            QCOMPARE(main.DocumentInitials(), QStringLiteral("Jo"));
+            QVERIFY(ReadBytes(docPath("next.Jotwell")).contains("\r\nInitials=Jo\r\n"));
+            main.FormClose();
+        }
+    }
+
+    // The default document named as the last one and gone since: the warning, and a new,
+    // empty default document with its own initials; never a start without a document.
+    void defaultDocumentGone() {
+        QVERIFY(QDir().mkpath(AppDataDir()));
+        {
+            TBigIniFile cfg(ConfigFileName());
+            cfg.WriteString(QStringLiteral("Options"), QStringLiteral("LastDoc"),
+                            DefaultDocumentName());
+            cfg.UpdateFile();
+        }
+        ModalDriver driver;
+        QString warned;
+        driver.Answer("TfrmDLGWarning", QString(), [&](QWidget* w) {
+            warned = static_cast<TfrmDLGWarning*>(w)->memMSG->toPlainText();
+            w->close();
+        });
+        driver.Forbid();
         TfrmMain main;
         main.FormCreate({});
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(warned, QStringLiteral("Jotwell.Jotwell - That file doesn't exist!"));
         QCOMPARE(main.DocumentPath(), DefaultDocumentName());
-        QVERIFY2(again.Finish(), qPrintable(again.Failure()));
+        QVERIFY(QFile::exists(DefaultDocumentName()));
+        QCOMPARE(main.DocumentInitials(), QStringLiteral("Jo"));
+        main.FormClose();
     }
 
     // A start document that is gone: the warning, then the default document with its own
@@ -312,7 +359,7 @@ private slots:
     // The add flow: presets from the document, tags stored in capitals, the keys in order.
     void addNote() {
         TfrmMain main;
-        main.FormCreate({});
+        StartFirstTime(main);
         main.Document().WriteString(QStringLiteral("Properties"), QStringLiteral("Subject"),
                                     QStringLiteral("Docs"));
         rOptions options = main.DocumentOptions();
@@ -368,7 +415,7 @@ private slots:
     // is kept for the next save, which writes both notes.
     void failedSaveUnderCapture() {
         TfrmMain main;
-        main.FormCreate({});
+        StartFirstTime(main);
         const auto typeNote = [](const QString& title) {
             return [title](QWidget* w) {
                 auto* editor = static_cast<TfrmDLGEditor*>(w);
@@ -496,7 +543,7 @@ private slots:
     // Mouse rules, hot keys, hand-over commands, and one capture at a time.
     void triggers() {
         TfrmMain main;
-        main.FormCreate({});
+        StartFirstTime(main);
         // The offscreen platform has no notification area: the viewer is shown instead, and
         // closing it only minimises it.
         QVERIFY(main.Viewer()->isVisible());
