@@ -34,7 +34,7 @@ QIcon pageIcon(int page) {
     static const char* const icons[] = {"preferences-system", "preferences-desktop-color",
                                         "view-list-details", "tag"};
     static const char* const glyphs[] = {"G", "S", "C", "T"};
-    return ThemeIcon(QString::fromLatin1(icons[page]), QString::fromLatin1(glyphs[page]));
+    return ThemeIcon(icons[page], glyphs[page]);
 }
 
 } // namespace
@@ -176,7 +176,7 @@ QWidget* TfrmDLGOptions::BuildListPage(const char* name, const QString& title, c
         buttons[i]->setText(QString::fromLatin1(captions[i]));
         buttons[i]->setToolTip(QString::fromLatin1(captions[i]));
         buttons[i]->setIcon(
-            ThemeIcon(QString::fromLatin1(iconNames[i]), QString::fromLatin1(glyphs[i])));
+            ThemeIcon(iconNames[i], glyphs[i]));
         buttons[i]->setIconSize(QSize(22, 22));
         buttons[i]->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         barLayout->addWidget(buttons[i]);

@@ -33,7 +33,7 @@ QIcon pageIcon(int page) {
     static const char* const icons[] = {"document-properties", "user-identity",
                                         "accessories-text-editor", "preferences-system"};
     static const char* const glyphs[] = {"P", "U", "N", "O"};
-    return ThemeIcon(QString::fromLatin1(icons[page]), QString::fromLatin1(glyphs[page]));
+    return ThemeIcon(icons[page], glyphs[page]);
 }
 
 QLineEdit* edit(const char* name, const QString& hint, QWidget* parent) {
@@ -56,7 +56,7 @@ QComboBox* categoryBox(const char* name, const QString& hint, QWidget* parent) {
 void editButton(QLineEdit* e, const char* icon, const char* glyph, const QString& hint,
                 QObject* receiver, void (TfrmDLGProperties::*handler)(),
                 TfrmDLGProperties* dialog) {
-    QAction* a = e->addAction(ThemeIcon(QString::fromLatin1(icon), QString::fromLatin1(glyph)),
+    QAction* a = e->addAction(ThemeIcon(icon, glyph),
                               QLineEdit::TrailingPosition);
     a->setObjectName(e->objectName() + QStringLiteral("Button"));
     a->setToolTip(hint);

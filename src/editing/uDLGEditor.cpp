@@ -59,7 +59,7 @@ constexpr PageInfo Pages[] = {
 QIcon pageIcon(int page) {
     for (const PageInfo& info : Pages)
         if (info.Page == page)
-            return ThemeIcon(QString::fromLatin1(info.Icon), QString::fromLatin1(info.Glyph));
+            return ThemeIcon(info.Icon, info.Glyph);
     return QIcon();
 }
 
@@ -366,7 +366,7 @@ void TfrmDLGEditor::BuildMetaPage() {
 void TfrmDLGEditor::BuildActions() {
     const auto action = [this](const char* name, const QString& caption, const QKeySequence& key,
                                const char* icon, const char* glyph, void (TfrmDLGEditor::*slot)()) {
-        auto* a = new QAction(ThemeIcon(QString::fromLatin1(icon), QString::fromUtf8(glyph)),
+        auto* a = new QAction(ThemeIcon(icon, glyph),
                               caption, this);
         a->setObjectName(QString::fromLatin1(name));
         a->setShortcut(key);

@@ -42,6 +42,11 @@ void print(std::FILE* to, const QString& text) {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
 }
 
+// Whether everything printed reached the stream: a short fwrite leaves the error flag.
+bool written(std::FILE* out) {
+    return std::fflush(out) == 0 && !std::ferror(out);
+}
+
 int fail(std::FILE* err, const QString& message, int code = 1) {
     print(err, QStringLiteral("jotwell: ") + message + QLatin1Char('\n'));
     if (code == 2)
@@ -78,11 +83,11 @@ int RunCommandLine(const QStringList& arguments, std::FILE* out, std::FILE* err)
         return fail(err, parser.errorText(), 2);
     if (parser.isSet(help)) {
         print(out, usage());
-        return 0;
+        return written(out) ? 0 : fail(err, QStringLiteral("cannot write the output"));
     }
     if (parser.isSet(version)) {
         print(out, QStringLiteral(JOTWELL_PRODUCT_NAME " " JOTWELL_FILE_VERSION "\n"));
-        return 0;
+        return written(out) ? 0 : fail(err, QStringLiteral("cannot write the output"));
     }
     const QStringList words = parser.positionalArguments();
     const QString command = words.value(0);
@@ -139,5 +144,5 @@ int RunCommandLine(const QStringList& arguments, std::FILE* out, std::FILE* err)
     } catch (const EJotwellError& e) {
         return fail(err, e.Message());
     }
-    return std::fflush(out) == 0 ? 0 : fail(err, QStringLiteral("cannot write the output"));
+    return written(out) ? 0 : fail(err, QStringLiteral("cannot write the output"));
 }

@@ -130,7 +130,7 @@ TfrmDLGExportUDF::TfrmDLGExportUDF(QWidget* owner, TBigIniFile& document, const 
                              const QString& hint, void (TfrmDLGExportUDF::*handler)()) {
         QToolButton* b =
             AddToolButton(tbUDFExport, name,
-                          ThemeIcon(QString::fromLatin1(icon), QString::fromUtf8(glyph)), hint);
+                          ThemeIcon(icon, glyph), hint);
         connect(b, &QToolButton::clicked, this, handler);
         return b;
     };

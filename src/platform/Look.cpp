@@ -123,6 +123,10 @@ QStringList& RequestedIconNames() {
     return names;
 }
 
+QIcon ThemeIcon(const char* name, const char* glyph) {
+    return ThemeIcon(QString::fromUtf8(name), QString::fromUtf8(glyph));
+}
+
 QIcon ThemeIcon(const QString& name, const QString& glyph) {
     if (!RequestedIconNames().contains(name))
         RequestedIconNames() << name;

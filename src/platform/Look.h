@@ -15,6 +15,8 @@ void ApplyJotwellLook(QApplication& app);
 // An icon from the desktop's icon theme by its freedesktop name; where the theme has none, a
 // small drawn picture of `glyph` so that the button still shows something.
 QIcon ThemeIcon(const QString& name, const QString& glyph);
+// The same for names and glyphs written in the source: the glyph's text is UTF-8.
+QIcon ThemeIcon(const char* name, const char* glyph);
 // Every name ThemeIcon was asked for in this run, for a check against the theme.
 QStringList& RequestedIconNames();
 

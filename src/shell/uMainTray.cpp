@@ -36,7 +36,7 @@ namespace {
 QAction* menuAction(QMenu* menu, const char* name, const QString& caption, const char* icon,
                     const char* glyph) {
     QAction* action =
-        menu->addAction(ThemeIcon(QString::fromLatin1(icon), QString::fromUtf8(glyph)), caption);
+        menu->addAction(ThemeIcon(icon, glyph), caption);
     action->setObjectName(QString::fromLatin1(name));
     return action;
 }

@@ -290,7 +290,10 @@ TBigIniFile::TBigIniFile(const QString& path) {
 
 TBigIniFile::~TBigIniFile() {
     // Callers that must know about a failed write call UpdateFile themselves; a destructor
-    // cannot throw, so the last chance is to say so loudly.
+    // cannot throw, so the last chance is to say so loudly. A write that failed (and was
+    // reported) with nothing changed since is not tried again.
+    if (m_writeFailed)
+        return;
     try {
         UpdateFile();
     } catch (const EJotwellError& e) {
@@ -590,7 +593,7 @@ void TBigIniFile::PutLine(qsizetype section, qsizetype index, QByteArrayView key
     const quint32 name = IniRecord::WideName(key.data(), key.size());
     if (index < 0) {
         AppendRecord(section, IniRecord::Wide(m_store.AppendLine(key, value), name));
-        m_modified = true;
+        MarkModified();
         return;
     }
     const QByteArrayView stored = LineView(m_sections[section], index);
@@ -604,7 +607,7 @@ void TBigIniFile::PutLine(qsizetype section, qsizetype index, QByteArrayView key
     TIniSection& s = m_sections[section];
     Widen(s);
     m_wide[s.First + index] = record;
-    m_modified = true;
+    MarkModified();
 }
 
 QString TBigIniFile::ReadString(const QString& section, const QString& key,
@@ -684,7 +687,7 @@ void TBigIniFile::EraseSection(const QString& section) {
         return;
     ForgetPlaces();
     m_sections.Erase(s);
-    m_modified = true;
+    MarkModified();
 }
 
 void TBigIniFile::DeleteKey(const QString& section, const QString& key) {
@@ -696,7 +699,7 @@ void TBigIniFile::DeleteKey(const QString& section, const QString& key) {
     std::vector<bool> erase(found.Count);
     erase[size_t(line)] = true;
     EraseLines(found, erase);
-    m_modified = true;
+    MarkModified();
 }
 
 void TBigIniFile::ReadAllLines(QStringList& lines) {

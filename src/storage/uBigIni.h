@@ -32,6 +32,9 @@ QString ColorToString(TColor color);
 // Reads a colour text back: a name from the table (any case) or an integer text.
 // Throws EColorConvertError when the text is neither.
 TColor StringToColor(const QString& text);
+// The same without throwing, for paths that meet unreadable colours often (painting):
+// false when text is neither a colour name nor a number.
+bool TryStringToColor(const QString& text, TColor& colour);
 // The integer rules of the engine: decimal, or hexadecimal after "$" or "0x" (any case).
 bool TryParseIniInteger(QByteArrayView text, qint32& value);
 
@@ -42,6 +45,11 @@ QString IniText(QByteArrayView bytes);
 // allocation in the common case.
 class TUtf8 {
 public:
+    // m_view may point into m_small: a copy would point into the original.
+    TUtf8(const TUtf8&) = delete;
+    TUtf8& operator=(const TUtf8&) = delete;
+    TUtf8(TUtf8&&) = delete;
+    TUtf8& operator=(TUtf8&&) = delete;
     explicit TUtf8(QStringView text) {
         const qsizetype n = text.size();
         if (n <= qsizetype(sizeof(m_small))) {
@@ -150,30 +158,30 @@ enum class TDiskChange {
     Missing, // it was there, and now is not (deleted or moved)
 };
 
-class TBigIniFile {
+class TBigIniFile final {
 public:
     explicit TBigIniFile(const QString& path);
-    virtual ~TBigIniFile();
+    ~TBigIniFile();
     TBigIniFile(const TBigIniFile&) = delete;
     TBigIniFile& operator=(const TBigIniFile&) = delete;
 
-    virtual QString ReadString(const QString& section, const QString& key,
+    QString ReadString(const QString& section, const QString& key,
                                const QString& defaultValue);
-    virtual void WriteString(const QString& section, const QString& key, const QString& value);
-    virtual qint32 ReadInteger(const QString& section, const QString& key, qint32 defaultValue);
-    virtual void WriteInteger(const QString& section, const QString& key, qint32 value);
-    virtual bool ReadBool(const QString& section, const QString& key, bool defaultValue);
-    virtual void WriteBool(const QString& section, const QString& key, bool value);
-    virtual void ReadSection(const QString& section, QStringList& keys);
-    virtual void ReadSections(QStringList& sections);
-    virtual void ReadSectionValues(const QString& section, QStringList& lines);
-    virtual void EraseSection(const QString& section);
-    virtual void DeleteKey(const QString& section, const QString& key);
-    virtual void ReadAllLines(QStringList& lines);
-    virtual void UpdateFile();
-    virtual void LoadFromFile(const QString& path);
-    virtual TColor ReadColor(const QString& section, const QString& key, TColor defaultValue);
-    virtual void WriteColor(const QString& section, const QString& key, TColor value);
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    qint32 ReadInteger(const QString& section, const QString& key, qint32 defaultValue);
+    void WriteInteger(const QString& section, const QString& key, qint32 value);
+    bool ReadBool(const QString& section, const QString& key, bool defaultValue);
+    void WriteBool(const QString& section, const QString& key, bool value);
+    void ReadSection(const QString& section, QStringList& keys);
+    void ReadSections(QStringList& sections);
+    void ReadSectionValues(const QString& section, QStringList& lines);
+    void EraseSection(const QString& section);
+    void DeleteKey(const QString& section, const QString& key);
+    void ReadAllLines(QStringList& lines);
+    void UpdateFile();
+    void LoadFromFile(const QString& path);
+    TColor ReadColor(const QString& section, const QString& key, TColor defaultValue);
+    void WriteColor(const QString& section, const QString& key, TColor value);
 
     // The bytes of a value as the file holds them (section and key in UTF-8); false when the
     // key is missing. The view is valid until the next change of the content.
@@ -331,6 +339,13 @@ private:
 
     QString m_fileName;
     bool m_modified = false;
+    // The last write failed (and was reported to its caller) and nothing changed since: the
+    // destructor does not try it again.
+    bool m_writeFailed = false;
+    void MarkModified() {
+        m_modified = true;
+        m_writeFailed = false;
+    }
     bool m_foreign = false;
     TDiskStamp m_stamp;
     qint32 m_bufferSize = 524287;

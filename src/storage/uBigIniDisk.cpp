@@ -150,7 +150,7 @@ void TBigIniFile::AcceptDiskChange() {
         m_stamp = StampOf(st, hash);
     else {
         m_stamp = TDiskStamp{}; // nothing there: the next UpdateFile puts the whole file back
-        m_modified = true;
+        MarkModified();
     }
     if (fd >= 0)
         ::close(fd);

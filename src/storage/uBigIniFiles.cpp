@@ -79,11 +79,17 @@ void TBigIniFile::UpdateFile() {
     }
     qsizetype written = 0;
     auto hash = std::make_unique<TContentHash>();
-    if (!WriteUnnamed(target, m_fileName, written, *hash)) {
-        hash = std::make_unique<TContentHash>();
-        WriteSaveFile(target, m_fileName, written, *hash);
+    try {
+        if (!WriteUnnamed(target, m_fileName, written, *hash)) {
+            hash = std::make_unique<TContentHash>();
+            WriteSaveFile(target, m_fileName, written, *hash);
+        }
+    } catch (...) {
+        m_writeFailed = true;
+        throw;
     }
     m_modified = false;
+    m_writeFailed = false;
     StampFile(target, hash->Result());
     CompactStorage(written);
     ReleaseDeadBytes(written);

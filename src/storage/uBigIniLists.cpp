@@ -210,7 +210,7 @@ void TBigIniFile::WriteList(const QString& section, const QStringList& items) {
         });
         if (any) {
             EraseLines(lines, erase);
-            m_modified = true;
+            MarkModified();
         }
     }
     WriteNumbered(s, QByteArrayView(), 1, items, rawValues.isEmpty() ? nullptr : &rawValues);

@@ -118,12 +118,22 @@ QString ColorToString(TColor color) {
     return QStringLiteral("$%1").arg(bits, 8, 16, QLatin1Char('0')).toUpper();
 }
 
-TColor StringToColor(const QString& text) {
+bool TryStringToColor(const QString& text, TColor& colour) {
     for (const NamedColor& c : ColorTable)
-        if (text.compare(QLatin1StringView(c.Name), Qt::CaseInsensitive) == 0)
-            return TColor(c.Value);
+        if (text.compare(QLatin1StringView(c.Name), Qt::CaseInsensitive) == 0) {
+            colour = TColor(c.Value);
+            return true;
+        }
     qint32 value = 0;
-    if (TryParseIniInteger(text.toUtf8(), value))
-        return value;
+    if (!TryParseIniInteger(text.toUtf8(), value))
+        return false;
+    colour = value;
+    return true;
+}
+
+TColor StringToColor(const QString& text) {
+    TColor colour = 0;
+    if (TryStringToColor(text, colour))
+        return colour;
     throw EColorConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }

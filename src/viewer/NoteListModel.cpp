@@ -17,12 +17,10 @@ int cellOfColumn(int column) {
 
 constexpr qsizetype MaxFontNameChars = 256;
 
+// Called for every cell of every paint: an unreadable colour falls back without an exception.
 TColor colourOr(const QString& text, TColor fallback) {
-    try {
-        return StringToColor(text);
-    } catch (const EColorConvertError&) {
-        return fallback;
-    }
+    TColor colour = 0;
+    return TryStringToColor(text, colour) ? colour : fallback;
 }
 
 } // namespace

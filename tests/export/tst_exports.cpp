@@ -1,6 +1,7 @@
 // The three exports, byte for byte against the format's tables (the expected files come from
 // tests/data/export/make_expected.py, written from the tables and not from this code).
 
+#include "export/CommandLine.h"
 #include "export/ExportLines.h"
 #include "export/UrlListExport.h"
 #include "storage/uBigIni.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
 
 namespace {
 
@@ -88,6 +91,32 @@ private slots:
                               "href=\"http://www.corvane.example/software_jotwell.html\" "
                               "target=\"_blank\">Jotwell</a><br>On: 12/15/2026 9:05:07 "
                               "PM</font></p>\r\n</BODY>\r\n</HTML>\r\n"));
+    }
+
+    // A listing that cannot be written whole (a full disk) is a failure, not a success: a
+    // write larger than the stream's buffer fails at once and leaves nothing to flush.
+    void commandLineOutputThatFails() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("many.Jotwell"));
+        QByteArray bytes = "[Content]\r\nCount=2000\r\n";
+        QByteArray sections;
+        for (int i = 1; i <= 2000; ++i) {
+            bytes += QByteArray::number(i) + "={N" + QByteArray::number(i) + "}\r\n";
+            sections += "[{N" + QByteArray::number(i) + "}]\r\nTitle=a title of some length " +
+                        QByteArray::number(i) + "\r\n\r\n";
+        }
+        WriteBytes(path, bytes + "\r\n" + sections);
+        std::FILE* full = std::fopen("/dev/full", "w");
+        QVERIFY(full);
+        std::FILE* err = std::tmpfile();
+        QVERIFY(err);
+        QCOMPARE(RunCommandLine({QStringLiteral("list"), path}, full, err), 1);
+        std::fclose(full);
+        std::rewind(err);
+        char said[256] = {};
+        QVERIFY(std::fgets(said, sizeof said, err));
+        QCOMPARE(QByteArray(said), QByteArray("jotwell: cannot write the output\n"));
+        std::fclose(err);
     }
 
     // The properties' notes are written as the file holds them, like every other value:
