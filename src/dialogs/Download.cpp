@@ -36,6 +36,13 @@ void SetDownloadLimitsForTesting(const TDownloadLimits& replacement) {
 TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, QWidget* owner,
                                   TDownloadFailures failures) {
     TDownloadResult result;
+    // Emptied in place rather than deleted and made again: a file made for this (a temporary
+    // file) keeps its owner and its rights.
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EInOutError(
+            QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
+
     // Only web addresses, by the parsed scheme: the network access would read file: and
     // data: addresses (and more) just as well, and a clip must never bring in a local file.
     const QUrl address(url.trimmed(), QUrl::TolerantMode);
@@ -46,13 +53,6 @@ TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, Q
                         QStringLiteral("Can only download from HTTP(s)!"));
         return result;
     }
-    // Emptied in place rather than deleted and made again: a file made for this (a temporary
-    // file) keeps its owner and its rights.
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EInOutError(
-            QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
-
     QNetworkAccessManager manager;
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,

@@ -106,6 +106,41 @@ private slots:
         SetFileDialogAnswerForTesting({});
     }
 
+    // The categories go to the settings file as the editor closes; when that write fails,
+    // OK and Cancel still close it, the failure is said once, and OK's note is returned.
+    void closesWhenTheSettingsCannotBeWritten_data() {
+        QTest::addColumn<int>("button");
+        QTest::newRow("OK") << int(mrOK);
+        QTest::newRow("Cancel") << int(mrCancel);
+    }
+    void closesWhenTheSettingsCannotBeWritten() {
+        QFETCH(int, button);
+        QTemporaryDir dir;
+        // In a folder that is not there: read as empty, never written.
+        const QString settings = dir.filePath(QStringLiteral("gone/settings.ini"));
+        TfrmDLGEditor editor(nullptr, settings);
+        ModalDriver driver;
+        driver.Answer("TfrmDLGEditor", QString(), [button](QWidget* w) {
+            auto* e = static_cast<TfrmDLGEditor*>(w);
+            e->txtTitle->setText(QStringLiteral("kept"));
+            e->memNote->setPlainText(QStringLiteral("body"));
+            ModalDriver::ClickButton(e, button == mrOK ? QStringLiteral("OK")
+                                                       : QStringLiteral("Cancel"));
+        });
+        int reports = 0;
+        driver.Answer("QMessageBox", QStringLiteral("ErrorMessage"), [&reports](QWidget* w) {
+            ++reports;
+            w->close();
+        });
+        driver.Forbid();
+        const int result = editor.exec();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(result, button);
+        QCOMPARE(reports, 1);
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(editor.ReadNote().Title, QStringLiteral("kept"));
+    }
+
     void pagesAndControls() {
         TfrmDLGEditor editor;
         QCOMPARE(editor.windowTitle(), QStringLiteral("Jotwell Note Editor"));

@@ -222,6 +222,43 @@ private slots:
 
     // An add from the clipboard with AutoClip on: no question, the page is the body and its
     // first line the title; a page that fails leaves the clipboard's text as the body.
+    // Only http and https are fetched, by the address's own scheme: a text that merely
+    // holds "http:" brings in no local file, and the target is left empty.
+    void onlyWebAddressesAreFetched_data() {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("local file") << QStringLiteral("file://%1#http:");
+        QTest::newRow("local file, capitals") << QStringLiteral("FILE://%1?HTTPS://x");
+        QTest::newRow("data") << QStringLiteral("data:text/plain,secret%20http://x");
+        QTest::newRow("no scheme") << QStringLiteral("%1 http://x");
+    }
+    void onlyWebAddressesAreFetched() {
+        QFETCH(QString, url);
+        QTemporaryDir dir;
+        const QString secret = dir.filePath(QStringLiteral("secret.txt"));
+        WriteBytes(secret, "secret");
+        const QString target = dir.filePath(QStringLiteral("page"));
+        WriteBytes(target, "old");
+        const QString address = url.contains(QLatin1String("%1")) ? url.arg(secret) : url;
+        ModalDriver driver;
+        QString title, warned;
+        driver.Answer("TfrmDLGWarning", QString(), [&](QWidget* w) {
+            title = w->windowTitle();
+            warned = static_cast<TfrmDLGWarning*>(w)->memMSG->toPlainText();
+            w->close();
+        });
+        driver.Forbid();
+        const TDownloadResult result = DownloadURLToFile(address, target);
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QVERIFY(!result.Ok);
+        QCOMPARE(title, QStringLiteral("Download Error!"));
+        QCOMPARE(warned, QStringLiteral("Can only download from HTTP(s)!"));
+        QCOMPARE(ReadBytes(target), QByteArray());
+        // Asked quietly (the update check), it says nothing.
+        driver.Forbid();
+        QVERIFY(!DownloadURLToFile(address, target, nullptr, TDownloadFailures::Quiet).Ok);
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+    }
+
     void autoClip_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("fails");

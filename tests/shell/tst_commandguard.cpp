@@ -10,6 +10,7 @@
 #include "document/RegionalFormats.h"
 #include "editing/uDLGEditor.h"
 #include "export/uDLGUDFExport.h"
+#include "platform/FileDialogs.h"
 #include "platform/FileNameEdit.h"
 #include "shell/uMain.h"
 #include "storage/uBigIni.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -237,6 +239,39 @@ private slots:
         QCOMPARE(contentOf(m_other), QStringList{QStringLiteral("{O}")});
         QCOMPARE(titleOf(m_other, QStringLiteral("{O}")), QStringLiteral("other"));
         QCOMPARE(main.Viewer()->Notes->rowCount(), 1);
+        main.FormClose();
+    }
+
+    // The open document opened again (a second start naming it, Save As onto its own name)
+    // while a change is not written yet: the change is written first, and Jotwell never
+    // takes its own write for another program's.
+    void reopeningTheOpenDocument_data() {
+        QTest::addColumn<bool>("saveAs");
+        QTest::newRow("hand-over") << false;
+        QTest::newRow("Save As onto itself") << true;
+    }
+    void reopeningTheOpenDocument() {
+        QFETCH(bool, saveAs);
+        TfrmMain main;
+        main.FormCreate({m_doc});
+        main.Document().WriteString(QStringLiteral("Options"), QStringLiteral("Pending"),
+                                    QStringLiteral("here"));
+        if (saveAs) {
+            SetFileDialogAnswerForTesting([this](const FileDialogRequest&) { return m_doc; });
+            main.SaveDocumentAs();
+            SetFileDialogAnswerForTesting({});
+        } else {
+            main.sysUniqueOtherInstance({m_doc});
+        }
+        QCOMPARE(main.DocumentPath(), m_doc);
+        QVERIFY(ReadBytes(m_doc).contains("Pending=here"));
+        ModalDriver driver;
+        driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("new")));
+        driver.Forbid(); // no disk-change question
+        main.actNoteAddExecute();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(titleOf(m_doc, contentOf(m_doc).last()), QStringLiteral("new"));
+        QCOMPARE(QDir(m_home->path()).entryList({QStringLiteral("doc (*")}), QStringList());
         main.FormClose();
     }
 

@@ -315,6 +315,10 @@ private slots:
                                 "document. Replace its contents with a Jotwell document?"));
         QVERIFY(offered);
         QCOMPARE(ReadBytes(m_session.Doc), text);
+        // Nothing was written, and nothing says it was.
+        QVERIFY2(v->StatusText().startsWith(QStringLiteral("File Not Saved @ ")),
+                 qPrintable(v->StatusText()));
+        QVERIFY(!m_session.Main->LastNotice().Text.startsWith(QStringLiteral("File Saved")));
         m_session.Main->FormClose();
         QCOMPARE(ReadBytes(m_session.Doc), text);
 
