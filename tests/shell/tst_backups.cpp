@@ -5,6 +5,7 @@
 #include "dialogs/uWarning.h"
 #include "document/AppFolders.h"
 #include "document/Backups.h"
+#include "document/CommandGuard.h"
 #include "document/RegionalFormats.h"
 #include "platform/FileDialogs.h"
 #include "shell/uMain.h"
@@ -18,6 +19,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QPushButton>
+#include <QTableView>
 #include <QTreeWidget>
 
 #include <csignal>
@@ -154,6 +156,57 @@ private slots:
     }
 
     // The black box follows every save: a changed order saved from the viewer is there.
+    // Two documents of one file name in different folders share one black-box copy: the
+    // copy follows the bytes of the one opened last, even at the same size and an older
+    // time.
+    void blackBoxOfTheSameNameElsewhere() {
+        m_session.Start(Fixture);
+        main()->WaitForCopies();
+        const QString box = BlackBoxDir() + QStringLiteral("notes.Jotwell");
+        QCOMPARE(ReadBytes(box), Fixture);
+        QByteArray other = Fixture;
+        other.replace("alpha", "ALPHA");
+        QCOMPARE(other.size(), Fixture.size());
+        const QString elsewhere = m_session.Home->filePath(QStringLiteral("other/notes.Jotwell"));
+        QVERIFY(QDir().mkpath(QFileInfo(elsewhere).absolutePath()));
+        WriteBytes(elsewhere, other);
+        QFile file(elsewhere);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-3),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        QVERIFY(main()->OpenDocumentFile(elsewhere));
+        main()->WaitForCopies();
+        QCOMPARE(ReadBytes(box), other);
+    }
+
+    // The automatic saves compare every key the viewer writes: a column made wider reaches
+    // the file with the hour's backup; and the black box follows a note stored elsewhere
+    // even when the viewer has nothing to write.
+    void automaticSavesMissNothing() {
+        m_session.Start(Fixture);
+        TfrmViewer* viewer = m_session.Viewer();
+        viewer->hide();
+        viewer->SaveDocument(); // the viewer's state stored once
+        main()->WaitForCopies();
+        viewer->lvNotes->setColumnWidth(0, 321);
+        g_now = g_now.addSecs(60); // the next hour's tick
+        main()->tmrBackupTimer();
+        main()->WaitForCopies();
+        QVERIFY(ReadBytes(m_session.Doc).contains("\r\nColumn0=321\r\n"));
+        QVERIFY(ReadBytes(backup(15)).contains("\r\nColumn0=321\r\n"));
+
+        main()->Document().WriteString(QStringLiteral("{A}"), QStringLiteral("Title"),
+                                       QStringLiteral("stored elsewhere"));
+        main()->Document().UpdateFile(); // as a note form's edit writes it
+        const QByteArray stored = ReadBytes(m_session.Doc);
+        QMetaObject::invokeMethod(viewer->tmrAutoSave, "timeout"); // as the timer fires
+        QTRY_COMPARE(main()->CommandGuard()->QueuedCount(), 0);
+        main()->WaitForCopies();
+        QCOMPARE(ReadBytes(m_session.Doc), stored); // nothing to write
+        QCOMPARE(ReadBytes(BlackBoxDir() + QStringLiteral("notes.Jotwell")), stored);
+    }
+
     void blackBoxHoldsTheLatestSave() {
         m_session.Start(Fixture);
         main()->WaitForCopies();
