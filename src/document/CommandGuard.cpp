@@ -34,19 +34,7 @@ bool TCommandGuard::Busy() const {
 
 bool TCommandGuard::RunOrQueue(std::function<void()> action, const QString& key) {
     if (!Busy() && m_waiting.empty()) {
-        // Marked as running, so that what arrives during it (from a nested loop that shows
-        // no dialog) waits too.
-        m_running = true;
-        const QPointer<TCommandGuard> alive(this);
-        try {
-            action();
-        } catch (...) {
-            if (alive)
-                m_running = false;
-            throw;
-        }
-        if (alive)
-            m_running = false;
+        Run(action);
         return true;
     }
     if (!key.isEmpty() && IsQueued(key))
@@ -92,10 +80,16 @@ void TCommandGuard::RunWaiting() {
     m_waiting.pop_front();
     if (m_waiting.empty())
         m_retry->stop();
+    Run(next.Action);
+}
+
+// Marked as running, so that what arrives during the action (from a nested loop that shows
+// no dialog) waits too. The action may end the program, and the guard with it.
+void TCommandGuard::Run(const std::function<void()>& action) {
     m_running = true;
     const QPointer<TCommandGuard> alive(this);
     try {
-        next.Action();
+        action();
     } catch (...) {
         if (alive)
             m_running = false;

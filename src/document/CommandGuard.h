@@ -41,6 +41,7 @@ public:
 
 private:
     void RunWaiting();
+    void Run(const std::function<void()>& action);
 
     struct TWaiting {
         QString Key;
