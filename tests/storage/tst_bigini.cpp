@@ -55,27 +55,6 @@ private:
     }
 
 private slots:
-    // A write that failed was said to its caller; the destructor does not try it again
-    // (and so says nothing more), unless something changed since.
-    void failedWriteNotRetriedAtDestruction() {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("gone/doc.ini"));
-        {
-            TBigIniFile ini(path);
-            ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
-            QVERIFY_THROWS_EXCEPTION(EInOutError, ini.UpdateFile());
-            QVERIFY(ini.Modified());
-        } // a retry here would fail again and print a critical message
-        {
-            TBigIniFile ini(path);
-            ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
-            QVERIFY_THROWS_EXCEPTION(EInOutError, ini.UpdateFile());
-            ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("w"));
-            QTest::ignoreMessage(QtCriticalMsg,
-                                 QRegularExpression(QStringLiteral("^Cannot save .*doc\\.ini")));
-        } // changed since: tried, and said
-    }
-
     void init() { QVERIFY(m_dir.isValid()); }
     void cleanup() {
         QDir dir(m_dir.path());

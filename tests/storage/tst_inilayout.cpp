@@ -3,10 +3,12 @@
 // section names in an open hash table. Each of these is checked here against a plain model
 // of the file rules, on files made to reach every path.
 
+#include "storage/Errors.h"
 #include "storage/uBigIni.h"
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -95,6 +97,27 @@ private:
     QString path() const { return m_dir.filePath(QStringLiteral("doc.Jotwell")); }
 
 private slots:
+    // A write that failed was said to its caller; the destructor does not try it again
+    // (and so says nothing more), unless something changed since.
+    void failedWriteNotRetriedAtDestruction() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("gone/doc.ini"));
+        {
+            TBigIniFile ini(path);
+            ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+            QVERIFY_THROWS_EXCEPTION(EInOutError, ini.UpdateFile());
+            QVERIFY(ini.Modified());
+        } // a retry here would fail again and print a critical message
+        {
+            TBigIniFile ini(path);
+            ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+            QVERIFY_THROWS_EXCEPTION(EInOutError, ini.UpdateFile());
+            ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("w"));
+            QTest::ignoreMessage(QtCriticalMsg,
+                                 QRegularExpression(QStringLiteral("^Cannot save .*doc\\.ini")));
+        } // changed since: tried, and said
+    }
+
     // Loaded, one section changed (the others stay as loaded), written: the model's bytes.
     void writtenAsTheModelSays_data() {
         QTest::addColumn<QByteArray>("input");
