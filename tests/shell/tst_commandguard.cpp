@@ -14,6 +14,7 @@
 #include "platform/FileNameEdit.h"
 #include "shell/uMain.h"
 #include "storage/uBigIni.h"
+#include "support/DocumentReads.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 #include "viewer/NoteListModel.h"
@@ -46,18 +47,6 @@ const QByteArray Fixture = "[Options]\r\nDoBackup=0\r\nDoNotifier=0\r\n\r\n"
 const QByteArray Other = "[Options]\r\nDoBackup=0\r\nDoNotifier=0\r\n\r\n"
                          "[Content]\r\nCount=1\r\n1={O}\r\n\r\n"
                          "[{O}]\r\nTitle=other\r\nNoteCount=1\r\nNoteLine0=o\r\n\r\n";
-
-QStringList contentOf(const QString& path) {
-    TBigIniFile doc(path);
-    QStringList ids;
-    doc.ReadList(QStringLiteral("Content"), ids, QString());
-    return ids;
-}
-
-QString titleOf(const QString& path, const QString& id) {
-    TBigIniFile doc(path);
-    return doc.ReadString(id, QStringLiteral("Title"), QStringLiteral("<none>"));
-}
 
 // Another program writes the document: its note {T} first, or only {T}.
 void changeFile(const QString& path, bool onlyTheirs) {

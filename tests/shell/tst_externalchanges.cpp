@@ -10,6 +10,7 @@
 #include "shell/uMain.h"
 #include "storage/uBigIni.h"
 #include "support/AskAnswers.h"
+#include "support/DocumentReads.h"
 #include "support/ModalDriver.h"
 #include "support/NoteFormDrag.h"
 #include "support/TestSupport.h"
@@ -41,18 +42,6 @@ const QByteArray Fixture = "[Options]\r\nDoBackup=1\r\nDoNotifier=0\r\n\r\n"
                            "[Content]\r\nCount=2\r\n1={A}\r\n2={B}\r\n\r\n"
                            "[{A}]\r\nTitle=alpha\r\nNoteCount=1\r\nNoteLine0=a\r\n\r\n"
                            "[{B}]\r\nTitle=beta\r\nNoteCount=1\r\nNoteLine0=b\r\n\r\n";
-
-QStringList contentOf(const QString& path) {
-    TBigIniFile doc(path);
-    QStringList ids;
-    doc.ReadList(QStringLiteral("Content"), ids, QString());
-    return ids;
-}
-
-QString titleOf(const QString& path, const QString& id) {
-    TBigIniFile doc(path);
-    return doc.ReadString(id, QStringLiteral("Title"), QStringLiteral("<none>"));
-}
 
 // Another Jotwell adds its note {T} "theirs".
 void appendTheirs(const QString& path) {
