@@ -4,7 +4,7 @@
 #include "dialogs/Download.h"
 #include "dialogs/ModalResults.h"
 #include "dialogs/uWarning.h"
-#include "export/UpdateDefinition.h"
+#include "document/UpdateCheck.h"
 #include "platform/DesktopOpen.h"
 #include "platform/DialogPages.h"
 #include "platform/Look.h"

@@ -4,8 +4,6 @@
 #include "storage/uBigIni.h"
 #include "storage/uHelpers.h"
 
-#include <array>
-
 namespace {
 
 const QString kUDF = QStringLiteral("UDF");
@@ -85,20 +83,6 @@ void SaveUDF(const QString& path, const TUDFHeader& header, const QStringList& r
     udf.SaveCopy(path);
 }
 
-TUDFContents ReadUDF(const QString& path, const QString& versionDefault,
-                     const QString& appUrlDefault) {
-    TBigIniFile udf(path);
-    TUDFContents contents;
-    TUDFHeader& h = contents.Header;
-    h.Version = udf.ReadString(kHeader, QStringLiteral("Version"), versionDefault);
-    h.EXEFilename = udf.ReadString(kHeader, QStringLiteral("EXEFilename"), QString());
-    h.URL = udf.ReadString(kHeader, QStringLiteral("URL"), QString());
-    h.AppURL = udf.ReadString(kHeader, QStringLiteral("AppURL"), appUrlDefault);
-    h.ReleaseDate = udf.ReadString(kHeader, QStringLiteral("ReleaseDate"), QString());
-    udf.ReadList(kReleaseNotes, contents.ReleaseNotes, QString());
-    return contents;
-}
-
 QString ImportedHeader(const QStringList& releaseNotes) {
     QString text;
     for (const QString& item : releaseNotes) {
@@ -107,10 +91,6 @@ QString ImportedHeader(const QStringList& releaseNotes) {
         text += item + QLatin1Char('\n');
     }
     return TrimControls(text);
-}
-
-bool VersionsDiffer(const QString& current, const QString& published) {
-    return current != published;
 }
 
 TUDFSettings ReadUDFSettings(TBigIniFile& doc) {

@@ -1,29 +1,16 @@
 #pragma once
 
-// Update-definition files (".corvaneUDF"): one release of an application described by its
-// version, executable, addresses, release time and release notes. The release notes are
-// built from notes of the open document; the settings of the export (target, executable,
-// addresses, header text, the ordered list of notes) are kept in the document itself.
+// Writing update-definition files (".corvaneUDF", read by document/UpdateCheck.h). The
+// release notes are built from notes of the open document; the settings of the export
+// (target, executable, addresses, header text, the ordered list of notes) are kept in the
+// document itself.
+
+#include "document/UpdateCheck.h"
 
 #include <QString>
 #include <QStringList>
 
 class TBigIniFile;
-
-// The section "Header" of an update-definition file.
-struct TUDFHeader {
-    QString Version;
-    QString EXEFilename;
-    QString URL;    // the direct download address
-    QString AppURL; // the information address
-    QString ReleaseDate;
-};
-
-// What a reader of an update-definition file gets: the header and the release notes.
-struct TUDFContents {
-    TUDFHeader Header;
-    QStringList ReleaseNotes;
-};
 
 // The export settings a document keeps about itself (sections UDF, UDF_Header and
 // UDF_Contents).
@@ -58,18 +45,9 @@ QStringList ReleaseNotes(TBigIniFile& doc, const QStringList& header, const QStr
 // was there is replaced only once the new one is complete. Throws EInOutError when the file
 // cannot be written.
 void SaveUDF(const QString& path, const TUDFHeader& header, const QStringList& releaseNotes);
-// Reads an update-definition file; a missing key gives an empty text, except the version
-// and the application's page, which give these defaults. The update check reads it with
-// "1.0.0.0" and the maker's web site.
-TUDFContents ReadUDF(const QString& path, const QString& versionDefault = QString(),
-                     const QString& appUrlDefault = QString());
 // The header an import restores from release notes: the items up to the first one that holds
 // a "=", one line each, with the blank space around the whole removed.
 QString ImportedHeader(const QStringList& releaseNotes);
-
-// Whether two versions differ: an exact comparison of the two texts, not a numeric one, so
-// only an identical text counts as the same version ("1.02.0.0" is not "1.2.0.0").
-bool VersionsDiffer(const QString& current, const QString& published);
 
 TUDFSettings ReadUDFSettings(TBigIniFile& doc);
 // Writes the five keys of section UDF.
