@@ -175,8 +175,7 @@ QWidget* TfrmDLGOptions::BuildListPage(const char* name, const QString& title, c
         buttons[i]->setObjectName(QString::fromLatin1(names[i]));
         buttons[i]->setText(QString::fromLatin1(captions[i]));
         buttons[i]->setToolTip(QString::fromLatin1(captions[i]));
-        buttons[i]->setIcon(
-            ThemeIcon(iconNames[i], glyphs[i]));
+        buttons[i]->setIcon(ThemeIcon(iconNames[i], glyphs[i]));
         buttons[i]->setIconSize(QSize(22, 22));
         buttons[i]->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         barLayout->addWidget(buttons[i]);

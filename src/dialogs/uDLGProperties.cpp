@@ -56,8 +56,7 @@ QComboBox* categoryBox(const char* name, const QString& hint, QWidget* parent) {
 void editButton(QLineEdit* e, const char* icon, const char* glyph, const QString& hint,
                 QObject* receiver, void (TfrmDLGProperties::*handler)(),
                 TfrmDLGProperties* dialog) {
-    QAction* a = e->addAction(ThemeIcon(icon, glyph),
-                              QLineEdit::TrailingPosition);
+    QAction* a = e->addAction(ThemeIcon(icon, glyph), QLineEdit::TrailingPosition);
     a->setObjectName(e->objectName() + QStringLiteral("Button"));
     a->setToolTip(hint);
     QObject::connect(a, &QAction::triggered, receiver, [dialog, handler] { (dialog->*handler)(); });

@@ -366,8 +366,7 @@ void TfrmDLGEditor::BuildMetaPage() {
 void TfrmDLGEditor::BuildActions() {
     const auto action = [this](const char* name, const QString& caption, const QKeySequence& key,
                                const char* icon, const char* glyph, void (TfrmDLGEditor::*slot)()) {
-        auto* a = new QAction(ThemeIcon(icon, glyph),
-                              caption, this);
+        auto* a = new QAction(ThemeIcon(icon, glyph), caption, this);
         a->setObjectName(QString::fromLatin1(name));
         a->setShortcut(key);
         a->setShortcutContext(Qt::WindowShortcut);

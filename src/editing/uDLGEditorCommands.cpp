@@ -2,11 +2,10 @@
 
 #include "editing/uDLGEditor.h"
 
-#include "dialogs/uWarning.h"
-
 #include "dialogs/ModalResults.h"
 #include "dialogs/uAsk.h"
 #include "dialogs/uDLGTags.h"
+#include "dialogs/uWarning.h"
 #include "editing/uDLGMeta.h"
 #include "platform/ColorButton.h"
 #include "platform/DesktopOpen.h"

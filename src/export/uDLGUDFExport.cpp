@@ -128,9 +128,7 @@ TfrmDLGExportUDF::TfrmDLGExportUDF(QWidget* owner, TBigIniFile& document, const 
     tbUDFExport->setObjectName(QStringLiteral("tbUDFExport"));
     const auto tool = [this](const char* name, const char* icon, const char* glyph,
                              const QString& hint, void (TfrmDLGExportUDF::*handler)()) {
-        QToolButton* b =
-            AddToolButton(tbUDFExport, name,
-                          ThemeIcon(icon, glyph), hint);
+        QToolButton* b = AddToolButton(tbUDFExport, name, ThemeIcon(icon, glyph), hint);
         connect(b, &QToolButton::clicked, this, handler);
         return b;
     };

@@ -75,6 +75,7 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     AppOptions = settings.Options;
     LastDir = settings.LastDir;
     // 4. No document until the start document is open.
+    DocumentFile.clear();
     NoteDocument = std::make_unique<TBigIniFile>(QString());
     // 5. - 8.
     hide();
@@ -230,8 +231,6 @@ void TfrmMain::actApplicationExitExecute() {
 }
 
 void TfrmMain::HotKeyMessage(int id) {
-    if (m_closed)
-        return;
     if (id == HotKeyAddNote)
         RunCapture(false);
     else if (id == HotKeyAddFromClipboard)

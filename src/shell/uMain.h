@@ -41,7 +41,6 @@ public:
     // dialog closes, nothing is asked (a change on disk is kept as a copy, with a notice),
     // and the program ends the orderly way (uMainSession.cpp).
     void EndSession();
-    bool SessionEnding() const { return m_ending; }
 
     // Document lifecycle.
     bool OpenDocumentFile(const QString& path);
@@ -186,7 +185,6 @@ private:
     // storedId: the id of the note stored (also when the save failed: it is in memory).
     void Capture(bool fromClipboard, QString& storedId, QString& formOf);
     void OpenDefaultDocument();
-    void UpdateSettings(const std::function<void()>& update);
     void OpenListedNoteForms();
     void Notify(const QString& text);
     void ReportMissingHotKeys(const QStringList& keys);

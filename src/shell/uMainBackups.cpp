@@ -28,8 +28,8 @@ bool isInside(const QString& path, const QString& folder) {
 } // namespace
 
 // Once an hour, while the document's backup option is on. A document the user has not
-// changed is only copied: the viewer writes its state when its list order differs from the
-// file's, and a file that is no Jotwell document is never written at all.
+// changed is only copied: the viewer writes only a state that differs from the file's (any
+// key it keeps), and a file that is no Jotwell document is never written at all.
 void TfrmMain::tmrBackupTimer() {
     BackupCheck(false);
 }

@@ -36,8 +36,6 @@ bool TfrmMain::CheckDocumentOnDisk(bool leaving) {
         answer = AskDiskChange(QFileInfo(DocumentFile).fileName());
     if (NoteDocument.get() != asked) // the session ended while the question was open
         return false;
-    if (m_ending)
-        answer = TfrmDLGDiskChange::KeepBoth;
     switch (answer) {
     case TfrmDLGDiskChange::Overwrite:
         NoteDocument->AcceptDiskChange();

@@ -113,20 +113,13 @@ bool TfrmMain::OpenDocumentFile(const QString& path) {
     BackupCheck(true);
     OpenListedNoteForms();
     mnuCurrent->setText(fileName);
-    UpdateSettings([&] { AddToRecentList(ConfigFileName, QStringLiteral("MRU"), path, 35); });
+    // The settings follow the program's state; a write that fails is said, and the command
+    // has done its own part all the same.
+    WriteReportingFailure(
+        [&] { AddToRecentList(ConfigFileName, QStringLiteral("MRU"), path, 35); });
     CopyToBlackBox();
     DrawTrayIcon();
     return true;
-}
-
-// The settings file follows the program's state; when it cannot be written, that is said,
-// and the command that wanted it done has still done its own part.
-void TfrmMain::UpdateSettings(const std::function<void()>& update) {
-    try {
-        update();
-    } catch (const EJotwellError& e) {
-        ShowErrorMessage(e.Message());
-    }
 }
 
 void TfrmMain::NewDocument(const QString& path) {
@@ -157,7 +150,8 @@ void TfrmMain::NewDocument(const QString& path) {
     StoreNoteFormsList();
     NoteDocument->UpdateFile();
     mnuCurrent->setText(QFileInfo(path).fileName());
-    UpdateSettings([&] { AddToRecentList(ConfigFileName, QStringLiteral("MRU"), path, 35); });
+    WriteReportingFailure(
+        [&] { AddToRecentList(ConfigFileName, QStringLiteral("MRU"), path, 35); });
     if (frmViewer) {
         const QString fileName = QFileInfo(path).fileName();
         frmViewer->setWindowTitle(fileName + QStringLiteral(" - Jotwell"));
@@ -194,7 +188,7 @@ void TfrmMain::SaveDocumentAs() {
                 CopyToBlackBox();
         }
     }
-    UpdateSettings([this] { HarvestTags(*NoteDocument, ConfigFileName); });
+    WriteReportingFailure([this] { HarvestTags(*NoteDocument, ConfigFileName); });
 }
 
 void TfrmMain::actFileNewExecute() {

@@ -3,6 +3,7 @@
 
 #include "shell/uMain.h"
 
+#include "dialogs/uErrors.h"
 #include "document/Capture.h"
 #include "editing/uNote.h"
 #include "storage/Errors.h"
@@ -120,7 +121,7 @@ void TfrmMain::StoreNoteFormsList() {
 }
 
 void TfrmMain::NoteFormEditEnded(const QString& id, bool stored) {
-    UpdateSettings([this] { HarvestTags(*NoteDocument, ConfigFileName); });
+    WriteReportingFailure([this] { HarvestTags(*NoteDocument, ConfigFileName); });
     if (frmViewer) {
         if (stored)
             frmViewer->NoteChanged(id);

@@ -9,7 +9,6 @@
 #include "storage/uHelpers.h"
 
 #include <QApplication>
-#include <QThread>
 
 #include <cstdio>
 

@@ -35,8 +35,7 @@ namespace {
 
 QAction* menuAction(QMenu* menu, const char* name, const QString& caption, const char* icon,
                     const char* glyph) {
-    QAction* action =
-        menu->addAction(ThemeIcon(icon, glyph), caption);
+    QAction* action = menu->addAction(ThemeIcon(icon, glyph), caption);
     action->setObjectName(QString::fromLatin1(name));
     return action;
 }

@@ -165,8 +165,7 @@ public:
     TBigIniFile(const TBigIniFile&) = delete;
     TBigIniFile& operator=(const TBigIniFile&) = delete;
 
-    QString ReadString(const QString& section, const QString& key,
-                               const QString& defaultValue);
+    QString ReadString(const QString& section, const QString& key, const QString& defaultValue);
     void WriteString(const QString& section, const QString& key, const QString& value);
     qint32 ReadInteger(const QString& section, const QString& key, qint32 defaultValue);
     void WriteInteger(const QString& section, const QString& key, qint32 value);

@@ -260,8 +260,7 @@ void TfrmViewer::BuildActions() {
         {&actHelpAbout, "actHelpAbout", "Help", "About", "Ctrl+F1", "help-about", "i"},
     };
     for (const Def& d : defs) {
-        auto* a = new QAction(ThemeIcon(d.Icon, d.Glyph),
-                              QString::fromUtf8(d.Caption), this);
+        auto* a = new QAction(ThemeIcon(d.Icon, d.Glyph), QString::fromUtf8(d.Caption), this);
         a->setObjectName(QString::fromLatin1(d.Name));
         a->setProperty("category", QString::fromLatin1(d.Category));
         if (*d.Key)
