@@ -41,7 +41,15 @@ void JotwellApplication::ShowException(const QString& message) {
 namespace {
 int g_signalPipe[2] = {-1, -1};
 
+volatile sig_atomic_t g_signalled = 0;
+
 void onSignal(int) {
+    // The first signal starts the clock: SIGALRM's default action ends the process, should
+    // anything block the orderly end below (a read that never returns, a dialog's loop).
+    if (!g_signalled) {
+        g_signalled = 1;
+        ::alarm(JotwellApplication::EndWithinSeconds);
+    }
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[0], &byte, 1);
 }
@@ -52,10 +60,11 @@ void JotwellApplication::QuitOnTerminationSignals(std::function<void()> ending) 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [notifier, ending] {
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier, ending] {
         char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(g_signalPipe[1], &byte, 1);
         notifier->setEnabled(false);
+        m_ending = true;
         if (ending)
             ending();
         // exit, not quit: quit asks the windows first, and the viewer's close only hides it.

@@ -17,5 +17,12 @@ public:
 
     // SIGTERM, SIGINT and SIGHUP (logout, kill) end the program the orderly way, so the
     // document and the settings are written: ending runs, then the event loops are left.
+    // Whatever blocks meanwhile, the process is gone a few seconds after the signal.
     void QuitOnTerminationSignals(std::function<void()> ending);
+    // A termination signal came (start-up, still before the main loop, then stops there).
+    bool Ending() const { return m_ending; }
+    static constexpr unsigned EndWithinSeconds = 5;
+
+private:
+    bool m_ending = false;
 };

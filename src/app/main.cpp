@@ -71,5 +71,7 @@ int main(int argc, char** argv) {
         ShowErrorMessage(e.Message());
         return 1;
     }
+    if (app.Ending()) // ended by a signal while start-up showed a message
+        return 0;
     return app.exec();
 }

@@ -87,9 +87,11 @@ void TfrmAsk::tmrBringtoFrontTimer() {
     ForceFormToFront(this);
 }
 
-int AskYesNo(const QString& question, TAskDefault preselected) {
+int AskYesNo(const QString& question, TAskDefault preselected, const QString& title) {
     TfrmAsk form;
     form.Memo1->setPlainText(question);
+    if (!title.isEmpty())
+        form.setWindowTitle(title);
     if (preselected == TAskDefault::No) {
         form.BitBtn1->setDefault(false);
         form.BitBtn1->setAutoDefault(false);

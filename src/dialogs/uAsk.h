@@ -30,4 +30,5 @@ private:
 
 // Which button Enter presses: Yes, or No for a question whose Yes cannot be taken back.
 enum class TAskDefault { Yes, No };
-int AskYesNo(const QString& question, TAskDefault preselected = TAskDefault::Yes);
+int AskYesNo(const QString& question, TAskDefault preselected = TAskDefault::Yes,
+             const QString& title = QString());

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class IJotwellHost {
 public:
     virtual ~IJotwellHost() = default;
@@ -23,6 +25,11 @@ public:
     // file the user is asked first; when they decline, Save As is offered and false returned
     // (the open document may then be a new one).
     virtual bool ConfirmDocumentWrite() = 0;
+    // Applies a change to the document and writes it. When another program wrote the file
+    // between the check and the write, the user is asked as for any such change, and the
+    // change is applied again to the document their answer leaves. False when it was not
+    // written: a failed write throws EInOutError; either way the change stays in memory.
+    virtual bool WriteDocumentChange(const std::function<void(TBigIniFile&)>& apply) = 0;
     // --- the application ----------------------------------------------------------------
     virtual const rOptions& ApplicationOptions() const = 0;
     // The settings file; empty while settings are kept in memory only.

@@ -37,9 +37,11 @@ std::optional<NoteRecord> StoreEditedNote(TfrmDLGEditor& editor, IJotwellHost& h
         return std::nullopt;
     note.NoteId = id;
     // A note deleted by another program while it was edited here comes back as a new one.
-    const bool listed = host.Document().HasSection(id.toUtf8());
     try {
-        StoreNote(host.Document(), note, listed ? TStoreMode::Edit : TStoreMode::Add);
+        host.WriteDocumentChange([&note, &id](TBigIniFile& doc) {
+            const bool listed = doc.HasSection(id.toUtf8());
+            ApplyNote(doc, note, listed ? TStoreMode::Edit : TStoreMode::Add);
+        });
     } catch (const EInOutError& e) {
         ShowErrorMessage(e.Message() +
                          QStringLiteral("\n\nThe change is kept and saved with the next change."));

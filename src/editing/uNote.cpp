@@ -268,11 +268,13 @@ void TfrmNote::stCaptionMouseUp() {
     // be closed, its note gone there.
     if (!m_host.ConfirmDocumentWrite() || m_closing)
         return;
-    TBigIniFile& doc = m_host.Document();
-    doc.WriteInteger(NoteFormPlaceSection(m_noteId), QStringLiteral("Top"), m_place.y());
-    doc.WriteInteger(NoteFormPlaceSection(m_noteId), QStringLiteral("Left"), m_place.x());
+    const QString section = NoteFormPlaceSection(m_noteId);
+    const QPoint place = m_place;
     try {
-        doc.UpdateFile();
+        m_host.WriteDocumentChange([&section, place](TBigIniFile& doc) {
+            doc.WriteInteger(section, QStringLiteral("Top"), place.y());
+            doc.WriteInteger(section, QStringLiteral("Left"), place.x());
+        });
     } catch (const EJotwellError& e) {
         ShowErrorMessage(e.Message() +
                          QStringLiteral("\n\nThe place is kept and saved with the next change."));

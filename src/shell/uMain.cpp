@@ -8,6 +8,7 @@
 #include "document/Autostart.h"
 #include "document/CommandGuard.h"
 #include "document/CopyQueue.h"
+#include "document/Recovery.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/SingleInstance.h"
 #include "storage/uHelpers.h"
@@ -132,6 +133,11 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     mnuCurrent->setText(QFileInfo(DocumentFile).fileName());
     ShowTray();
     tmrBackup->start();
+    if (QFileInfo(RecoveryFileName()).isFile())
+        QTimer::singleShot(0, this, [this] {
+            m_guard->RunOrQueue([this] { OfferRecoveredNotes(); },
+                                QStringLiteral("recovered notes"));
+        });
     ReportMissingHotKeys(missingKeys);
     // The command-line commands (for desktops where hot keys cannot be grabbed).
     for (const QString& argument : arguments)
@@ -180,6 +186,7 @@ void TfrmMain::FormClose() {
         } catch (const EJotwellError& e) {
             ShowErrorMessage(e.Message());
         }
+        KeepUnsavedNotesForRecovery();  // what could not be written is kept for the next start
         NoteDocument->DiscardChanges(); // reported above; the destructor must not try again
         // A document of no file takes its place: a command still waiting in a dialog when
         // the session ended finds something to read, and nothing it writes reaches a file.

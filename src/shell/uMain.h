@@ -4,6 +4,7 @@
 // single-instance service, the global hot keys, the open document and the option records.
 
 #include "document/JotwellHost.h"
+#include "document/NoteRecord.h"
 #include "document/Options.h"
 #include "platform/SingleInstance.h"
 #include "storage/uBigIni.h"
@@ -76,6 +77,7 @@ public:
     const rOptions& DocumentOptions() const override { return DocOptions; }
     bool DocumentIsForeign() const override { return m_foreign; }
     bool ConfirmDocumentWrite() override;
+    bool WriteDocumentChange(const std::function<void(TBigIniFile&)>& apply) override;
     const rOptions& ApplicationOptions() const override { return AppOptions; }
     QString SettingsFile() const override { return ConfigFileName; }
     QString BlackBoxFolder() const override { return BlackBoxDir; }
@@ -194,10 +196,14 @@ private:
     // Before a write of the document: when another program changed its file, the user
     // decides (keep both, reload, overwrite); a file that went missing is written again.
     // True when the write may go on; leaving: the document is about to be closed, so a
-    // reload only forgets this version.
-    bool CheckDocumentOnDisk(bool leaving = false);
+    // reload only forgets this version; reapplied: the only change in memory is one the
+    // caller applies again after a reload, so nothing is offered as a copy for it.
+    bool CheckDocumentOnDisk(bool leaving = false, bool reapplied = false);
     bool RecreateDocument();
     void StoreOpenEditors();
+    void KeepNoteForRecovery(const NoteRecord& note);
+    void KeepUnsavedNotesForRecovery();
+    void OfferRecoveredNotes();
     void BackupCheck(bool viewerJustLoaded);
     bool KeepVersionAsCopy();
     bool ReloadDocument();
@@ -207,6 +213,7 @@ private:
     bool m_closed = false;
     bool m_ending = false;
     bool m_foreign = false;
+    quint64 m_documentReads = 0; // the open document's file was read again this often
     TCommandGuard* m_guard;
     int m_trayTries = 0;
     TNotice m_lastNotice;

@@ -18,7 +18,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
-bool TfrmMain::CheckDocumentOnDisk(bool leaving) {
+bool TfrmMain::CheckDocumentOnDisk(bool leaving, bool reapplied) {
     if (!NoteDocument || DocumentFile.isEmpty())
         return true;
     switch (NoteDocument->DiskChange()) {
@@ -45,7 +45,7 @@ bool TfrmMain::CheckDocumentOnDisk(bool leaving) {
             return false;
         break;
     case TfrmDLGDiskChange::Reload:
-        if (NoteDocument->Modified() &&
+        if (NoteDocument->Modified() && !reapplied &&
             AskYesNo(QStringLiteral("Changes made here since the document was last saved are "
                                     "not in the file. Keep them in a copy beside it?")) == mrYes &&
             !KeepVersionAsCopy())
@@ -57,6 +57,26 @@ bool TfrmMain::CheckDocumentOnDisk(bool leaving) {
         return false;
     }
     return ReloadDocument();
+}
+
+bool TfrmMain::WriteDocumentChange(const std::function<void(TBigIniFile&)>& apply) {
+    const bool onlyThis = !NoteDocument->Modified();
+    apply(*NoteDocument);
+    for (int round = 0;; ++round) {
+        try {
+            NoteDocument->UpdateFile();
+            return true;
+        } catch (const EDiskChangeError&) {
+            if (round == 3)
+                throw; // a file changing under every write: said, and kept for the next one
+        }
+        const TBigIniFile* asked = NoteDocument.get();
+        const quint64 reads = m_documentReads;
+        if (!CheckDocumentOnDisk(false, onlyThis) || NoteDocument.get() != asked)
+            return false;
+        if (m_documentReads != reads)
+            apply(*NoteDocument); // the document was read again: the change goes into it
+    }
 }
 
 // The file another program deleted or moved is written again, folder and all, and the user
@@ -114,6 +134,7 @@ bool TfrmMain::ReloadDocument() {
         ShowErrorMessage(e.Message());
         return false;
     }
+    ++m_documentReads;
     m_foreign = NoteDocument->LooksForeign();
     DocOptions = ReadDocumentOptions(*NoteDocument);
     Initials = ReadDocumentInitials(*NoteDocument, QFileInfo(DocumentFile).fileName());

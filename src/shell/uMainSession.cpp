@@ -2,13 +2,21 @@
 
 #include "shell/uMain.h"
 
+#include "dialogs/ModalResults.h"
+#include "dialogs/uAsk.h"
 #include "dialogs/uErrors.h"
+#include "dialogs/uWarning.h"
 #include "document/CommandGuard.h"
+#include "document/Recovery.h"
 #include "editing/uDLGEditor.h"
 #include "platform/GlobalHotKeys.h"
 #include "storage/uHelpers.h"
+#include "viewer/uVIewer.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -58,20 +66,101 @@ void TfrmMain::StoreOpenEditors() {
         note.NoteId = edited.isEmpty() ? NewNoteId() : edited;
         if (edited.isEmpty())
             note.Tags = UpperAscii(note.Tags);
-        if (m_foreign) {
-            std::fprintf(stderr,
-                         "Jotwell: the note \"%s\" was not stored: the open file is not a "
-                         "Jotwell document.\n",
-                         qPrintable(note.Title));
-            continue;
+        bool stored = false;
+        if (!m_foreign) {
+            try {
+                stored = WriteDocumentChange([&note](TBigIniFile& doc) {
+                    const bool listed = doc.HasSection(note.NoteId.toUtf8());
+                    ApplyNote(doc, note, listed ? TStoreMode::Edit : TStoreMode::Add);
+                });
+            } catch (const EJotwellError& e) {
+                ShowErrorMessage(e.Message()); // to standard error
+            }
         }
-        try {
-            if (!CheckDocumentOnDisk())
-                continue;
-            const bool listed = NoteDocument->HasSection(note.NoteId.toUtf8());
-            StoreNote(*NoteDocument, note, listed ? TStoreMode::Edit : TStoreMode::Add);
-        } catch (const EJotwellError& e) {
-            ShowErrorMessage(e.Message()); // to standard error; FormClose tries once more
-        }
+        if (!stored)
+            KeepNoteForRecovery(note);
     }
+}
+
+void TfrmMain::KeepNoteForRecovery(const NoteRecord& note) {
+    const QString path = RecoveryFileName();
+    try {
+        KeepForRecovery(note, path);
+    } catch (const EJotwellError& e) {
+        ShowErrorMessage(e.Message());
+        return;
+    }
+    ShowWarning(
+        QStringLiteral("Jotwell"),
+        QStringLiteral("The note \u201C%1\u201D could not be saved in %2. It was kept in "
+                       "%3 and is offered again at the next start.")
+            .arg(note.Title, QFileInfo(DocumentFile).fileName(), QDir::toNativeSeparators(path)));
+}
+
+// What the last write of the document left unsaved goes to the recovery file.
+void TfrmMain::KeepUnsavedNotesForRecovery() {
+    if (!NoteDocument || !NoteDocument->Modified() || m_foreign || DocumentFile.isEmpty())
+        return;
+    const QString path = RecoveryFileName();
+    qsizetype kept = 0;
+    try {
+        kept = KeepUnsavedNotes(*NoteDocument, path);
+    } catch (const EJotwellError& e) {
+        ShowErrorMessage(e.Message());
+        return;
+    }
+    if (kept > 0)
+        ShowWarning(QStringLiteral("Jotwell"),
+                    QStringLiteral("%1 note(s) could not be saved in %2. They were kept in %3 and "
+                                   "are offered again at the next start.")
+                        .arg(kept)
+                        .arg(QFileInfo(DocumentFile).fileName(), QDir::toNativeSeparators(path)));
+}
+
+// Notes a session could not save when it ended go into the open document, when the user
+// says so; otherwise they stay where they are and are offered again at the next start.
+void TfrmMain::OfferRecoveredNotes() {
+    const QString path = RecoveryFileName();
+    if (!QFileInfo(path).isFile() || !NoteDocument || DocumentFile.isEmpty() || m_foreign)
+        return;
+    std::unique_ptr<TBigIniFile> recovery;
+    try {
+        recovery = std::make_unique<TBigIniFile>(path);
+    } catch (const EJotwellError& e) {
+        ShowErrorMessage(e.Message());
+        return;
+    }
+    const QStringList ids = RecoveredNotes(*recovery);
+    if (ids.isEmpty())
+        return;
+    QStringList titles;
+    for (const QString& id : ids.mid(0, 10))
+        titles << QStringLiteral("\u2022 ") +
+                      recovery->ReadString(id, QStringLiteral("Title"), QString());
+    if (ids.size() > 10)
+        titles << QStringLiteral("\u2026");
+    const QString document = QFileInfo(DocumentFile).fileName();
+    if (AskYesNo(QStringLiteral("%1 note(s) could not be saved when Jotwell last ended:\n\n%2\n\n"
+                                "Add them to %3 now? (No keeps them in %4 for the next start.)")
+                     .arg(ids.size())
+                     .arg(titles.join(QLatin1Char('\n')), document, QDir::toNativeSeparators(path)),
+                 TAskDefault::Yes,
+                 QStringLiteral("Notes recovered from the last session")) != mrYes ||
+        !NoteDocument || DocumentFile.isEmpty() || m_foreign)
+        return;
+    try {
+        if (!WriteDocumentChange(
+                [&recovery](TBigIniFile& doc) { ApplyRecoveredNotes(*recovery, doc); }))
+            return;
+    } catch (const EJotwellError& e) {
+        ShowErrorMessage(e.Message() + QStringLiteral("\n\nThe notes stay in ") +
+                         QDir::toNativeSeparators(path) + QLatin1Char('.'));
+        return;
+    }
+    recovery->DiscardChanges();
+    recovery.reset();
+    QFile::remove(path);
+    if (frmViewer)
+        frmViewer->LoadDocument();
+    CopyToBlackBox();
 }

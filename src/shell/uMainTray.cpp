@@ -407,5 +407,5 @@ void TfrmMain::Capture(bool fromClipboard, QString& stored, QString& formOf) {
     stored = note.NoteId;
     if (editor.ShowNoteFormRequested())
         formOf = note.NoteId;
-    StoreNote(*NoteDocument, note, TStoreMode::Add);
+    WriteDocumentChange([&note](TBigIniFile& doc) { ApplyNote(doc, note, TStoreMode::Add); });
 }

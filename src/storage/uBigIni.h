@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -158,6 +159,16 @@ enum class TDiskChange {
     Missing, // it was there, and now is not (deleted or moved)
 };
 
+// What a save expects to find at its target when it puts the new content there: the file it
+// checked (device, inode, size, modification time), or none at all.
+struct TExpectedFile {
+    bool Exists = false;
+    quint64 Device = 0;
+    quint64 Inode = 0;
+    qint64 Size = 0;
+    qint64 Modified = 0;
+};
+
 class TBigIniFile final {
 public:
     explicit TBigIniFile(const QString& path);
@@ -226,6 +237,11 @@ public:
     // Writes the content, as in memory, to another file (atomically, like UpdateFile). The
     // document's own file and its state are left alone.
     void SaveCopy(const QString& path) const;
+    // Called by every save between its check of the file and the replace, with the file's
+    // path: tests put another writer's change into that moment.
+    static inline std::function<void(const QString&)> BeforeReplaceHook;
+    // How long a save waits for another writer's lock on the file.
+    static inline int LockWaitMs = 15000;
     // The time granularity assumed of every file system: FAT keeps two seconds.
     static constexpr qint64 TimeGranularityNs = 2'000'000'000;
 
@@ -323,9 +339,9 @@ private:
     // --- files -----------------------------------------------------------------------------
     void WriteContent(int fd, qsizetype& written, TContentHash& hash) const;
     bool WriteUnnamed(const QString& target, const QString& shown, qsizetype& written,
-                      TContentHash& hash) const;
+                      TContentHash& hash, const TExpectedFile* expected) const;
     void WriteSaveFile(const QString& target, const QString& shown, qsizetype& written,
-                       TContentHash& hash) const;
+                       TContentHash& hash, const TExpectedFile* expected) const;
     void Parse(const char* data, qsizetype size, quint64 address);
     // pristineSize: the section's bytes when they are as written back, else 0.
     void CloseSection(qsizetype section, const quint64* records, qsizetype n,

@@ -2,6 +2,7 @@
 
 #include "storage/IniLines.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,8 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <stdio.h> // renameat2
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +35,109 @@ struct WriteFailure {
 QByteArray pendingName(const QByteArray& target, quint64 attempt) {
     return target + ".jw" + QByteArray::number(quint64(::getpid()) * 1000 + attempt);
 }
+
+EDiskChangeError changedMeanwhile(const QString& shown) {
+    return EDiskChangeError(QStringLiteral("Cannot save \"%1\": another program changed the file "
+                                           "since Jotwell last read or saved it.")
+                                .arg(shown));
+}
+
+TExpectedFile ExpectedAt(const QByteArray& path) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return {};
+    return {true, quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+bool operator==(const TExpectedFile& a, const TExpectedFile& b) {
+    if (a.Exists != b.Exists)
+        return false;
+    return !a.Exists || (a.Device == b.Device && a.Inode == b.Inode && a.Size == b.Size &&
+                         a.Modified == b.Modified);
+}
+
+// Puts the new content (named) at path. With what the save checked to compare, the replace
+// verifies what it replaced: the new file is swapped in, the old one is looked at under the
+// new one's name, and when it is not the file checked (another program wrote in between),
+// the swap is undone and the save fails as a disk change. Where the file system swaps no
+// files, the file is looked at once more just before a plain rename.
+void ReplaceChecked(const QByteArray& named, const QByteArray& path, const TExpectedFile* expected,
+                    const QString& shown) {
+    const auto fail = [&](int error) {
+        throw EInOutError(QStringLiteral("Cannot save \"%1\": %2").arg(shown, SystemReason(error)));
+    };
+    if (expected && !expected->Exists) {
+        if (::renameat2(AT_FDCWD, named.constData(), AT_FDCWD, path.constData(),
+                        RENAME_NOREPLACE) == 0)
+            return;
+        if (errno == EEXIST)
+            throw changedMeanwhile(shown);
+        if (errno != EINVAL && errno != ENOSYS)
+            fail(errno);
+    } else if (expected) {
+        if (::renameat2(AT_FDCWD, named.constData(), AT_FDCWD, path.constData(), RENAME_EXCHANGE) ==
+            0) {
+            if (ExpectedAt(named) == *expected)
+                return; // the caller removes the old file, now under the new one's name
+            if (::renameat2(AT_FDCWD, named.constData(), AT_FDCWD, path.constData(),
+                            RENAME_EXCHANGE) != 0)
+                fail(errno);
+            throw changedMeanwhile(shown);
+        }
+        if (errno == ENOENT)
+            throw changedMeanwhile(shown); // it went since the check
+        if (errno != EINVAL && errno != ENOSYS)
+            fail(errno);
+    }
+    if (expected && !(ExpectedAt(path) == *expected))
+        throw changedMeanwhile(shown);
+    if (::rename(named.constData(), path.constData()) != 0)
+        fail(errno);
+}
+
+// An exclusive lock on the file a save replaces, held from its check to its rename. Other
+// Jotwell processes writing the same file queue on it; a writer that waited finds the file
+// replaced under it and locks the one now there (its check then tells it changed). Programs
+// that take no lock are caught by the replace itself.
+class TWriteLock {
+public:
+    TWriteLock(const QString& target, const QString& shown) {
+        const QByteArray path = QFile::encodeName(target);
+        QDeadlineTimer deadline(TBigIniFile::LockWaitMs);
+        for (;;) {
+            m_fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+            if (m_fd < 0)
+                return; // no file (yet): the replace makes sure none came meanwhile
+            struct stat held {
+            }, now{};
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+                if (::fstat(m_fd, &held) != 0 || ::stat(path.constData(), &now) != 0 ||
+                    (held.st_dev == now.st_dev && held.st_ino == now.st_ino))
+                    return;
+            } else if (errno != EWOULDBLOCK && errno != EINTR) {
+                return; // a file system without locks: the replace still checks
+            }
+            release();
+            if (deadline.hasExpired())
+                throw EInOutError(QStringLiteral("Cannot save \"%1\": another program kept the "
+                                                 "file locked.")
+                                      .arg(shown));
+            ::usleep(5000);
+        }
+    }
+    ~TWriteLock() { release(); }
+    TWriteLock(const TWriteLock&) = delete;
+    TWriteLock& operator=(const TWriteLock&) = delete;
+
+private:
+    void release() {
+        if (m_fd >= 0)
+            ::close(m_fd); // the lock goes with it
+        m_fd = -1;
+    }
+    int m_fd = -1;
+};
 
 } // namespace
 
@@ -63,11 +169,6 @@ void TBigIniFile::UpdateFile() {
         m_modified = false;
         return;
     }
-    if (DiskChange() == TDiskChange::Changed)
-        throw EDiskChangeError(
-            QStringLiteral("Cannot save \"%1\": another program changed the file since Jotwell "
-                           "last read or saved it.")
-                .arg(m_fileName));
     // Write through a symbolic link to the file it names, so the link stays a link. A chain
     // of links that never ends is an error, not a file to put in the link's place.
     QString target = m_fileName;
@@ -77,13 +178,20 @@ void TBigIniFile::UpdateFile() {
                 QStringLiteral("Cannot save \"%1\": %2").arg(m_fileName, SystemReason(ELOOP)));
         target = QFileInfo(target).symLinkTarget();
     }
+    // From the check to the replace, another Jotwell writing this file waits for this one.
+    const TWriteLock lock(target, m_fileName);
+    if (DiskChange() == TDiskChange::Changed)
+        throw changedMeanwhile(m_fileName);
+    const TExpectedFile expected = ExpectedAt(QFile::encodeName(target));
     qsizetype written = 0;
     auto hash = std::make_unique<TContentHash>();
     try {
-        if (!WriteUnnamed(target, m_fileName, written, *hash)) {
+        if (!WriteUnnamed(target, m_fileName, written, *hash, &expected)) {
             hash = std::make_unique<TContentHash>();
-            WriteSaveFile(target, m_fileName, written, *hash);
+            WriteSaveFile(target, m_fileName, written, *hash, &expected);
         }
+    } catch (const EDiskChangeError&) {
+        throw; // nothing was written: the change stays in memory for the user's answer
     } catch (...) {
         m_writeFailed = true;
         throw;
@@ -98,8 +206,8 @@ void TBigIniFile::UpdateFile() {
 void TBigIniFile::SaveCopy(const QString& path) const {
     qsizetype written = 0;
     auto hash = std::make_unique<TContentHash>();
-    if (!WriteUnnamed(path, path, written, *hash))
-        WriteSaveFile(path, path, written, *hash);
+    if (!WriteUnnamed(path, path, written, *hash, nullptr))
+        WriteSaveFile(path, path, written, *hash, nullptr);
 }
 
 // The new content is written to a file that has no name yet (O_TMPFILE), synced, given a
@@ -107,7 +215,7 @@ void TBigIniFile::SaveCopy(const QString& path) const {
 // behind: no half-written file and no temporary file. False when the file system has no
 // unnamed files; the caller then writes through QSaveFile.
 bool TBigIniFile::WriteUnnamed(const QString& target, const QString& shown, qsizetype& written,
-                               TContentHash& hash) const {
+                               TContentHash& hash, const TExpectedFile* expected) const {
     const auto fail = [&](const QString& reason) {
         throw EInOutError(QStringLiteral("Cannot save \"%1\": %2").arg(shown, reason));
     };
@@ -146,11 +254,15 @@ bool TBigIniFile::WriteUnnamed(const QString& target, const QString& shown, qsiz
             return false; // no /proc, or a file system that will not link it: QSaveFile's way
         fail(SystemReason(errno));
     }
-    if (::rename(named.constData(), path.constData()) != 0) {
-        const int error = errno;
+    if (BeforeReplaceHook)
+        BeforeReplaceHook(target);
+    try {
+        ReplaceChecked(named, path, expected, shown);
+    } catch (...) {
         ::unlink(named.constData());
-        fail(SystemReason(error));
+        throw;
     }
+    ::unlink(named.constData()); // the replaced file, after a swap
     RemoveStaleSaves(target);
     // The rename itself reaches the disk with the folder.
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -162,7 +274,7 @@ bool TBigIniFile::WriteUnnamed(const QString& target, const QString& shown, qsiz
 }
 
 void TBigIniFile::WriteSaveFile(const QString& target, const QString& shown, qsizetype& written,
-                                TContentHash& hash) const {
+                                TContentHash& hash, const TExpectedFile* expected) const {
     const bool existed = QFileInfo::exists(target);
     QSaveFile file(target);
     const auto fail = [&](const QString& reason) {
@@ -184,6 +296,13 @@ void TBigIniFile::WriteSaveFile(const QString& target, const QString& shown, qsi
     }
     if (::fsync(file.handle()) != 0)
         fail(SystemReason(errno));
+    if (BeforeReplaceHook)
+        BeforeReplaceHook(target);
+    // This way has no swap to verify with: the file is looked at once more just before.
+    if (expected && !(ExpectedAt(QFile::encodeName(target)) == *expected)) {
+        file.cancelWriting();
+        throw changedMeanwhile(shown);
+    }
     if (!file.commit())
         fail(file.errorString());
 }

@@ -133,29 +133,56 @@ check "SIGTERM ends the program while the viewer is shown" \
 check "SIGTERM writes the settings" has_line "$cfg" "LastDoc=$other"
 
 # --- a save that fails (a file size limit, as a full disk would) ------------------------------
+# The document is near the limit; a note alone is well below it.
 small="$scratch/docs/small.Jotwell"
-printf '[Options]\r\nInitials=Sm\r\n\r\n' > "$small"
+padding=$(printf 'p%.0s' $(seq 800))
+printf '[Options]\r\nInitials=Sm\r\nPadding=%s\r\n\r\n' "$padding" > "$small"
+cp "$small" "$scratch/small.before"
 ( ulimit -f 1; exec "$bin" "$small" ) >"$scratch/jotwell3.log" 2>&1 &
 app=$!
 pids+=($app)
 wait_for 15 eval 'tray_window >/dev/null'
-long_body=$(printf 'a long body line to pass the size limit %.0s' $(seq 40))
+long_body=$(printf 'a body line to pass the limit %.0s' $(seq 3))
 xdotool key ctrl+super+a
 wait_for 10 editor_open
 type_into_editor "$long_body" "Too big to save"
 check "a failed save under the hot key is reported" wait_for 10 error_open
 check "the program survives the failed save" running "$app"
-check "the document on disk is untouched" cmp -s "$small" <(printf '[Options]\r\nInitials=Sm\r\n\r\n')
+check "the document on disk is untouched" cmp -s "$small" "$scratch/small.before"
 dismiss_error
 xdotool key ctrl+super+a
 check "capture still works after a failed save" wait_for 10 editor_open
-xdotool key Escape
-wait_for 5 editor_closed
+type_into_editor "the second body" "Second unsaved"
+wait_for 10 error_open
 kill -TERM "$app"
-check "at a logout the program ends by itself, asking nothing" \
-    wait_for 10 bash -c "! kill -0 $app 2>/dev/null"
+check "at a logout with an error box open the program ends by itself, asking nothing" \
+    wait_for 8 bash -c "! kill -0 $app 2>/dev/null"
 check "the failed save is reported on standard error" \
     grep -q "Jotwell: .*small.Jotwell" "$scratch/jotwell3.log"
+recovered="$appdir/Recovered.Jotwell"
+check "the notes that could not be saved are kept in the recovery file" \
+    eval 'has_line "$recovered" "Title=Too big to save" && has_line "$recovered" "Title=Second unsaved"'
+start_jotwell jotwell3b.log "$small"
+recovery_question() { xdotool search --onlyvisible --name '^Notes recovered from the last session$' 2>/dev/null | head -1; }
+check "the next start offers the recovered notes" wait_for 10 eval '[ -n "$(recovery_question)" ]'
+xdotool windowactivate --sync "$(recovery_question)" >/dev/null 2>&1
+sleep 0.3
+xdotool key Return
+check "Yes adds them to the open document" wait_for 10 has_line "$small" "Title=Second unsaved"
+check "both of them, listed" test "$(count_of "$small" Content)" = 2
+check "and the recovery file goes" wait_for 5 eval '[ ! -e "$recovered" ]'
+kill -TERM "$app"
+wait_for 10 bash -c "! kill -0 $app 2>/dev/null"
+
+# --- a signal while start-up shows a message ------------------------------------------------
+( cd "$scratch/docs" && exec "$bin" missing.Jotwell ) >"$scratch/jotwell3c.log" 2>&1 &
+app=$!
+pids+=($app)
+startup_warning() { xdotool search --onlyvisible --name '^Jotwell$' 2>/dev/null | head -1; }
+wait_for 15 eval '[ -n "$(startup_warning)" ]'
+kill -TERM "$app"
+check "SIGTERM during a start-up message ends the program" \
+    wait_for 8 bash -c "! kill -0 $app 2>/dev/null"
 
 # --- a logout while a note is being typed ------------------------------------------------------
 typing="$scratch/docs/typing.Jotwell"

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -188,6 +189,51 @@ private slots:
             QVERIFY(!QFileInfo::exists(keptCopy()));
         }
         // The viewer shows what the file holds.
+        QCOMPARE(main.Viewer()->Notes->rowCount(), ids.size());
+        main.FormClose();
+    }
+
+    // Another Jotwell saves in the moment between this one's check and its write: the
+    // capture asks then, and its note lands in the document the answer leaves.
+    void changeDuringTheWrite_data() {
+        QTest::addColumn<QString>("answer");
+        for (const char* answer : {"Keep both", "Reload", "Overwrite"})
+            QTest::newRow(answer) << QString::fromLatin1(answer);
+    }
+    void changeDuringTheWrite() {
+        QFETCH(QString, answer);
+        TfrmMain main;
+        main.FormCreate({m_doc});
+        ModalDriver driver;
+        int asked = 0;
+        driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("new")));
+        answerDiskChange(driver, answer, &asked);
+        if (answer == QLatin1String("Keep both"))
+            driver.Answer("TfrmDLGWarning", QString(), [](QWidget* w) { w->close(); });
+        driver.Forbid();
+        bool once = true;
+        // Written as another process would, past this one's lock: a new file renamed over.
+        TBigIniFile::BeforeReplaceHook = [&](const QString& target) {
+            if (target != m_doc || !std::exchange(once, false))
+                return;
+            QByteArray bytes = ReadBytes(target);
+            bytes.replace("Count=2\r\n1={A}\r\n2={B}\r\n",
+                          "Count=3\r\n1={A}\r\n2={B}\r\n3={T}\r\n");
+            WriteBytes(target + QStringLiteral(".other"), bytes + "[{T}]\r\nTitle=theirs\r\n\r\n");
+            QCOMPARE(std::rename(QFile::encodeName(target + QStringLiteral(".other")),
+                                 QFile::encodeName(target)),
+                     0);
+        };
+        main.actNoteAddExecute();
+        TBigIniFile::BeforeReplaceHook = nullptr;
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(asked, 1);
+        const QStringList ids = contentOf(m_doc);
+        QCOMPARE(titleOf(m_doc, ids.last()), QStringLiteral("new"));
+        QCOMPARE(ids.count(ids.last()), 1);
+        QCOMPARE(ReadBytes(m_doc).contains("Title=theirs"), answer != QLatin1String("Overwrite"));
+        QCOMPARE(ids.size(), answer == QLatin1String("Overwrite") ? 3 : 4);
+        QCOMPARE(QFileInfo::exists(keptCopy()), answer == QLatin1String("Keep both"));
         QCOMPARE(main.Viewer()->Notes->rowCount(), ids.size());
         main.FormClose();
     }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -182,6 +183,100 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EInOutError, ini.Reload());
         QCOMPARE(ini.ReadString(QStringLiteral("{C}"), QStringLiteral("Title"), {}),
                  QStringLiteral("mine"));
+    }
+
+    // Another program's write in the moment between the save's check and its replace is
+    // caught by the replace: nothing of it is written over, the change stays in memory.
+    void changeDuringSave_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("renamed over") << QStringLiteral("renamed over");
+        QTest::newRow("rewritten in place") << QStringLiteral("rewritten in place");
+        QTest::newRow("deleted") << QStringLiteral("deleted");
+        QTest::newRow("created where there was none") << QStringLiteral("created");
+    }
+    void changeDuringSave() {
+        QFETCH(QString, change);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.Jotwell"));
+        if (change != QLatin1String("created"))
+            WriteBytes(path, Loaded);
+        TBigIniFile ini(path);
+        ini.WriteString(QStringLiteral("{A}"), QStringLiteral("Title"), QStringLiteral("mine"));
+        const QByteArray theirs = "[{Z}]\r\nTitle=theirs\r\n\r\n";
+        TBigIniFile::BeforeReplaceHook = [&](const QString& target) {
+            QCOMPARE(target, path);
+            if (change == QLatin1String("renamed over") || change == QLatin1String("created")) {
+                const QString elsewhere = dir.filePath(QStringLiteral("theirs"));
+                WriteBytes(elsewhere, theirs);
+                QCOMPARE(::rename(QFile::encodeName(elsewhere), QFile::encodeName(path)), 0);
+            } else if (change == QLatin1String("rewritten in place")) {
+                WriteBytes(path, theirs);
+            } else {
+                QVERIFY(QFile::remove(path));
+            }
+        };
+        QVERIFY_THROWS_EXCEPTION(EDiskChangeError, ini.UpdateFile());
+        TBigIniFile::BeforeReplaceHook = nullptr;
+        if (change == QLatin1String("deleted"))
+            QVERIFY(!QFile::exists(path));
+        else
+            QCOMPARE(ReadBytes(path), theirs);
+        QVERIFY(ini.Modified());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
+                 change == QLatin1String("deleted") ? 0 : 1); // no leftovers beside it
+        QVERIFY(ini.DiskChange() != TDiskChange::None);
+        ini.AcceptDiskChange();
+        ini.UpdateFile();
+        QVERIFY(ReadBytes(path).contains("Title=mine"));
+    }
+
+    // Two processes saving one file queue on its lock: the one that waited finds the file
+    // replaced and refuses, rather than writing over the other's save.
+    void writersQueue() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.Jotwell"));
+        WriteBytes(path, Loaded);
+        TBigIniFile first(path);
+        first.WriteString(QStringLiteral("{A}"), QStringLiteral("Title"), QStringLiteral("one"));
+        int pipes[2];
+        QCOMPARE(::pipe(pipes), 0);
+        pid_t child = -1;
+        const pid_t parent = ::getpid();
+        TBigIniFile::BeforeReplaceHook = [&](const QString&) {
+            if (::getpid() != parent)
+                ::_exit(3); // the other writer got as far as its replace: wrong
+            child = ::fork();
+            if (child == 0) { // the other writer, which loaded the file before this save
+                TBigIniFile second(path);
+                second.WriteString(QStringLiteral("{B}"), QStringLiteral("Title"),
+                                   QStringLiteral("two"));
+                char go = 0;
+                (void)::write(pipes[1], &go, 1);
+                int outcome = 1;
+                try {
+                    second.UpdateFile();
+                } catch (const EDiskChangeError&) {
+                    outcome = 0;
+                } catch (...) {
+                    outcome = 2;
+                }
+                second.DiscardChanges();
+                ::_exit(outcome);
+            }
+            char go = 0;
+            QCOMPARE(::read(pipes[0], &go, 1), ssize_t(1));
+            ::usleep(200'000); // the other is waiting on the lock by now
+        };
+        first.UpdateFile();
+        TBigIniFile::BeforeReplaceHook = nullptr;
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        ::close(pipes[0]);
+        ::close(pipes[1]);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QVERIFY(ReadBytes(path).contains("Title=one"));
+        QVERIFY(!ReadBytes(path).contains("Title=two"));
     }
 
     // A copy holds the content as in memory, byte for byte what a save would write, and
