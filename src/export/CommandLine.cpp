@@ -6,6 +6,9 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const QStringList Commands{QStringLiteral("list"), QStringLiteral("export"),
@@ -42,10 +45,9 @@ void print(std::FILE* to, const QString& text) {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
 }
 
-// Whether everything printed reached the stream: a short fwrite leaves the error flag.
-bool written(std::FILE* out) {
-    return std::fflush(out) == 0 && !std::ferror(out);
-}
+// Exit code 0 when everything printed reached the stream (a short fwrite leaves the error
+// flag), else 1 with the system's reason.
+int finish(std::FILE* out, std::FILE* err);
 
 int fail(std::FILE* err, const QString& message, int code = 1) {
     print(err, QStringLiteral("jotwell: ") + message + QLatin1Char('\n'));
@@ -60,6 +62,14 @@ bool carriesTag(QByteArrayView tags, const QString& tag) {
         if (item.trimmed().compare(tag, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+int finish(std::FILE* out, std::FILE* err) {
+    if (std::fflush(out) == 0 && !std::ferror(out))
+        return 0;
+    const int error = errno != 0 ? errno : EIO;
+    return fail(err, QStringLiteral("cannot write the output: ") +
+                         QString::fromLocal8Bit(std::strerror(error)));
 }
 
 } // namespace
@@ -83,11 +93,11 @@ int RunCommandLine(const QStringList& arguments, std::FILE* out, std::FILE* err)
         return fail(err, parser.errorText(), 2);
     if (parser.isSet(help)) {
         print(out, usage());
-        return written(out) ? 0 : fail(err, QStringLiteral("cannot write the output"));
+        return finish(out, err);
     }
     if (parser.isSet(version)) {
         print(out, QStringLiteral(JOTWELL_PRODUCT_NAME " " JOTWELL_FILE_VERSION "\n"));
-        return written(out) ? 0 : fail(err, QStringLiteral("cannot write the output"));
+        return finish(out, err);
     }
     const QStringList words = parser.positionalArguments();
     const QString command = words.value(0);
@@ -144,5 +154,5 @@ int RunCommandLine(const QStringList& arguments, std::FILE* out, std::FILE* err)
     } catch (const EJotwellError& e) {
         return fail(err, e.Message());
     }
-    return written(out) ? 0 : fail(err, QStringLiteral("cannot write the output"));
+    return finish(out, err);
 }

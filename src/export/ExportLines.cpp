@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 TExportSink::TExportSink(QIODevice& device) : m_device(device) {
     m_buffer.reserve(BlockSize + 4096);
 }
@@ -111,8 +113,40 @@ void WriteExport(TExportKind kind, TBigIniFile& doc, const QStringList& ids,
     out.Flush();
 }
 
+void RefuseDocumentAsOutput(const QString& output, const QString& document) {
+    struct stat a {
+    }, b{};
+    if (document.isEmpty() || ::stat(QFile::encodeName(output).constData(), &a) != 0 ||
+        ::stat(QFile::encodeName(document).constData(), &b) != 0)
+        return;
+    if (a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        throw EInOutError(QStringLiteral("Cannot write \"%1\": that is the document itself. "
+                                         "Choose another file for the export.")
+                              .arg(output));
+}
+
 void SaveExport(TExportKind kind, TBigIniFile& doc, const QStringList& ids, const TExportInfo& info,
                 const QString& path) {
+    RefuseDocumentAsOutput(path, info.DocumentPath);
+    // A FIFO, a terminal or another device named as the output is written into as it is;
+    // only a regular file (or none) is replaced atomically by the new one.
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode))
+            throw EInOutError(
+                QStringLiteral("Cannot write \"%1\": %2").arg(path, QStringLiteral("Is a folder")));
+        QFile device(path);
+        if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            throw EInOutError(
+                QStringLiteral("Cannot write \"%1\": %2").arg(path, device.errorString()));
+        TExportSink out(device);
+        try {
+            WriteExport(kind, doc, ids, info, out);
+        } catch (const EInOutError& e) {
+            throw EInOutError(QStringLiteral("Cannot write \"%1\": %2").arg(path, e.Message()));
+        }
+        return;
+    }
     QSaveFile file(path);
     const auto fail = [&](const QString& reason) {
         file.cancelWriting();

@@ -6,6 +6,7 @@
 #include "dialogs/uWarning.h"
 #include "document/RegionalFormats.h"
 #include "export/ExeVersion.h"
+#include "export/ExportLines.h"
 #include "export/UpdateDefinition.h"
 #include "export/uDLFAddToUDF.h"
 #include "platform/DesktopOpen.h"
@@ -362,6 +363,13 @@ void TfrmDLGExportUDF::btnExportToUDFClick() {
     }
     const QString file = TargetFile();
     const QFileInfo target(file);
+    try {
+        RefuseDocumentAsOutput(file, m_document.FileName());
+    } catch (const EJotwellError& e) {
+        ShowErrorMessage(e.Message());
+        feUDFFilename->setFocus();
+        return;
+    }
     if (target.exists() &&
         AskYesNo(QStringLiteral("This will overwrite the existing file [") + target.fileName() +
                  QStringLiteral("] is it okay to continue?")) == mrNo)

@@ -14,6 +14,8 @@
 #include <QTest>
 
 #include <cstdio>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -115,7 +117,8 @@ private slots:
         std::rewind(err);
         char said[256] = {};
         QVERIFY(std::fgets(said, sizeof said, err));
-        QCOMPARE(QByteArray(said), QByteArray("jotwell: cannot write the output\n"));
+        QCOMPARE(QByteArray(said),
+                 QByteArray("jotwell: cannot write the output: No space left on device\n"));
         std::fclose(err);
     }
 
@@ -178,6 +181,45 @@ private slots:
         QFETCH(bool, present);
         QFETCH(bool, listed);
         QCOMPARE(HasExportAddress(url, present), listed);
+    }
+
+    // The document itself, under its name or through a link, is never an export's output; a
+    // FIFO named as the output is written into, and stays a FIFO.
+    void outputsThatAreNotFiles() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.Jotwell"));
+        QVERIFY(QFile::copy(dataFile(QStringLiteral("notes.Jotwell")), path));
+        const QByteArray before = ReadBytes(path);
+        const QString link = dir.filePath(QStringLiteral("cards.html"));
+        QVERIFY(QFile::link(path, link));
+        for (const QString& out : {path, link}) {
+            std::FILE* err = std::tmpfile();
+            QCOMPARE(RunCommandLine({QStringLiteral("export"), QStringLiteral("cards"), path, out},
+                                    stdout, err),
+                     1);
+            std::rewind(err);
+            char said[512] = {};
+            QVERIFY(std::fgets(said, sizeof said, err));
+            QVERIFY2(QByteArray(said).contains("that is the document itself"), said);
+            std::fclose(err);
+            QCOMPARE(ReadBytes(path), before);
+            QVERIFY(QFileInfo(link).isSymLink());
+        }
+        const QString fifo = dir.filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QByteArray received;
+        std::thread reader([&] {
+            QFile in(fifo);
+            if (in.open(QIODevice::ReadOnly))
+                received = in.readAll();
+        });
+        TBigIniFile doc(path);
+        SaveExport(TExportKind::UrlList, doc, {QStringLiteral("{A}")}, fixedInfo(path), fifo);
+        reader.join();
+        QVERIFY(received.contains("http"));
+        QCOMPARE(received,
+                 exported(TExportKind::UrlList, doc, {QStringLiteral("{A}")}, fixedInfo(path)));
+        QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
     }
 
     // An output that cannot be written: the message names it and the system's reason.

@@ -213,6 +213,16 @@ private slots:
                 QVERIFY(driver.Finish());
                 QCOMPARE(text, QStringLiteral("Cannot export to empty UDF Filename"));
 
+                // The document itself is refused, before any question.
+                const QByteArray doc = ReadBytes(m_session.Doc);
+                d->feUDFFilename->SetFileName(m_session.Doc);
+                answerMessageBox(driver, QStringLiteral("OK"), &text);
+                d->btnExportToUDFClick();
+                QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+                QVERIFY2(text.contains(QStringLiteral("that is the document itself")),
+                         qPrintable(text));
+                QCOMPARE(ReadBytes(m_session.Doc), doc);
+
                 d->feUDFFilename->SetFileName(target);
                 d->feEXEFilename->SetFileName(QStringLiteral("/opt/app/app.exe"));
                 d->txtVersion->setText(QStringLiteral("1.2.3.4"));
