@@ -2,7 +2,7 @@
 
 #include "BuildInfo.h"
 #include "dialogs/ModalResults.h"
-#include "platform/DesktopOpen.h"
+#include "dialogs/uWarning.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -16,6 +16,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cctype>
+
+#include <sys/stat.h>
+
 namespace {
 
 QString& helpIndexOverride() {
@@ -23,19 +28,37 @@ QString& helpIndexOverride() {
     return path;
 }
 
-// Web and mail links go to the desktop, as written.
-bool isExternalLink(const QString& link) {
-    const QString lower = link.toLower();
-    for (const char* scheme : {"http:", "https:", "ftp:", "mailto:"})
-        if (lower.contains(QLatin1String(scheme)))
-            return true;
-    return false;
-}
+// What the help reads: a page, a style sheet or a picture, each a regular file of at most
+// this size below the help folder.
+constexpr qint64 MaxPageBytes = 4 << 20;
+constexpr qint64 MaxPictureBytes = 16 << 20;
 
 // An address as the page wrote it, with its %-escapes undone (a backslash comes back as one).
 QString addressOf(const QUrl& url) {
     return QUrl::fromPercentEncoding(url.toEncoded());
 }
+
+// How deep the page nests its containers (div, blockquote, lists, tables, spans, fonts): the
+// layout's time grows with the square of it, and no help page needs more than a few levels.
+int nestingDepth(const QByteArray& page) {
+    static const QByteArrayList containers{"div", "blockquote", "ul",   "ol",
+                                           "dl",  "table",      "span", "font"};
+    int depth = 0;
+    int deepest = 0;
+    for (qsizetype at = page.indexOf('<'); at >= 0; at = page.indexOf('<', at + 1)) {
+        const bool closing = at + 1 < page.size() && page[at + 1] == '/';
+        qsizetype start = at + (closing ? 2 : 1);
+        qsizetype end = start;
+        while (end < page.size() && std::isalpha(static_cast<unsigned char>(page[end])))
+            ++end;
+        if (!containers.contains(page.mid(start, end - start).toLower()))
+            continue;
+        depth = closing ? std::max(0, depth - 1) : depth + 1;
+        deepest = std::max(deepest, depth);
+    }
+    return deepest;
+}
+constexpr int MaxNesting = 100;
 
 } // namespace
 
@@ -43,17 +66,16 @@ THTMLPanel::THTMLPanel(TfrmDLGHTMLViewer* owner, QWidget* parent)
     : QTextBrowser(parent), m_owner(owner) {}
 
 QVariant THTMLPanel::loadResource(int type, const QUrl& name) {
-    if (type == QTextDocument::ImageResource) {
-        const QImage image = m_owner->HTMLGetImageX(name);
-        return image.isNull() ? QVariant() : QVariant(image);
-    }
+    // Never an empty answer: the document would then read the file itself, whatever it is.
+    if (type == QTextDocument::ImageResource)
+        return QVariant::fromValue(m_owner->HTMLGetImageX(name));
     if (type == QTextDocument::StyleSheetResource) {
-        QFile file(m_owner->ResolveAddress(addressOf(name)));
+        QFile file(m_owner->HelpFile(m_owner->ResolveAddress(addressOf(name)), MaxPageBytes));
         if (!file.fileName().isEmpty() && file.open(QIODevice::ReadOnly))
-            return QString::fromUtf8(file.read(1 << 20));
-        return QVariant();
+            return QString::fromUtf8(file.read(MaxPageBytes));
+        return QString();
     }
-    return QVariant(); // pages are opened by the window, never by the browser itself
+    return QString(); // pages are opened by the window, never by the browser itself
 }
 
 TfrmDLGHTMLViewer::TfrmDLGHTMLViewer(QWidget* owner)
@@ -101,22 +123,48 @@ QString TfrmDLGHTMLViewer::ResolveAddress(const QString& address) const {
     return QDir::cleanPath(QFileInfo(m_pagePath).absoluteDir().filePath(path));
 }
 
+QString TfrmDLGHTMLViewer::HelpFile(const QString& path, qint64 maxBytes) const {
+    if (path.isEmpty() || m_root.isEmpty())
+        return QString();
+    const QFileInfo info(path);
+    const QString real = info.canonicalFilePath(); // links resolved: where it really is
+    if (real.isEmpty() || !real.startsWith(m_root))
+        return QString();
+    struct stat st {};
+    if (::stat(QFile::encodeName(real).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size > maxBytes)
+        return QString();
+    return real;
+}
+
 void TfrmDLGHTMLViewer::OpenFile(const QString& path) {
-    if (!QFileInfo(path).isFile())
+    // The first page opened names the help folder: nothing outside it is read.
+    if (m_root.isEmpty()) {
+        const QString folder = QFileInfo(path).absoluteDir().canonicalPath();
+        if (folder.isEmpty())
+            return;
+        m_root = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    }
+    const QString real = HelpFile(path, MaxPageBytes);
+    if (real.isEmpty())
         return;
-    m_pagePath = QFileInfo(path).absoluteFilePath();
-    QFile file(m_pagePath);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file(real);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return; // the panel keeps what it showed
-    const QByteArray bytes = file.read(16 << 20);
+    m_pagePath = QFileInfo(path).absoluteFilePath();
+    const QByteArray bytes = file.read(MaxPageBytes);
     htmViewer->document()->setBaseUrl(
         QUrl::fromLocalFile(QFileInfo(m_pagePath).absolutePath() + QLatin1Char('/')));
-    htmViewer->setHtml(QString::fromUtf8(bytes));
+    if (nestingDepth(bytes) > MaxNesting)
+        htmViewer->setHtml(
+            QStringLiteral("<p>This page nests its parts too deeply to be shown.</p>"));
+    else
+        htmViewer->setHtml(QString::fromUtf8(bytes));
 }
 
 QImage TfrmDLGHTMLViewer::HTMLGetImageX(const QUrl& url) const {
-    const QString path = ResolveAddress(addressOf(url));
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    const QString path = HelpFile(ResolveAddress(addressOf(url)), MaxPictureBytes);
+    if (path.isEmpty())
         return QImage();
     QImageReader reader(path);
     reader.setAllocationLimit(256); // megabytes: a broken or hostile picture is no picture
@@ -124,12 +172,18 @@ QImage TfrmDLGHTMLViewer::HTMLGetImageX(const QUrl& url) const {
 }
 
 void TfrmDLGHTMLViewer::htmViewerHotClick(const QUrl& link) {
-    const QString target = link.toString();
-    if (isExternalLink(target)) {
-        OpenWithDesktop(QUrl::fromUserInput(target));
+    // A page of the help is shown here; anything else goes to the same opener as every
+    // other link, which opens web and mail addresses only. A page of the help that is not
+    // there does nothing.
+    const QUrl bare = link.adjusted(QUrl::RemoveFragment);
+    const QString page = bare.isEmpty() ? QString() : ResolveAddress(addressOf(bare));
+    if (!bare.isEmpty() && HelpFile(page, MaxPageBytes).isEmpty()) {
+        if (page.isEmpty())
+            OpenWebAddressOrWarn(link.toString()); // web, mail or another scheme
+        else if (!page.startsWith(m_root) || QFileInfo::exists(page))
+            OpenWebAddressOrWarn(QUrl::fromLocalFile(page).toString()); // refused: a file
         return;
     }
-    const QString page = ResolveAddress(addressOf(link.adjusted(QUrl::RemoveFragment)));
     if (!page.isEmpty() && page != m_pagePath)
         OpenFile(page);
     if (link.hasFragment())

@@ -40,9 +40,13 @@ public:
     // The picture an image element names; a null image when there is none.
     QImage HTMLGetImageX(const QUrl& url) const;
     void htmViewerHotClick(const QUrl& link);
+    // The file at path, links resolved, when it is a regular file of at most maxBytes below
+    // the help folder (that of the first page opened); otherwise empty.
+    QString HelpFile(const QString& path, qint64 maxBytes) const;
 
 private:
     QString m_pagePath;
+    QString m_root; // the help folder, ending in "/"
 };
 
 // Opens the page in a new help window with this caption, maximised, and waits until the

@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QByteArray Current = JOTWELL_FILE_VERSION;
@@ -272,6 +274,50 @@ private slots:
         QCOMPARE(viewer.PagePath(), help + QStringLiteral("second.html"));
         QVERIFY(viewer.htmViewer->toPlainText().contains(QStringLiteral("Second page")));
         QCOMPARE(QDir::currentPath(), cwd);
+    }
+
+    // Hostile pages: pictures and style sheets that are devices, FIFOs or links out of the
+    // help folder are not read; links out of it go to the safe opener, which refuses files;
+    // a page nested without end is not laid out.
+    void hostilePages() {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("Help"));
+        const QString help = dir.filePath(QStringLiteral("Help/"));
+        QCOMPARE(::mkfifo(QFile::encodeName(help + QStringLiteral("fifo")).constData(), 0600), 0);
+        QVERIFY(QFile::link(QStringLiteral("/etc/passwd"), help + QStringLiteral("out.html")));
+        WriteBytes(help + QStringLiteral("index.html"),
+                   "<html><head><link rel=\"stylesheet\" href=\"fifo\"></head><body>"
+                   "<p>Index page</p><img src=\"/dev/zero\"><img src=\"fifo\">"
+                   "<img src=\"/etc/passwd\"></body></html>");
+        QByteArray deep = "<p>deep</p>";
+        for (int i = 0; i < 200'000; ++i)
+            deep = "<div>" + deep;
+        WriteBytes(help + QStringLiteral("deep.html"), deep);
+        WriteBytes(help + QStringLiteral("huge.html"), "<p>huge</p>" + QByteArray(5 << 20, 'x'));
+
+        TfrmDLGHTMLViewer viewer;
+        viewer.OpenFile(help + QStringLiteral("index.html")); // returns: nothing blocks
+        QVERIFY(viewer.htmViewer->toPlainText().contains(QStringLiteral("Index page")));
+        for (const char* source : {"/dev/zero", "fifo", "/etc/passwd", "out.html"})
+            QVERIFY2(viewer.HTMLGetImageX(QUrl(QString::fromLatin1(source))).isNull(), source);
+
+        for (const char* link : {"out.html", "huge.html", "file:///etc/passwd",
+                                 "file:///etc/passwd#http://example.org"}) {
+            ModalDriver driver;
+            QString text;
+            driver.Answer("TfrmDLGWarning", QString(), [&text](QWidget* w) {
+                text = static_cast<TfrmDLGWarning*>(w)->memMSG->toPlainText();
+                w->close();
+            });
+            viewer.htmViewerHotClick(QUrl(QString::fromLatin1(link)));
+            QVERIFY2(driver.Finish(), link);
+            QVERIFY2(text.contains(QStringLiteral("Jotwell does not open it")), qPrintable(text));
+            QCOMPARE(viewer.PagePath(), help + QStringLiteral("index.html"));
+            QVERIFY(m_outside.Opened.isEmpty());
+        }
+        viewer.htmViewerHotClick(QUrl(QStringLiteral("deep.html")));
+        QCOMPARE(viewer.PagePath(), help + QStringLiteral("deep.html"));
+        QVERIFY(viewer.htmViewer->toPlainText().contains(QStringLiteral("too deeply")));
     }
 
     // The help command: the warning without help pages, else the window, maximised.
