@@ -27,6 +27,15 @@ QString sizeText(qint64 bytes) {
                                         bytes % (1 << 20) ? 1 : 0);
 }
 
+// The network's own text, completed where it names no reason ("Decompression failed: ").
+QString reasonOf(const QNetworkReply& reply) {
+    QString text = reply.errorString().trimmed();
+    if (text.endsWith(QLatin1Char(':')))
+        text += QStringLiteral(" the compressed page is damaged or unpacks to far more than it "
+                               "sent, so it was not unpacked.");
+    return text;
+}
+
 } // namespace
 
 void SetDownloadLimitsForTesting(const TDownloadLimits& replacement) {
@@ -124,8 +133,13 @@ TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, Q
         loop.exec();
     }
     // The transfer has ended: nothing the reply still says may reach the file, which is
-    // closed below (a warning's own event loop would otherwise deliver it).
+    // closed below (a warning's own event loop would otherwise deliver it). A connection
+    // that failed is not kept for another request.
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
+    if (!reply->isFinished() || reply->error() != QNetworkReply::NoError) {
+        reply->abort();
+        manager.clearConnectionCache();
+    }
     stall.stop();
     QObject::disconnect(&progress, &QProgressDialog::canceled, nullptr, nullptr);
     progress.close(); // closing says "canceled" too
@@ -138,7 +152,7 @@ TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, Q
         else if (file.write(rest) != rest.size())
             failure = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString());
         else if (reply->error() != QNetworkReply::NoError)
-            failure = reply->errorString();
+            failure = reasonOf(*reply);
         else if (const int status =
                      reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                  status != 200)

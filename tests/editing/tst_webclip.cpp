@@ -23,6 +23,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -39,14 +40,41 @@ const QByteArray Page =
 const QString PageBody =
     QStringLiteral("T\n\nClipped page\nLess: &lt; and more\n\nafter three blank lines");
 
-// Answers each GET by its path; a stalled answer sends its head and then nothing.
+// Answers each GET by its path; a stalled answer sends its head and then nothing, an endless
+// one header lines without end. Connections the client closed are counted.
 class TPageServer : public TLocalServer {
 public:
-    TPageServer() { Answer = &TPageServer::answer; }
+    TPageServer() {
+        Answer = [this](QTcpSocket* s, const QByteArray& path) {
+            connect(s, &QTcpSocket::disconnected, this, [this] { ++Closed; });
+            answer(s, path);
+        };
+    }
+    int Closed = 0;
 
 private:
     static void answer(QTcpSocket* s, const QByteArray& path) {
         const QByteArray length = "Content-Length: ";
+        if (path == "/endless-head") {
+            s->write("HTTP/1.1 200 OK\r\n");
+            auto* drip = new QTimer(s);
+            connect(drip, &QTimer::timeout, s, [s] {
+                if (s->bytesToWrite() < (1 << 20))
+                    s->write(QByteArray("X-Filler: more and more\r\n").repeated(4000));
+            });
+            drip->start(5);
+            return;
+        }
+        if (path == "/bomb") {
+            // 64 MiB of zeros in a few dozen kilobytes.
+            QByteArray zeros(64 << 20, '\0');
+            const QByteArray packed = qCompress(zeros, 9).mid(4); // zlib stream, no size
+            Send(s, "200 OK",
+                 "Content-Type: text/html\r\nContent-Encoding: deflate\r\n" + length +
+                     QByteArray::number(packed.size()) + "\r\n",
+                 packed);
+            return;
+        }
         if (path == "/page")
             Send(s, "200 OK",
                  "Content-Type: text/html\r\n" + length + QByteArray::number(Page.size()) + "\r\n",
@@ -121,6 +149,10 @@ private slots:
                                         << "sent nothing for 0.7 seconds" << true << "";
         QTest::newRow("body too large") << m_server.Url("/huge") << "Download Error!"
                                         << "larger than" << true << "";
+        QTest::newRow("endless header lines") << m_server.Url("/endless-head") << "Download Error!"
+                                              << "sent nothing for 0.7 seconds" << true << "";
+        QTest::newRow("decompression bomb") << m_server.Url("/bomb") << "Download Error!"
+                                            << "Decompression failed: " << true << "";
         QTest::newRow("placeholder") << "hTTp://"
                                      << "Jotwell"
                                      << "Cannot clip empty URL!" << false << "kept";
@@ -154,10 +186,17 @@ private slots:
         if (asks)
             AnswerAsk(driver, mrYes, &question);
         driver.Forbid();
+        const int closedBefore = m_server.Closed;
+        const int requestsBefore = m_server.Requests;
         editor.btnClipToNotes->click();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(shownTitle, warningTitle);
         QVERIFY2(shown.contains(warning), qPrintable(shown));
+        // A failure says why, and its connection is closed, not read on.
+        QVERIFY2(!shown.trimmed().endsWith(QLatin1Char(':')), qPrintable(shown));
+        if (url.startsWith(m_server.Url("/")))
+            QTRY_COMPARE_WITH_TIMEOUT(m_server.Closed - closedBefore,
+                                      m_server.Requests - requestsBefore, 2000);
         if (asks)
             QCOMPARE(question,
                      QStringLiteral("This will overwrite note's contents, okay to continue?"));
