@@ -2,18 +2,27 @@
 // markup (paragraphs, links, a style and a script block every few kilobytes), against the
 // floor of one scan that drops every tag (what the last of its three passes does alone).
 //   bench_clip [MIB]
-// It ends with a "ratio flatten X" line: the time over the floor.
+// It ends with a "ratio flatten X" line: the time over the floor. Then a whole clip of a
+// page of short lines of the same size, as AutoClip takes it into the editor: the page's
+// bytes to the body's lines ("clip lines", with its peak memory over the page's size: "ratio
+// clip memory"), then the editor's preset, show and read-back.
 
 #include "BenchSupport.h"
 
 #include "document/HtmlText.h"
+#include "editing/WebClip.h"
+#include "editing/uDLGEditor.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    UseScratchSession(home);
+    QApplication app(argc, argv);
     const qsizetype mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 10;
     const QString chunk =
         QStringLiteral("<div class=\"post\"><p>Some <b>bold</b> words, a <a "
@@ -47,5 +56,44 @@ int main(int argc, char** argv) {
     PrintFigure("one tag-dropping scan (floor)", floor);
     PrintFigure("HTMLToText", flatten);
     PrintRatio("flatten", flatten / floor);
+
+    // A page of short lines, the hard case for anything that keeps a line by itself.
+    QByteArray shortLines;
+    shortLines.reserve(mib << 20);
+    for (int i = 0; shortLines.size() < (mib << 20); ++i)
+        shortLines += "<p>line " + QByteArray::number(i % 1000) + "</p>\n";
+    page.clear();
+    page.squeeze();
+    text.clear();
+    text.squeeze();
+    copy.clear();
+    copy.squeeze();
+    ResetPeakResident();
+    const long before = ResidentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    const QStringList lines = ClipLines(shortLines, "text/html");
+    const double clip = double(clock.nsecsElapsed()) / 1e6;
+    const long clipPeak = PeakResidentSinceReset() - before;
+    clock.restart();
+    {
+        TfrmDLGEditor editor;
+        editor.PresetBody(lines);
+        editor.show();
+        QCoreApplication::processEvents();
+        const QStringList back = editor.BodyLines();
+        if (back.size() != lines.size())
+            std::printf("the editor gave back %lld lines of %lld\n", qint64(back.size()),
+                        qint64(lines.size()));
+    }
+    const double fill = double(clock.nsecsElapsed()) / 1e6;
+    const long peak = PeakResidentSinceReset() - before;
+    std::printf("short lines: %lld bytes -> %lld lines\n", qint64(shortLines.size()),
+                qint64(lines.size()));
+    PrintFigure("clip lines", clip);
+    PrintFigure("editor preset, show, read", fill);
+    std::printf("peak memory above the start: clip %.1f MiB, with the editor %.1f MiB\n",
+                double(clipPeak) / (1 << 20), double(peak) / (1 << 20));
+    PrintRatio("clip memory", double(clipPeak) / double(shortLines.size()));
     return 0;
 }

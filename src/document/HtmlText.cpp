@@ -61,7 +61,8 @@ QString removeTags(const QString& text) {
 } // namespace
 
 QString HTMLToText(const QString& html) {
-    const QString styled = removeBlocks(html, u"<STYLE", u"</STYLE>");
-    const QString scripted = removeBlocks(styled, u"<SCRIPT", u"</SCRIPT>");
-    return removeTags(scripted);
+    // Each pass's input goes as soon as its output is there: no more than two copies live.
+    QString text = removeBlocks(html, u"<STYLE", u"</STYLE>");
+    text = removeBlocks(text, u"<SCRIPT", u"</SCRIPT>");
+    return removeTags(text);
 }

@@ -4,33 +4,27 @@
 #include "dialogs/ModalResults.h"
 #include "dialogs/uAsk.h"
 #include "dialogs/uWarning.h"
+#include "document/CommandGuard.h"
 #include "document/HtmlText.h"
 #include "document/RegionalFormats.h"
 #include "editing/uDLGEditor.h"
 #include "storage/Errors.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStringDecoder>
 #include <QTemporaryFile>
 #include <QTreeWidget>
 
-namespace {
+#include <thread>
 
-// Blanks and control characters (every character below 33) off both ends.
-QString trimControls(const QString& text) {
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text[from].unicode() < 33)
-        ++from;
-    while (to > from && text[to - 1].unicode() < 33)
-        --to;
-    return text.sliced(from, to - from);
-}
+namespace {
 
 QByteArray charsetOf(const QByteArray& contentType) {
     static const QRegularExpression pattern(
@@ -40,18 +34,64 @@ QByteArray charsetOf(const QByteArray& contentType) {
     return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
 }
 
-// The page's lines, flattened and trimmed, with no two empty lines in a row.
-QStringList clippedLines(const QString& page) {
-    QStringList lines = page.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    const QString text = trimControls(HTMLToText(lines.join(QStringLiteral("\r\n"))));
+// The text's lines (split at CR LF, CR or LF) trimmed of blanks and control characters, with
+// no two empty lines in a row and none at the start or the end. One pass, no copies of the
+// lines beyond the list itself.
+QStringList keptLines(const QString& text) {
     QStringList kept;
-    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-        const QString trimmed = trimControls(line);
-        if (trimmed.isEmpty() && !kept.isEmpty() && kept.last().isEmpty())
-            continue;
-        kept << trimmed;
+    const QChar* data = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype start = 0; start <= n;) {
+        qsizetype end = start;
+        while (end < n && data[end] != QLatin1Char('\r') && data[end] != QLatin1Char('\n'))
+            ++end;
+        qsizetype from = start;
+        qsizetype to = end;
+        while (from < to && data[from].unicode() < 33)
+            ++from;
+        while (to > from && data[to - 1].unicode() < 33)
+            --to;
+        if (to > from)
+            kept << text.sliced(from, to - from);
+        else if (!kept.isEmpty() && !kept.last().isEmpty())
+            kept << QString();
+        if (end == n)
+            break;
+        start = end +
+                (data[end] == QLatin1Char('\r') && end + 1 < n && data[end + 1] == QLatin1Char('\n')
+                     ? 2
+                     : 1);
     }
+    while (!kept.isEmpty() && kept.last().isEmpty())
+        kept.removeLast();
     return kept;
+}
+
+// A large page is taken apart on a thread of its own while a busy dialog keeps the program
+// answering; a small one at once.
+QStringList clipLinesAlive(const QByteArray& bytes, const QByteArray& contentType, QWidget* owner) {
+    if (bytes.size() < (1 << 20))
+        return ClipLines(bytes, contentType);
+    QProgressDialog progress(QStringLiteral("Reading the page\u2026"), QString(), 0, 0, owner);
+    progress.setWindowTitle(QStringLiteral("Jotwell"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.show();
+    QEventLoop loop;
+    QStringList lines;
+    std::thread worker([&] {
+        lines = ClipLines(bytes, contentType);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    {
+        const TCommandScope waiting;
+        loop.exec();
+    }
+    worker.join();
+    progress.close();
+    return lines;
 }
 
 // Both clips; interactive: the editor's button (messages and the question), else AutoClip.
@@ -89,15 +129,12 @@ void clipPage(TfrmDLGEditor& editor, bool interactive) {
         warn(QStringLiteral("Failed to download URL!"));
         return;
     }
-    const QStringList lines = clippedLines(PageText(page.readAll(), download.ContentType));
+    const QStringList lines = clipLinesAlive(page.readAll(), download.ContentType, &editor);
     page.close();
     if (interactive &&
         AskYesNo(QStringLiteral("This will overwrite note's contents, okay to continue?")) != mrYes)
         return;
-    QStringList body = lines;
-    while (!body.isEmpty() && body.last().isEmpty())
-        body.removeLast();
-    editor.PresetBody(body);
+    editor.PresetBody(lines);
     editor.tvSelector->setCurrentItem(editor.tvSelector->topLevelItem(0));
     editor.nbSelector->setCurrentIndex(0);
     if (editor.FieldText(editor.txtRemarks).trimmed().isEmpty())
@@ -124,6 +161,10 @@ QString PageText(const QByteArray& bytes, const QByteArray& contentType) {
             return decoder.decode(bytes);
     }
     return QString::fromUtf8(bytes);
+}
+
+QStringList ClipLines(const QByteArray& bytes, const QByteArray& contentType) {
+    return keptLines(HTMLToText(PageText(bytes, contentType)));
 }
 
 void AutoClipPage(TfrmDLGEditor& editor) {
