@@ -80,6 +80,9 @@ TfrmNote::TfrmNote(QWidget* owner, IJotwellHost& host)
     stCaption->setCursor(Qt::SizeAllCursor);
     stCaption->setContextMenuPolicy(Qt::CustomContextMenu);
     stCaption->installEventFilter(this);
+    // A title of any length is cut at the form's edge: it never widens the form.
+    stCaption->setSizePolicy(QSizePolicy::Ignored, stCaption->sizePolicy().verticalPolicy());
+    stCaption->setMinimumWidth(0);
     const auto stripButton = [this](const char* name, const QString& hint) {
         auto* button = new QToolButton(Panel1);
         button->setObjectName(QString::fromLatin1(name));

@@ -78,6 +78,9 @@ public:
     bool DocumentIsForeign() const override { return m_foreign; }
     bool ConfirmDocumentWrite() override;
     bool WriteDocumentChange(const std::function<void(TBigIniFile&)>& apply) override;
+    // The note forms a document opens at most when it is opened; the rest open from the
+    // viewer.
+    static constexpr qsizetype MaxNoteFormsAtStart = 100;
     const rOptions& ApplicationOptions() const override { return AppOptions; }
     QString SettingsFile() const override { return ConfigFileName; }
     QString BlackBoxFolder() const override { return BlackBoxDir; }

@@ -4,13 +4,17 @@
 #include "shell/uMain.h"
 
 #include "dialogs/uErrors.h"
+#include "dialogs/uWarning.h"
 #include "document/Capture.h"
+#include "document/CommandGuard.h"
 #include "editing/uNote.h"
 #include "storage/Errors.h"
 #include "viewer/uVIewer.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -109,8 +113,31 @@ void TfrmMain::OpenListedNoteForms() {
         return;
     QStringList ids;
     NoteDocument->ReadList(QStringLiteral("NoteForms"), ids, QString());
-    for (const QString& id : ids)
+    // A desktop has room for so many; the rest stay closed and open from the viewer.
+    qsizetype opened = 0;
+    qsizetype left = 0;
+    for (const QString& id : ids) {
+        if (opened == MaxNoteFormsAtStart) {
+            if (!NoteDocument->ReadString(id, QStringLiteral("Title"), QString()).isEmpty())
+                ++left;
+            continue;
+        }
+        const qsizetype before = NoteForms().size();
         OpenNoteForm(id);
+        opened += NoteForms().size() - before;
+    }
+    if (left == 0)
+        return;
+    const QString text = QStringLiteral("%1 lists more note forms than a desktop has room for: "
+                                        "the first %2 were opened, the other %3 stay closed. "
+                                        "They open from the viewer as always.")
+                             .arg(QFileInfo(DocumentFile).fileName())
+                             .arg(MaxNoteFormsAtStart)
+                             .arg(left);
+    QTimer::singleShot(0, this, [this, text] {
+        m_guard->RunOrQueue([text] { ShowWarning(QStringLiteral("Jotwell"), text); },
+                            QStringLiteral("note forms left closed"));
+    });
 }
 
 // The open forms become the document's "NoteForms" list, their places stored with them.

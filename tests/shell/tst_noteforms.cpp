@@ -2,6 +2,7 @@
 // capture, found again in any letter case, stored at exit and when documents change.
 
 #include "dialogs/uAsk.h"
+#include "dialogs/uWarning.h"
 #include "document/RegionalFormats.h"
 #include "editing/uDLGEditor.h"
 #include "editing/uNote.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -126,6 +128,41 @@ private slots:
                         "[{T}]\r\nNoteCount=0\r\n\r\n"
                         "[NoteForms]\r\nCount=4\r\n1={GONE}\r\n2={C}\r\n3={T}\r\n4={b}\r\n\r\n");
         QCOMPARE(openIds(main()), (QStringList{QStringLiteral("{C}"), QStringLiteral("{b}")}));
+    }
+
+    // A list of more forms than a desktop has room for opens the first ones, in order, and
+    // says how many stay closed; a title of any length never widens a form past its screen.
+    void manyFormsAndLongTitles() {
+        const int count = int(TfrmMain::MaxNoteFormsAtStart) + 20;
+        QByteArray content = "[Content]\r\nCount=" + QByteArray::number(count) + "\r\n";
+        QByteArray notes;
+        QByteArray forms = "[NoteForms]\r\nCount=" + QByteArray::number(count) + "\r\n";
+        for (int i = 1; i <= count; ++i) {
+            const QByteArray id = "{N" + QByteArray::number(i) + "}";
+            content += QByteArray::number(i) + "=" + id + "\r\n";
+            forms += QByteArray::number(i) + "=" + id + "\r\n";
+            notes += "[" + id + "]\r\nTitle=" +
+                     (i == 1 ? QByteArray(200'000, 'w') : "note " + QByteArray::number(i)) +
+                     "\r\n\r\n";
+        }
+        ModalDriver driver;
+        QString told;
+        driver.Answer("TfrmDLGWarning", QString(), [&told](QWidget* w) {
+            told = static_cast<TfrmDLGWarning*>(w)->memMSG->toPlainText();
+            w->close();
+        });
+        m_session.Start(content + "\r\n" + notes + forms + "\r\n");
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(main()->NoteForms().size(), TfrmMain::MaxNoteFormsAtStart);
+        QCOMPARE(openIds(main()).first(), QStringLiteral("{N1}"));
+        QCOMPARE(openIds(main()).last(),
+                 QStringLiteral("{N%1}").arg(TfrmMain::MaxNoteFormsAtStart));
+        QVERIFY2(told.contains(QStringLiteral("the other 20 stay closed")), qPrintable(told));
+        TfrmNote* wide = formOf(main(), QStringLiteral("{N1}"));
+        QVERIFY(wide->width() <= wide->screen()->availableGeometry().width());
+        QVERIFY(wide->width() < 1000);
+        main()->OpenNoteForm(QStringLiteral("{N120}")); // the viewer's way still opens the rest
+        QVERIFY(main()->IsNoteFormOpen(QStringLiteral("{N120}")));
     }
 
     // Another document: the forms close after storing their places in the old one, whose
