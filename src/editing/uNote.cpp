@@ -19,6 +19,7 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -33,8 +34,13 @@ namespace {
 constexpr int StripHeight = 24;
 
 // The strip's two buttons are drawn in the note's own text colour, so that they show on
-// whatever background the note has.
+// whatever background the note has. Forms of one colour share their icons: an icon drawn
+// anew for every form would leave its pictures in the application's pixmap cache.
 QIcon strokeIcon(bool close, const QColor& colour) {
+    static QHash<QPair<bool, QRgb>, QIcon> made;
+    const QPair<bool, QRgb> key(close, colour.rgba());
+    if (const auto found = made.constFind(key); found != made.constEnd())
+        return *found;
     QPixmap picture(16, 16);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
@@ -48,7 +54,9 @@ QIcon strokeIcon(bool close, const QColor& colour) {
             painter.drawLine(QPointF(3.5, y), QPointF(12.5, y));
     }
     painter.end();
-    return QIcon(picture);
+    if (made.size() > 64) // the colours of a few notes at a time, not of every note ever shown
+        made.clear();
+    return made.insert(key, QIcon(picture)).value();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFont>
+#include <QHash>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
@@ -132,6 +133,12 @@ QIcon ThemeIcon(const QString& name, const QString& glyph) {
         RequestedIconNames() << name;
     if (QIcon::hasThemeIcon(name))
         return QIcon::fromTheme(name);
+    // Drawn once per name and glyph: windows that come and go (note forms) share the icon,
+    // and with it its pictures in the application's pixmap cache.
+    static QHash<QString, QIcon> drawn;
+    const QString key = name + QChar(0) + glyph;
+    if (const auto found = drawn.constFind(key); found != drawn.constEnd())
+        return *found;
     QIcon icon;
     for (const int size : {16, 22, 32}) {
         QPixmap picture(size, size);
@@ -151,6 +158,7 @@ QIcon ThemeIcon(const QString& name, const QString& glyph) {
         painter.end();
         icon.addPixmap(picture);
     }
+    drawn.insert(key, icon);
     return icon;
 }
 

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 
 namespace {
 
@@ -163,6 +164,23 @@ private slots:
         QVERIFY(wide->width() < 1000);
         main()->OpenNoteForm(QStringLiteral("{N120}")); // the viewer's way still opens the rest
         QVERIFY(main()->IsNoteFormOpen(QStringLiteral("{N120}")));
+    }
+
+    // A form leaves nothing behind when it closes: forms of one colour share their icons
+    // (drawn anew, each form's pictures would stay in the application's pixmap cache).
+    void formsShareTheirIcons() {
+        main()->OpenNoteForm(QStringLiteral("{A}"));
+        TfrmNote* first = formOf(main(), QStringLiteral("{A}"));
+        const qint64 close = first->btnClose->icon().cacheKey();
+        const qint64 menu = first->btnMenu->icon().cacheKey();
+        const qint64 edit = first->mnuEdit->icon().cacheKey();
+        first->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main()->OpenNoteForm(QStringLiteral("{B}"));
+        TfrmNote* second = formOf(main(), QStringLiteral("{B}"));
+        QCOMPARE(second->btnClose->icon().cacheKey(), close);
+        QCOMPARE(second->btnMenu->icon().cacheKey(), menu);
+        QCOMPARE(second->mnuEdit->icon().cacheKey(), edit);
     }
 
     // Another document: the forms close after storing their places in the old one, whose
