@@ -1,5 +1,7 @@
 #include "dialogs/Download.h"
 
+#include "dialogs/DownloadRelay.h"
+
 #include "dialogs/uWarning.h"
 #include "document/CommandGuard.h"
 #include "storage/Errors.h"
@@ -62,7 +64,12 @@ TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, Q
                         QStringLiteral("Can only download from HTTP(s)!"));
         return result;
     }
+    // Declared before the manager, so that it outlives the network thread that uses it; a
+    // failure cuts its connections at once.
+    TDownloadRelay relay;
     QNetworkAccessManager manager;
+    if (relay.IsListening())
+        manager.setProxy(relay.Proxy());
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -75,6 +82,7 @@ TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, Q
         if (failure.isEmpty())
             failure = why;
         reply->abort();
+        relay.CloseAll(); // the network thread stops reading at once
     };
     QTimer stall;
     stall.setSingleShot(true);
@@ -104,6 +112,7 @@ TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, Q
     QObject::connect(&progress, &QProgressDialog::canceled, reply, [&] {
         result.Cancelled = true;
         reply->abort();
+        relay.CloseAll();
     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
@@ -138,6 +147,7 @@ TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, Q
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
     if (!reply->isFinished() || reply->error() != QNetworkReply::NoError) {
         reply->abort();
+        relay.CloseAll();
         manager.clearConnectionCache();
     }
     stall.stop();

@@ -4,6 +4,7 @@
 // file, which is gone afterwards. Then AutoClip through an add from the clipboard.
 
 #include "dialogs/Download.h"
+#include "dialogs/DownloadRelay.h"
 #include "dialogs/uAsk.h"
 #include "dialogs/uWarning.h"
 #include "document/RegionalFormats.h"
@@ -192,11 +193,10 @@ private slots:
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(shownTitle, warningTitle);
         QVERIFY2(shown.contains(warning), qPrintable(shown));
-        // A failure says why, and its connection is closed, not read on. (Header lines without
-        // end are parsed on the network's own thread, which an abort does not reach while
-        // they come: that connection ends with the server.)
+        // A failure says why, and its connection is closed, not read on (also while the server
+        // sends header lines without end).
         QVERIFY2(!shown.trimmed().endsWith(QLatin1Char(':')), qPrintable(shown));
-        if (url.startsWith(m_server.Url("/")) && !url.endsWith(QLatin1String("/endless-head")))
+        if (url.startsWith(m_server.Url("/")))
             QTRY_COMPARE_WITH_TIMEOUT(m_server.Closed - closedBefore,
                                       m_server.Requests - requestsBefore, 2000);
         if (asks)
@@ -240,6 +240,38 @@ private slots:
         QCOMPARE(lines[1], QString());
         QCOMPARE(lines.size() % 2, 1);
         QCOMPARE(lines.last(), QStringLiteral("line %1").arg(lines.size() / 2));
+    }
+
+    // The download's relay serves only the download: a client without its password, or
+    // one that offers no password at all, is turned away before any connection is made.
+    void relayWantsItsPassword() {
+        TDownloadRelay relay;
+        QVERIFY(relay.IsListening());
+        const auto answerTo = [&](const QList<QByteArray>& steps) {
+            QTcpSocket client;
+            client.connectToHost(QHostAddress::LocalHost, relay.Proxy().port());
+            if (!client.waitForConnected(2000))
+                return QByteArray("no connection");
+            QByteArray answers;
+            for (const QByteArray& step : steps) {
+                client.write(step);
+                (void)QTest::qWaitFor(
+                    [&] {
+                        return client.bytesAvailable() >= 2 ||
+                               client.state() != QAbstractSocket::ConnectedState;
+                    },
+                    2000);
+                answers += client.readAll();
+            }
+            return answers;
+        };
+        QCOMPARE(answerTo({QByteArray("\x05\x01\x00", 3)}), QByteArray("\x05\xFF", 2));
+        QCOMPARE(answerTo({QByteArray("\x05\x01\x02", 3), QByteArray("\x01\x07jotwell\x05guess")}),
+                 QByteArray("\x05\x02\x01\x01", 4));
+        const QByteArray password = relay.Proxy().password().toLatin1();
+        QCOMPARE(answerTo({QByteArray("\x05\x01\x02", 3),
+                           QByteArray("\x01\x07jotwell") + char(password.size()) + password}),
+                 QByteArray("\x05\x02\x01\x00", 4));
     }
 
     // No keeps the note; a remark already there stays; a second clip asks again.
