@@ -110,11 +110,12 @@ void TfrmMain::KeepUnsavedNotesForRecovery() {
         return;
     }
     if (kept > 0)
-        ShowWarning(QStringLiteral("Jotwell"),
-                    QStringLiteral("%1 note(s) could not be saved in %2. They were kept in %3 and "
-                                   "are offered again at the next start.")
-                        .arg(kept)
-                        .arg(QFileInfo(DocumentFile).fileName(), QDir::toNativeSeparators(path)));
+        ShowWarning(
+            QStringLiteral("Jotwell"),
+            QStringLiteral("%1 could not be saved in %2. Kept in %3, they are offered "
+                           "again at the next start.")
+                .arg(kept == 1 ? QStringLiteral("A note") : QStringLiteral("%1 notes").arg(kept),
+                     QFileInfo(DocumentFile).fileName(), QDir::toNativeSeparators(path)));
 }
 
 // Notes a session could not save when it ended go into the open document, when the user
@@ -140,10 +141,12 @@ void TfrmMain::OfferRecoveredNotes() {
     if (ids.size() > 10)
         titles << QStringLiteral("\u2026");
     const QString document = QFileInfo(DocumentFile).fileName();
-    if (AskYesNo(QStringLiteral("%1 note(s) could not be saved when Jotwell last ended:\n\n%2\n\n"
-                                "Add them to %3 now? (No keeps them in %4 for the next start.)")
-                     .arg(ids.size())
-                     .arg(titles.join(QLatin1Char('\n')), document, QDir::toNativeSeparators(path)),
+    const QString notes = ids.size() == 1 ? QStringLiteral("the note")
+                                          : QStringLiteral("the %1 notes").arg(ids.size());
+    if (AskYesNo(QStringLiteral("Add %1 that could not be saved when Jotwell last ended to %2 "
+                                "now? No keeps them in %3 for the next start.\n\n%4")
+                     .arg(notes, document, QDir::toNativeSeparators(path),
+                          titles.join(QLatin1Char('\n'))),
                  TAskDefault::Yes,
                  QStringLiteral("Notes recovered from the last session")) != mrYes ||
         !NoteDocument || DocumentFile.isEmpty() || m_foreign)
