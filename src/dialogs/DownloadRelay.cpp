@@ -82,8 +82,11 @@ void TDownloadRelay::Drop(TLink* link) {
         if (!socket)
             continue;
         socket->disconnect(this);
-        socket->disconnectFromHost(); // what is on its way still goes
-        socket->deleteLater();
+        // What is on its way still goes: the socket goes once it has closed.
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        socket->disconnectFromHost();
+        if (socket->state() == QAbstractSocket::UnconnectedState)
+            socket->deleteLater();
     }
     delete link;
 }

@@ -41,6 +41,23 @@ const QByteArray Page =
 const QString PageBody =
     QStringLiteral("T\n\nClipped page\nLess: &lt; and more\n\nafter three blank lines");
 
+const QByteArray& LargePage() {
+    static const QByteArray page = [] {
+        QByteArray bytes;
+        for (int i = 0; bytes.size() < (6 << 20); ++i)
+            bytes += "<p>line " + QByteArray::number(i) + "</p>\n";
+        return bytes;
+    }();
+    return page;
+}
+
+// 64 MiB of zeros in a few dozen kilobytes, a zlib stream (made once, before the tests: made
+// while a download waits, it would stall the server).
+const QByteArray& Bomb() {
+    static const QByteArray packed = qCompress(QByteArray(64 << 20, '\0'), 9).mid(4);
+    return packed;
+}
+
 // Answers each GET by its path; a stalled answer sends its head and then nothing, an endless
 // one header lines without end. Connections the client closed are counted.
 class TPageServer : public TLocalServer {
@@ -67,13 +84,18 @@ private:
             return;
         }
         if (path == "/bomb") {
-            // 64 MiB of zeros in a few dozen kilobytes.
-            QByteArray zeros(64 << 20, '\0');
-            const QByteArray packed = qCompress(zeros, 9).mid(4); // zlib stream, no size
+            const QByteArray& packed = Bomb();
             Send(s, "200 OK",
                  "Content-Type: text/html\r\nContent-Encoding: deflate\r\n" + length +
                      QByteArray::number(packed.size()) + "\r\n",
                  packed);
+            return;
+        }
+        if (path == "/large") { // more than any socket buffer holds, and then the close
+            Send(s, "200 OK",
+                 "Content-Type: text/html\r\n" + length + QByteArray::number(LargePage().size()) +
+                     "\r\n",
+                 LargePage());
             return;
         }
         if (path == "/page")
@@ -121,6 +143,8 @@ private slots:
         qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
         QVERIFY(m_server.isListening());
         SetDownloadLimitsForTesting({700, 1000});
+        Bomb();
+        LargePage();
     }
     void init() { m_home = UseFreshHome(); }
 
@@ -240,6 +264,20 @@ private slots:
         QCOMPARE(lines[1], QString());
         QCOMPARE(lines.size() % 2, 1);
         QCOMPARE(lines.last(), QStringLiteral("line %1").arg(lines.size() / 2));
+    }
+
+    // A page larger than the sockets' buffers arrives whole, up to its last byte, also when
+    // the server closes right after sending it.
+    void largeDownloadWhole() {
+        SetDownloadLimitsForTesting({10000, 32 << 20});
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("page.html"));
+        const TDownloadResult result =
+            DownloadURLToFile(m_server.Url("/large"), target, nullptr, TDownloadFailures::Quiet);
+        SetDownloadLimitsForTesting({700, 1000});
+        QVERIFY(result.Ok);
+        QCOMPARE(ReadBytes(target).size(), LargePage().size());
+        QVERIFY(ReadBytes(target) == LargePage());
     }
 
     // The download's relay serves only the download: a client without its password, or
