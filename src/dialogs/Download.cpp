@@ -114,7 +114,15 @@ TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, Q
         reply->abort();
         relay.CloseAll();
     });
+    // The head of an answer is a few kilobytes; a server that sends on without ending it is
+    // cut off long before the stall timer would see it.
+    bool headRead = false;
+    QObject::connect(&relay, &TDownloadRelay::Receiving, reply, [&] {
+        if (!headRead && relay.Received() > limit.MaxHeadBytes)
+            stop(QStringLiteral("%1 sent a head without end.").arg(request.url().host()));
+    });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        headRead = true;
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (announced > limit.MaxBytes)
             stop(QStringLiteral("The page is larger than %1.").arg(sizeText(limit.MaxBytes)));

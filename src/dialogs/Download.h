@@ -28,8 +28,9 @@ TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName,
                                   TDownloadFailures failures = TDownloadFailures::Warn);
 
 struct TDownloadLimits {
-    int StallMs = 30000;          // no data for this long ends the transfer
-    qint64 MaxBytes = 32ll << 20; // a body larger than this is refused
+    int StallMs = 30000;           // no data for this long ends the transfer
+    qint64 MaxBytes = 32ll << 20;  // a body larger than this is refused
+    qint64 MaxHeadBytes = 1 << 20; // this much before the answer's head ends stops it
 };
 // Tests shorten the limits; an empty value restores the defaults.
 void SetDownloadLimitsForTesting(const TDownloadLimits& limits);

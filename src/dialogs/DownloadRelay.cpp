@@ -154,8 +154,12 @@ void TDownloadRelay::ClientData(TLink* link) {
             if (!link->Pending.isEmpty())
                 link->Server->write(std::exchange(link->Pending, QByteArray()));
         });
-        connect(link->Server, &QTcpSocket::readyRead, this,
-                [link] { link->Client->write(link->Server->readAll()); });
+        connect(link->Server, &QTcpSocket::readyRead, this, [this, link] {
+            const QByteArray bytes = link->Server->readAll();
+            m_received += bytes.size();
+            link->Client->write(bytes);
+            emit Receiving();
+        });
         connect(link->Server, &QTcpSocket::errorOccurred, this,
                 [this, link](QAbstractSocket::SocketError error) {
                     if (link->Stage == 3)

@@ -27,6 +27,12 @@ public:
     QNetworkProxy Proxy() const;
     // Every connection is cut at both ends, and no new one is taken.
     void CloseAll();
+    // The bytes the servers sent so far, over all connections.
+    qint64 Received() const { return m_received; }
+
+signals:
+    // More bytes came from a server (Received() tells the total).
+    void Receiving();
 
 private:
     struct TLink {
@@ -44,4 +50,5 @@ private:
     QByteArray m_password;
     std::vector<TLink*> m_links;
     bool m_closed = false;
+    qint64 m_received = 0;
 };

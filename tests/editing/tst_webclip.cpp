@@ -175,7 +175,7 @@ private slots:
         QTest::newRow("body too large") << m_server.Url("/huge") << "Download Error!"
                                         << "larger than" << true << "";
         QTest::newRow("endless header lines") << m_server.Url("/endless-head") << "Download Error!"
-                                              << "sent nothing for 0.7 seconds" << true << "";
+                                              << "sent a head without end" << true << "";
         QTest::newRow("decompression bomb") << m_server.Url("/bomb") << "Download Error!"
                                             << "Decompression failed: " << true << "";
         QTest::newRow("placeholder") << "hTTp://"
