@@ -43,8 +43,8 @@ TfrmMain::TfrmMain(std::unique_ptr<TUniqueInstance> unique)
 TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::FormCreate(const QStringList& arguments) {
-    // 1. The two global hot keys; a combination another program holds is no error, but the
-    // user is told once how to get the command on a key all the same.
+    // The two global hot keys first; a combination another program holds is no error, but
+    // the user is told once how to get the command on a key all the same.
     QStringList missingKeys;
     if (!m_hotKeys->Register(HotKeyAddNote, TGlobalHotKeys::Control | TGlobalHotKeys::Super, 'a'))
         missingKeys << QStringLiteral("Ctrl+Super+A (jotwell --add-note)");
@@ -52,13 +52,14 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
             HotKeyAddFromClipboard,
             TGlobalHotKeys::Control | TGlobalHotKeys::Shift | TGlobalHotKeys::Super, 'a'))
         missingKeys << QStringLiteral("Ctrl+Shift+Super+A (jotwell --add-from-clipboard)");
-    // 2. - 3. Folders and files.
+    // The data folder and the black-box folder below it, made when missing.
     AppDataDir = ::AppDataDir();
     BlackBoxDir = ::BlackBoxDir();
     QDir().mkpath(AppDataDir);
     QDir().mkpath(BlackBoxDir);
-    // 10. (first here) The settings. A settings file that cannot be read leaves the program
-    // with its defaults, kept in memory for this run; the file itself is left alone.
+    // The settings, before anything that depends on them. A settings file that cannot be
+    // read leaves the program with its defaults, kept in memory for this run; the file
+    // itself is left alone.
     KeepSettingsInMemory(false);
     TAppSettings settings;
     try {
@@ -75,19 +76,21 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     UniqueEnabled = settings.Unique;
     AppOptions = settings.Options;
     LastDir = settings.LastDir;
-    // 4. No document until the start document is open.
+    // No document until the start document is open: an empty one with no file, so that the
+    // windows made below have something to read.
     DocumentFile.clear();
     NoteDocument = std::make_unique<TBigIniFile>(QString());
-    // 5. - 8.
+    // The main form is never shown; the viewer is made hidden and reads the empty document,
+    // and the backup hour is unknown until the first check.
     hide();
     frmViewer = new TfrmViewer(this, this);
     frmViewer->hide();
     frmViewer->LoadDocument();
     SetTrayHint();
     LastBackupHour = -1;
-    // 9. The note forms of the document open so far (the start document brings its own).
+    // The note forms of the document open so far (the start document brings its own).
     OpenListedNoteForms();
-    // 11. The start document: the first argument, else the last document, else the default
+    // The start document: the first argument, else the last document, else the default
     // one. Whatever fails is reported and start-up goes on.
     QStringList documents;
     for (const QString& argument : arguments)
@@ -129,7 +132,8 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     } catch (const EJotwellError& e) {
         ShowErrorMessage(e.Message());
     }
-    // 12.
+    // Only now the tray shows, with the document's name in its menu, and the hourly backup
+    // timer starts: nothing reaches a half-made start.
     mnuCurrent->setText(QFileInfo(DocumentFile).fileName());
     ShowTray();
     tmrBackup->start();
@@ -169,7 +173,7 @@ void TfrmMain::FormClose() {
     tmrBackup->stop();
     if (frmViewer)
         frmViewer->tmrAutoSave->stop();
-    // 1. The open note forms: their places and their list go into the document, and they
+    // First the open note forms: their places and their list go into the document, and they
     // leave the screen before anything below may have to be reported. A list that says what
     // the document says already is not written: starting and ending rewrite no document.
     if (NoteDocument) {
@@ -179,7 +183,7 @@ void TfrmMain::FormClose() {
         if (open != listed)
             NoteDocument->WriteList(QStringLiteral("NoteForms"), open);
     }
-    // 2. The document's pending changes.
+    // Then the document's pending changes.
     if (NoteDocument) {
         try {
             ReleaseDocumentChanges();
@@ -194,7 +198,7 @@ void TfrmMain::FormClose() {
     }
     // The copies asked for last land before the program ends.
     m_copies->WaitForDone();
-    // 3. The settings.
+    // Last the settings, which name the document open now.
     TAppSettings settings;
     settings.Options = AppOptions;
     settings.LastDoc = DocumentFile;

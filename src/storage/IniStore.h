@@ -2,6 +2,26 @@
 
 // The memory behind the INI engine: blocks of pages, arrays of plain records in them, the
 // bytes the lines live in and the compact records that describe each line.
+//
+// What always holds, and what the engine's code relies on:
+// - Bytes. A loaded file stays in one block as read (its "base"); every line written since
+//   is appended to a second block (the "arena"). A line is addressed by 40 bits: below
+//   TIniStore::ArenaBit (bit 39) in the base, from it on in the arena. Bytes are never
+//   changed in place: a changed line is a new line in the arena, and the old bytes are dead.
+//   Every line is followed by a CR or LF, and every block by Spare bytes, so a line's end
+//   can be found by reading whole words ahead.
+// - Blocks. Large blocks are mapped pages, 2 MB aligned and advised for huge pages; small
+//   ones come from the heap. Pages that hold only dead bytes may be given back to the system
+//   (Release): they read as zeros afterwards, and nothing addresses them any more.
+// - Line records. A section's lines are a run of records in one of two arrays: compact
+//   (32 bits, offset from the section's name, for a section as loaded and smaller than 64
+//   KB) or wide (64 bits, a full address, for a section that changed). A section is one or
+//   the other, never both; it turns wide when it is first written to (Widen).
+// - Pristine sections. A section whose bytes in the base are exactly what a save writes for
+//   it (header, lines, empty line, each ended by CR LF) is marked pristine and saved as one
+//   run of bytes; any change to it clears the mark.
+// - Compaction. When dead bytes outweigh live ones after a save, everything is laid out
+//   anew in one fresh base as the file just written, and every section is pristine again.
 
 #include <QByteArrayView>
 #include <QtEndian>

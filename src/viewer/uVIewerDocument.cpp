@@ -66,14 +66,14 @@ void TfrmViewer::SetStatusText(const QString& text) {
 
 void TfrmViewer::LoadDocument() {
     TBigIniFile& doc = m_host->Document();
-    // 1. - 3. Column widths, then the rows in Content order.
+    // The column widths the document keeps, then the rows in Content order, unsorted.
     for (int i = 0; i < TNoteListModel::ColumnCount; ++i)
         lvNotes->setColumnWidth(i, doc.ReadInteger(kOptions, columnKey(i), 150));
     Notes->SetRows(ReadNoteRows(doc));
     m_sortColumn = 0;
     m_sortOrder = Qt::AscendingOrder;
     lvNotes->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
-    // 4. - 7. Tag pane and window.
+    // The tag pane's visibility and width and the window's place, as the document keeps them.
     SetTagPaneVisible(doc.ReadBool(kOptions, QStringLiteral("TagViewer"), !lvTags->isHidden()));
     const int tagWidth = doc.ReadInteger(kOptions, QStringLiteral("TagViewWidth"), m_tagWidth);
     m_tagWidth = tagWidth;
@@ -91,7 +91,8 @@ void TfrmViewer::LoadDocument() {
     if (maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     ApplyTagWidth();
-    // 8. - 12.
+    // The tags of every note go into the master tag list and the tag pane; the caption and
+    // the status line name the document, and a black-box copy records it as loaded.
     const TTagTexts texts = DistinctTagTexts(Notes->Rows());
     harvestRows(m_host, texts); // the rows hold every listed note's tags
     actViewTagSelector->setChecked(!lvTags->isHidden());
