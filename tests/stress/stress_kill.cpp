@@ -2,7 +2,7 @@
 // Run by hand (not part of the test suite):
 //   stress_kill DOCUMENT [KILLS] [SEED]
 // DOCUMENT is copied to a scratch folder (make one of about 10 MB with
-// ../shared/tools/gen_document.py --notes 12000). A child process then adds and edits notes in
+// benchmarks/make_document.py --notes 12000). A child process then adds and edits notes in
 // the copy in a loop, through the program's own storing routine, while this process kills it
 // with SIGKILL after a random wait. After each kill the copy must load, every listed note must
 // have its section, every note section must be listed, every note the child reported as
