@@ -176,3 +176,12 @@ QString UpperAscii(const QString& text) {
             c = QChar(c.unicode() - ('a' - 'A'));
     return out;
 }
+
+QString NoteBodyText(TBigIniFile& document, const QString& noteId) {
+    QStringList lines;
+    ReadMultiLine(&document, noteId, kNote, &lines);
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}

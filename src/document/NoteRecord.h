@@ -77,6 +77,9 @@ TNoteDefaults EditorNoteDefaults(TColor appFore, TColor appBack, const QString& 
 
 NoteRecord ReadNote(TBigIniFile& document, const QString& noteId, const TNoteDefaults& defaults);
 
+// A note's body as the clipboard takes it: each of its lines ended by CR LF.
+QString NoteBodyText(TBigIniFile& document, const QString& noteId);
+
 // Reads a colour text, falling back to the given colour when the text is no colour.
 TColor ReadColorOr(TBigIniFile& ini, const QString& section, const QString& key, TColor fallback);
 

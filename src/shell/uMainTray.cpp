@@ -304,12 +304,7 @@ void TfrmMain::mnuRecentItemClick(const QString& path) {
 void TfrmMain::mnuSendToItemClick(const QString& noteId) {
     if (!NoteDocument)
         return;
-    QStringList lines;
-    ReadMultiLine(NoteDocument.get(), noteId, QStringLiteral("Note"), &lines);
-    QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    QApplication::clipboard()->setText(text);
+    QApplication::clipboard()->setText(NoteBodyText(*NoteDocument, noteId));
 }
 
 void TfrmMain::actNoteAddExecute() {

@@ -154,12 +154,7 @@ void TfrmViewer::actNoteCopyToClipboardExecute() {
     const QString id = SelectedId();
     if (id.isEmpty())
         return;
-    QStringList lines;
-    ReadMultiLine(&m_host->Document(), id, QStringLiteral("Note"), &lines);
-    QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    QApplication::clipboard()->setText(text);
+    QApplication::clipboard()->setText(NoteBodyText(m_host->Document(), id));
 }
 
 // The one place the viewer opens a note's form.
