@@ -5,8 +5,15 @@
 
 #include <exception>
 
-// Failures that a command does not expect travel as exceptions with a message meant for the
-// user; the application object reports whatever escapes an event handler.
+// How failures travel, everywhere in Jotwell:
+// - Storage and format code (the INI engine, readers and writers of files) throws one of the
+//   exceptions below, with a message meant for the user that names the file and the reason.
+// - Every command catches at its own entry (the slot of its action, button or timer) and
+//   reports through the standard error box (ShowErrorMessage), or says what it kept.
+// - Nothing throws through a Qt event handler of its own or out of a destructor; a dialog's
+//   done() or closeEvent() catches and reports like a command.
+// - JotwellApplication::notify stays the last net: whatever still escapes an event handler is
+//   reported in the same box, and the program goes on.
 class EJotwellError : public std::exception {
 public:
     explicit EJotwellError(const QString& message) : m_message(message), m_what(message.toUtf8()) {}
