@@ -74,13 +74,8 @@ void HarvestTagTexts(const QStringList& noteTags, const QString& documentTags,
     QSet<QString> known; // folded, for the comparison ignoring case
     for (const QString& tag : master)
         known.insert(tag.toCaseFolded());
-    QStringList pieces;
     const auto harvest = [&](const QString& tags) {
-        if (tags.isEmpty())
-            return;
-        SplitText(pieces, tags, QLatin1Char(','));
-        for (const QString& piece : pieces) {
-            const QString tag = UpperAscii(piece).trimmed();
+        for (const QString& tag : TagPieces(tags)) {
             if (!known.contains(tag.toCaseFolded())) {
                 known.insert(tag.toCaseFolded());
                 master << tag;

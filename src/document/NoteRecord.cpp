@@ -1,6 +1,7 @@
 #include "document/NoteRecord.h"
 
 #include "document/RegionalFormats.h"
+#include "storage/uHelpers.h"
 
 #include <QUuid>
 
@@ -184,4 +185,12 @@ QString NoteBodyText(TBigIniFile& document, const QString& noteId) {
     for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");
     return text;
+}
+
+QStringList TagPieces(const QString& tags) {
+    QStringList pieces;
+    SplitText(pieces, tags, QLatin1Char(','));
+    for (QString& piece : pieces)
+        piece = UpperAscii(TrimControls(piece));
+    return pieces;
 }

@@ -85,3 +85,9 @@ TColor ReadColorOr(TBigIniFile& ini, const QString& section, const QString& key,
 
 // Raises the ASCII letters only (tags are stored that way).
 QString UpperAscii(const QString& text);
+// The tags a Tags text names, by the one rule every reader of tags shares (the tag pane's
+// counts, the master tag list, the command line's --tag): split at every comma by the list
+// rule (SplitText), characters up to 32 trimmed off both ends of each piece, ASCII letters
+// raised. Empty pieces and repeats stay: the tag pane counts them; the callers that want
+// neither drop them.
+QStringList TagPieces(const QString& tags);

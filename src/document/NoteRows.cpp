@@ -160,11 +160,8 @@ QList<TTagCount> CountTags(const std::vector<TNoteRow>& rows) {
 QList<TTagCount> CountTagTexts(const TTagTexts& texts) {
     QList<TTagCount> tags;
     QHash<QString, qsizetype> index; // the first row of each name
-    QStringList pieces;
     for (const auto& [text, occurrences] : texts) {
-        SplitText(pieces, text, QLatin1Char(','));
-        for (const QString& piece : pieces) {
-            const QString name = UpperAscii(TrimControls(piece));
+        for (const QString& name : TagPieces(text)) {
             const auto it = index.constFind(name);
             if (it != index.constEnd()) {
                 tags[*it].Count += occurrences;

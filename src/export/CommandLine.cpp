@@ -1,6 +1,7 @@
 #include "export/CommandLine.h"
 
 #include "BuildInfo.h"
+#include "document/NoteRecord.h"
 #include "export/ExportLines.h"
 
 #include <QCommandLineParser>
@@ -56,12 +57,10 @@ int fail(std::FILE* err, const QString& message, int code = 1) {
     return code;
 }
 
-// Whether the note's comma-separated tags hold tag (trimmed, any case).
+// Whether the note's Tags text names tag, as the tag pane counts tags.
 bool carriesTag(QByteArrayView tags, const QString& tag) {
-    for (const QString& item : QString::fromUtf8(tags).split(QLatin1Char(',')))
-        if (item.trimmed().compare(tag, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    const QString wanted = TagPieces(tag).value(0);
+    return !wanted.isEmpty() && TagPieces(QString::fromUtf8(tags)).contains(wanted);
 }
 
 int finish(std::FILE* out, std::FILE* err) {

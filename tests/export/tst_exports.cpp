@@ -1,6 +1,8 @@
 // The three exports, byte for byte against the format's tables (the expected files come from
 // tests/data/export/make_expected.py, written from the tables and not from this code).
 
+#include "document/NoteRecord.h"
+#include "document/NoteRows.h"
 #include "export/CommandLine.h"
 #include "export/ExportLines.h"
 #include "export/UrlListExport.h"
@@ -220,6 +222,47 @@ private slots:
         QCOMPARE(received,
                  exported(TExportKind::UrlList, doc, {QStringLiteral("{A}")}, fixedInfo(path)));
         QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+    }
+
+    // One tag rule for the tag pane and the command line: blanks and control characters off
+    // both ends, letters a to z raised, empty pieces and repeats as the pane counts them; the
+    // command line finds a note by any of its pieces, in any case.
+    void oneTagRule_data() {
+        QTest::addColumn<QString>("tags");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::newRow("blanks and case") << " work ,Home\t" << QStringList{"WORK", "HOME"};
+        QTest::newRow("empty pieces") << "a, ,b," << QStringList{"A", "", "B"};
+        QTest::newRow("leading comma") << ",a" << QStringList{"", "A"};
+        QTest::newRow("repeats") << "Work,work" << QStringList{"WORK", "WORK"};
+        QTest::newRow("letters beyond a to z stay") << "caf\u00e9" << QStringList{"CAF\u00e9"};
+        QTest::newRow("nothing") << "" << QStringList{};
+    }
+    void oneTagRule() {
+        QFETCH(QString, tags);
+        QFETCH(QStringList, pieces);
+        QCOMPARE(TagPieces(tags), pieces);
+        QStringList counted;
+        for (const TTagCount& tag : CountTagTexts({{tags, 1}}))
+            counted << tag.Tag;
+        pieces.removeDuplicates();
+        QCOMPARE(counted, pieces);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tags.Jotwell"));
+        WriteBytes(path, "[Content]\r\nCount=1\r\n1={A}\r\n\r\n[{A}]\r\nTitle=t\r\n"
+                         "URL=https://example.org/x\r\nTags=" +
+                             tags.toUtf8() + "\r\n\r\n");
+        const QString out = dir.filePath(QStringLiteral("urls.txt"));
+        for (const QString& asked : pieces + QStringList{QStringLiteral("other")}) {
+            if (asked.isEmpty())
+                continue;
+            QCOMPARE(RunCommandLine({QStringLiteral("export"), QStringLiteral("urls"), path, out,
+                                     QStringLiteral("--tag"), asked.toLower() + QLatin1Char(' ')},
+                                    stdout, stderr),
+                     0);
+            QVERIFY2(ReadBytes(out).contains("example.org") == pieces.contains(asked),
+                     qPrintable(asked));
+        }
     }
 
     // An output that cannot be written: the message names it and the system's reason.
