@@ -78,11 +78,20 @@ TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, Q
     const TDownloadLimits limit = limits();
     QString failure;
     qint64 received = 0;
+    // The relay's connections are cut: the network thread stops reading at once, and the
+    // reply ends with that one error. An abort on top would report a second one; it comes
+    // only when the reply has not ended by itself soon after.
+    const auto cut = [&] {
+        relay.CloseAll();
+        QTimer::singleShot(1000, reply, [reply] {
+            if (!reply->isFinished())
+                reply->abort();
+        });
+    };
     const auto stop = [&](const QString& why) {
         if (failure.isEmpty())
             failure = why;
-        reply->abort();
-        relay.CloseAll(); // the network thread stops reading at once
+        cut();
     };
     QTimer stall;
     stall.setSingleShot(true);
@@ -111,8 +120,7 @@ TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, Q
     showLater.start(400);
     QObject::connect(&progress, &QProgressDialog::canceled, reply, [&] {
         result.Cancelled = true;
-        reply->abort();
-        relay.CloseAll();
+        cut();
     });
     // The head of an answer is a few kilobytes; a server that sends on without ending it is
     // cut off long before the stall timer would see it.

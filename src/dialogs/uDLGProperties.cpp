@@ -228,9 +228,5 @@ void TfrmDLGProperties::FormClose() {
     QStringList items;
     for (int i = 0; i < cboCategory->count(); ++i)
         items << cboCategory->itemText(i);
-    TBigIniFile settings(m_configFile);
-    settings.WriteList(
-        QStringLiteral("Categories"),
-        CategoriesToStore(items, cboCategory->currentText(), cboSubCategory->currentText()));
-    settings.UpdateFile();
+    StoreCategories(m_configFile, items, cboCategory->currentText(), cboSubCategory->currentText());
 }

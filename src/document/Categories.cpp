@@ -1,5 +1,6 @@
 #include "document/Categories.h"
 
+#include "storage/uBigIni.h"
 #include "storage/uHelpers.h"
 
 QStringList OfferedCategories(const QStringList& stored) {
@@ -23,4 +24,12 @@ QStringList CategoriesToStore(QStringList list, const QString& category,
             list.removeAt(i);
     SortIgnoringCase(list);
     return list;
+}
+
+void StoreCategories(const QString& configFile, const QStringList& offered, const QString& category,
+                     const QString& subCategory) {
+    TBigIniFile settings(configFile);
+    settings.WriteList(QStringLiteral("Categories"),
+                       CategoriesToStore(offered, category, subCategory));
+    settings.UpdateFile();
 }

@@ -12,3 +12,8 @@ QStringList OfferedCategories(const QStringList& stored);
 // new, without blank entries, sorted ignoring case.
 QStringList CategoriesToStore(QStringList offered, const QString& category,
                               const QString& subCategory);
+// What every dialog with the two category boxes does when it closes: CategoriesToStore
+// written to the settings file's "Categories" list. Throws EInOutError when it cannot be
+// written.
+void StoreCategories(const QString& configFile, const QStringList& offered, const QString& category,
+                     const QString& subCategory);

@@ -506,12 +506,9 @@ void TfrmDLGEditor::done(int result) {
     QStringList items;
     for (int i = 0; i < cboCategory->count(); ++i)
         items << cboCategory->itemText(i);
-    const QStringList categories =
-        CategoriesToStore(items, cboCategory->currentText(), cboSubCategory->currentText());
     WriteReportingFailure([&] {
-        TBigIniFile settings(m_configFile);
-        settings.WriteList(QStringLiteral("Categories"), categories);
-        settings.UpdateFile();
+        StoreCategories(m_configFile, items, cboCategory->currentText(),
+                        cboSubCategory->currentText());
     });
     QDialog::done(result);
 }
