@@ -123,11 +123,20 @@ TDownloadResult DownloadURLToFile(const QString& url, const QString& fileName, Q
         cut();
     });
     // The head of an answer is a few kilobytes; a server that sends on without ending it is
-    // cut off long before the stall timer would see it.
+    // cut off long before the stall timer would see it. The network thread tells of a head
+    // it has read a moment after the relay passed the bytes on (a fast server's body may be
+    // through by then): only a head still unread a while later counts.
     bool headRead = false;
-    QObject::connect(&relay, &TDownloadRelay::Receiving, reply, [&] {
-        if (!headRead && relay.Received() > limit.MaxHeadBytes)
+    QTimer headCheck;
+    headCheck.setSingleShot(true);
+    headCheck.setInterval(500);
+    QObject::connect(&headCheck, &QTimer::timeout, reply, [&] {
+        if (!headRead)
             stop(QStringLiteral("%1 sent a head without end.").arg(request.url().host()));
+    });
+    QObject::connect(&relay, &TDownloadRelay::Receiving, reply, [&] {
+        if (!headRead && !headCheck.isActive() && relay.Received() > limit.MaxHeadBytes)
+            headCheck.start();
     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
         headRead = true;
