@@ -71,15 +71,6 @@ QList<int> bodiesWhere(const std::vector<TNoteRow>& rows, TBigIniFile& doc, cons
     return selected;
 }
 
-QString body(TBigIniFile& doc, const QString& id) {
-    QStringList lines;
-    ReadMultiLine(&doc, id, kNote, &lines);
-    QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    return text;
-}
-
 } // namespace
 
 QList<int> FieldSearch(const std::vector<TNoteRow>& rows, TBigIniFile& doc, int type,
@@ -99,7 +90,7 @@ QList<int> FieldSearch(const std::vector<TNoteRow>& rows, TBigIniFile& doc, int 
         case fsTags:
             return row.Cell(cellTags);
         case fsNoteContents:
-            return body(doc, row.Cell(cellId));
+            return NoteBodyText(doc, row.Cell(cellId));
         default:
             return row.Caption();
         }
