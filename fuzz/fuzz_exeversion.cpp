@@ -1,7 +1,7 @@
 // libFuzzer target: the executable version reader on any bytes must end, never read beyond
 // them, and give a version text of four numbers.
 
-#include "export/ExeVersion.h"
+#include "document/ExeVersion.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "document/AppFolders.h"
 #include "document/Autostart.h"
 #include "document/Options.h"
-#include "export/CommandLine.h"
+#include "app/CommandLine.h"
 #include "platform/Look.h"
 #include "platform/ScreenPlace.h"
 #include "platform/SingleInstance.h"

@@ -2,7 +2,7 @@
 
 #include "dialogs/ModalResults.h"
 #include "platform/Look.h"
-#include "platform/WindowFront.h"
+#include "platform/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "dialogs/uDLGDiskChange.h"
 
 #include "platform/Look.h"
-#include "platform/WindowFront.h"
+#include "platform/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

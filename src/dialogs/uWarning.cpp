@@ -3,7 +3,7 @@
 #include "dialogs/uErrors.h"
 #include "platform/DesktopOpen.h"
 #include "platform/Look.h"
-#include "platform/WindowFront.h"
+#include "platform/WindowPlacement.h"
 #include "storage/uHelpers.h"
 
 #include <QDialogButtonBox>

@@ -11,7 +11,7 @@
 #include "platform/DesktopOpen.h"
 #include "platform/Look.h"
 #include "platform/ScreenPlace.h"
-#include "platform/WindowHints.h"
+#include "platform/WindowPlacement.h"
 #include "storage/uHelpers.h"
 
 #include <QAction>

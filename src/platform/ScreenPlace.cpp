@@ -1,6 +1,6 @@
 #include "platform/ScreenPlace.h"
 
-#include "platform/WindowHints.h"
+#include "platform/WindowPlacement.h"
 
 #include <QApplication>
 #include <QEvent>

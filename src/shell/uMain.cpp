@@ -9,7 +9,7 @@
 #include "document/CommandGuard.h"
 #include "document/CopyQueue.h"
 #include "document/Recovery.h"
-#include "platform/GlobalHotKeys.h"
+#include "platform/GlobalKeys.h"
 #include "platform/SingleInstance.h"
 #include "storage/uHelpers.h"
 #include "viewer/uVIewer.h"
@@ -28,8 +28,8 @@ TfrmMain::TfrmMain(std::unique_ptr<TUniqueInstance> unique)
     setWindowTitle(QStringLiteral("Jotwell"));
     setAttribute(Qt::WA_DontShowOnScreen);
     m_guard = new TCommandGuard([] { return QApplication::activeModalWidget() != nullptr; }, this);
-    m_hotKeys = new TGlobalHotKeys(this);
-    connect(m_hotKeys, &TGlobalHotKeys::HotKey, this, &TfrmMain::HotKeyMessage);
+    m_hotKeys = MakeGlobalKeys(this);
+    connect(m_hotKeys, &IGlobalKeys::Activated, this, &TfrmMain::HotKeyMessage);
     if (m_unique)
         connect(m_unique.get(), &TUniqueInstance::OtherInstance, this,
                 &TfrmMain::sysUniqueOtherInstance, Qt::QueuedConnection);
@@ -46,11 +46,13 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     // The two global hot keys first; a combination another program holds is no error, but
     // the user is told once how to get the command on a key all the same.
     QStringList missingKeys;
-    if (!m_hotKeys->Register(HotKeyAddNote, TGlobalHotKeys::Control | TGlobalHotKeys::Super, 'a'))
+    const QList<int> unbound =
+        m_hotKeys->Bind({{HotKeyAddNote, IGlobalKeys::Control | IGlobalKeys::Super, 'a'},
+                         {HotKeyAddFromClipboard,
+                          IGlobalKeys::Control | IGlobalKeys::Shift | IGlobalKeys::Super, 'a'}});
+    if (unbound.contains(HotKeyAddNote))
         missingKeys << QStringLiteral("Ctrl+Super+A (jotwell --add-note)");
-    if (!m_hotKeys->Register(
-            HotKeyAddFromClipboard,
-            TGlobalHotKeys::Control | TGlobalHotKeys::Shift | TGlobalHotKeys::Super, 'a'))
+    if (unbound.contains(HotKeyAddFromClipboard))
         missingKeys << QStringLiteral("Ctrl+Shift+Super+A (jotwell --add-from-clipboard)");
     // The data folder and the black-box folder below it, made when missing.
     AppDataDir = ::AppDataDir();
@@ -168,7 +170,7 @@ void TfrmMain::FormClose() {
     m_closed = true;
     // First nothing can start another command: no tray click or hot key during an error
     // box below reaches a document that is being let go.
-    m_hotKeys->UnregisterAll();
+    m_hotKeys->UnbindAll();
     sysTray->hide();
     tmrBackup->stop();
     if (frmViewer)

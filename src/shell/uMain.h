@@ -7,11 +7,11 @@
 #include "document/NoteRecord.h"
 #include "document/Options.h"
 #include "platform/SingleInstance.h"
+#include "platform/TrayIcon.h"
 #include "storage/uBigIni.h"
 
 #include <QHash>
 #include <QStringList>
-#include <QSystemTrayIcon>
 #include <QWidget>
 
 #include <functional>
@@ -20,7 +20,7 @@
 class QAction;
 class QMenu;
 class QTimer;
-class TGlobalHotKeys;
+class IGlobalKeys;
 class TCommandGuard;
 class TCopyQueue;
 class TfrmNote;
@@ -133,7 +133,7 @@ public:
     // One command at a time: what arrives while a command waits for the user runs after it.
     TCommandGuard* CommandGuard() const { return m_guard; }
 
-    QSystemTrayIcon* sysTray;
+    TTrayIcon* sysTray;
     QMenu* popMain;
     QAction* mnuCurrent;
     QMenu* mnuRecent;
@@ -212,7 +212,7 @@ private:
     bool ReloadDocument();
 
     std::unique_ptr<TUniqueInstance> m_unique;
-    TGlobalHotKeys* m_hotKeys;
+    IGlobalKeys* m_hotKeys;
     bool m_closed = false;
     bool m_ending = false;
     bool m_foreign = false;

@@ -103,8 +103,7 @@ void TfrmMain::ShowNotice(const QString& text) {
 
 void TfrmMain::Notify(const QString& text) {
     m_lastNotice = {QStringLiteral("Jotwell - ") + QFileInfo(DocumentFile).fileName(), text};
-    if (sysTray->isVisible())
-        sysTray->showMessage(m_lastNotice.Title, text, QSystemTrayIcon::Information, 1500);
+    sysTray->Notify(m_lastNotice.Title, text, 1500);
 }
 
 // A copy that fails says so once, whether notices are on or not: a user who turned the

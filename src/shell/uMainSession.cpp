@@ -9,7 +9,7 @@
 #include "document/CommandGuard.h"
 #include "document/Recovery.h"
 #include "editing/uDLGEditor.h"
-#include "platform/GlobalHotKeys.h"
+#include "platform/GlobalKeys.h"
 #include "storage/uHelpers.h"
 #include "viewer/uVIewer.h"
 
@@ -27,7 +27,7 @@ void TfrmMain::EndSession() {
     // Nobody answers now: reports go to standard error, and nothing that waited starts.
     SetMessagesToStandardError(true);
     m_guard->Clear();
-    m_hotKeys->UnregisterAll();
+    m_hotKeys->UnbindAll();
     StoreOpenEditors();
     // Every dialog closes as if cancelled, the innermost first; the commands that opened
     // them find the document closed below and do nothing more with it.

@@ -140,7 +140,7 @@ void TfrmMain::BuildTray() {
                    &TfrmMain::actApplicationExitExecute);
     connect(popMain, &QMenu::aboutToShow, this, &TfrmMain::popMainPopup);
 
-    sysTray = new QSystemTrayIcon(this);
+    sysTray = new TTrayIcon(this);
     sysTray->setObjectName(QStringLiteral("sysTray"));
     sysTray->setIcon(QIcon(DrawTrayIconPixmap(QString(), QString())));
     sysTray->setContextMenu(popMain);
@@ -168,7 +168,7 @@ void TfrmMain::ConnectGuarded(QAction* action, const QString& key, void (TfrmMai
 
 // The notification area may not be there yet at login: keep trying for a few minutes.
 void TfrmMain::ShowTray() {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (TTrayIcon::HostPresent()) {
         tmrTrayRetry->stop();
         sysTray->show();
         if (frmViewer)

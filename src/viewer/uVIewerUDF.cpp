@@ -9,7 +9,7 @@
 #include "document/JotwellHost.h"
 #include "document/RegionalFormats.h"
 #include "export/UpdateDefinition.h"
-#include "export/uDLGUDFExport.h"
+#include "dialogs/uDLGUDFExport.h"
 #include "platform/FileNameEdit.h"
 #include "storage/Errors.h"
 #include "storage/uBigIni.h"

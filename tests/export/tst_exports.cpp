@@ -3,7 +3,7 @@
 
 #include "document/NoteRecord.h"
 #include "document/NoteRows.h"
-#include "export/CommandLine.h"
+#include "app/CommandLine.h"
 #include "export/ExportLines.h"
 #include "export/UrlListExport.h"
 #include "storage/uBigIni.h"

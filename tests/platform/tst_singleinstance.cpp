@@ -1,4 +1,4 @@
-#include "platform/GlobalHotKeys.h"
+#include "platform/GlobalKeys.h"
 #include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
@@ -150,8 +150,13 @@ private slots:
     }
 
     void noHotKeysWithoutX11() {
-        TGlobalHotKeys keys;
-        QVERIFY(!keys.Register(1, TGlobalHotKeys::Control | TGlobalHotKeys::Super, 'a'));
+        QObject owner;
+        IGlobalKeys* keys = MakeGlobalKeys(&owner);
+        QCOMPARE(
+            keys->Bind({{1, IGlobalKeys::Control | IGlobalKeys::Super, 'a'},
+                        {2, IGlobalKeys::Control | IGlobalKeys::Shift | IGlobalKeys::Super, 'a'}}),
+            QList<int>({1, 2}));
+        QCOMPARE(keys->Route(), QStringLiteral("none"));
     }
 };
 

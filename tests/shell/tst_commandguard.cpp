@@ -9,7 +9,7 @@
 #include "document/CommandGuard.h"
 #include "document/RegionalFormats.h"
 #include "editing/uDLGEditor.h"
-#include "export/uDLGUDFExport.h"
+#include "dialogs/uDLGUDFExport.h"
 #include "platform/FileDialogs.h"
 #include "platform/FileNameEdit.h"
 #include "shell/uMain.h"

@@ -1,4 +1,4 @@
-#include "platform/WindowFront.h"
+#include "platform/WindowPlacement.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-class TestWindowFront : public QObject {
+class TestWindowPlacement : public QObject {
     Q_OBJECT
 
 private slots:
@@ -39,5 +39,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWindowFront)
-#include "tst_windowfront.moc"
+QTEST_MAIN(TestWindowPlacement)
+#include "tst_windowplacement.moc"

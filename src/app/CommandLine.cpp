@@ -1,4 +1,4 @@
-#include "export/CommandLine.h"
+#include "app/CommandLine.h"
 
 #include "BuildInfo.h"
 #include "document/NoteRecord.h"

@@ -1,4 +1,4 @@
-#include "export/uDLFAddToUDF.h"
+#include "dialogs/uDLFAddToUDF.h"
 
 #include "dialogs/ModalResults.h"
 #include "storage/uHelpers.h"

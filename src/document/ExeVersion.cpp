@@ -1,4 +1,4 @@
-#include "export/ExeVersion.h"
+#include "document/ExeVersion.h"
 
 #include <QFile>
 #include <QFileInfo>

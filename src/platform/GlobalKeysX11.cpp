@@ -1,4 +1,4 @@
-#include "platform/GlobalHotKeys.h"
+#include "platform/GlobalKeysX11.h"
 
 #include "platform/X11.h"
 
@@ -15,19 +15,36 @@ constexpr quint16 LockVariants[] = {0, NumLock, CapsLock, NumLock | CapsLock};
 
 } // namespace
 
-TGlobalHotKeys::TGlobalHotKeys(QObject* parent) : QObject(parent) {}
-
-TGlobalHotKeys::~TGlobalHotKeys() {
-    UnregisterAll();
+IGlobalKeys* MakeGlobalKeys(QObject* parent) {
+    return new TX11GlobalKeys(parent);
 }
 
-bool TGlobalHotKeys::Register(int id, quint16 modifiers, quint32 keysym) {
+TX11GlobalKeys::TX11GlobalKeys(QObject* parent) : IGlobalKeys(parent) {}
+
+TX11GlobalKeys::~TX11GlobalKeys() {
+    UnbindAll();
+}
+
+QString TX11GlobalKeys::Route() const {
+    return X11Connection() ? QStringLiteral("X11 key grab") : QStringLiteral("none");
+}
+
+QList<int> TX11GlobalKeys::Bind(const QList<TGlobalKey>& keys) {
+    QList<int> missing;
+    for (const TGlobalKey& key : keys)
+        if (!grab(key))
+            missing << key.Id;
+    return missing;
+}
+
+bool TX11GlobalKeys::grab(const TGlobalKey& key) {
+    const quint16 modifiers = key.Modifiers;
     xcb_connection_t* c = X11Connection();
     if (!c)
         return false;
     const xcb_window_t root = X11Root(c);
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
-    xcb_keycode_t* codes = symbols ? xcb_key_symbols_get_keycode(symbols, keysym) : nullptr;
+    xcb_keycode_t* codes = symbols ? xcb_key_symbols_get_keycode(symbols, key.Keysym) : nullptr;
     const xcb_keycode_t keycode = codes ? codes[0] : 0;
     free(codes);
     if (symbols)
@@ -52,7 +69,7 @@ bool TGlobalHotKeys::Register(int id, quint16 modifiers, quint32 keysym) {
         xcb_flush(c);
         return false;
     }
-    m_grabs.append({id, modifiers, keycode});
+    m_grabs.append({key.Id, modifiers, keycode});
     if (!m_filtering) {
         qGuiApp->installNativeEventFilter(this);
         m_filtering = true;
@@ -60,7 +77,7 @@ bool TGlobalHotKeys::Register(int id, quint16 modifiers, quint32 keysym) {
     return true;
 }
 
-void TGlobalHotKeys::UnregisterAll() {
+void TX11GlobalKeys::UnbindAll() {
     xcb_connection_t* c = X11Connection();
     if (c) {
         const xcb_window_t root = X11Root(c);
@@ -76,7 +93,7 @@ void TGlobalHotKeys::UnregisterAll() {
     }
 }
 
-bool TGlobalHotKeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+bool TX11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t")
         return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
@@ -90,7 +107,7 @@ bool TGlobalHotKeys::nativeEventFilter(const QByteArray& eventType, void* messag
             // ordinary event, where a failure is reported instead of ending the program.
             const int id = grab.Id;
             QMetaObject::invokeMethod(
-                this, [this, id] { emit HotKey(id); }, Qt::QueuedConnection);
+                this, [this, id] { emit Activated(id); }, Qt::QueuedConnection);
             return true;
         }
     }

@@ -4,8 +4,8 @@
 
 #include "dialogs/uWarning.h"
 #include "document/RegionalFormats.h"
-#include "export/uDLFAddToUDF.h"
-#include "export/uDLGUDFExport.h"
+#include "dialogs/uDLFAddToUDF.h"
+#include "dialogs/uDLGUDFExport.h"
 #include "platform/DesktopOpen.h"
 #include "platform/FileDialogs.h"
 #include "platform/FileNameEdit.h"

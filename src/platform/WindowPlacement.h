@@ -1,11 +1,17 @@
 #pragma once
 
-// What a small desktop window asks of the window manager, and what the manager tells of it:
-// staying out of the task bar, staying above the windows of all programs, the frame around it.
+// Where the program's windows go and how they stand among other windows: what a window asks
+// of the window manager and what the manager tells of it. On X11 the program may place its
+// windows and set their states itself (the xcb route below); on other window systems each
+// call does what that system lets a program do, and nothing where it lets it do nothing.
 
 #include <QMargins>
 
 class QWidget;
+
+// Restores a minimised window, centres it on the primary screen (outer frame, whole pixels
+// truncated) and makes it the active window with the keyboard focus.
+void ForceFormToFront(QWidget* form);
 
 // On X11 the skip-task-bar state has to be on the window before it is mapped (task bars read
 // it once); Qt keeps it when it maps the window. A shown window gets it from the manager.

@@ -1,7 +1,7 @@
 // The version of an executable: a PE file made by tests/data/pe/make_pe.py with a known
 // version, files that are no PE file, and the same file damaged in every way that matters.
 
-#include "export/ExeVersion.h"
+#include "document/ExeVersion.h"
 
 #include <QCoreApplication>
 #include <QFile>

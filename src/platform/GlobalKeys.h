@@ -1,0 +1,36 @@
+#pragma once
+
+// System-wide hot keys, whichever way this desktop offers them. The shell asks for its keys
+// by id and hears of a press through Activated; how a key is taken (an X11 grab today) is
+// the route's business.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+struct TGlobalKey {
+    int Id;
+    quint16 Modifiers; // IGlobalKeys::Modifier bits
+    quint32 Keysym;    // the X11 keysym of the key, e.g. 'a'
+};
+
+class IGlobalKeys : public QObject {
+    Q_OBJECT
+public:
+    enum Modifier : quint16 { Shift = 0x1, Control = 0x4, Alt = 0x8, Super = 0x40 };
+
+    using QObject::QObject;
+
+    // What the settings dialog shows as the way keys are taken, e.g. "X11 key grab".
+    virtual QString Route() const = 0;
+    // Takes each key; the ids of those that could not be taken (held by another program, or
+    // no way to take keys on this desktop) come back.
+    virtual QList<int> Bind(const QList<TGlobalKey>& keys) = 0;
+    virtual void UnbindAll() = 0;
+
+signals:
+    void Activated(int id);
+};
+
+// The route this session offers, owned by parent.
+IGlobalKeys* MakeGlobalKeys(QObject* parent);
