@@ -127,6 +127,11 @@ int RunCommandLine(const QStringList& arguments, std::FILE* out, std::FILE* err)
         return fail(err, document + QStringLiteral(" - That file doesn't exist!"));
     try {
         TBigIniFile doc(document);
+        // Any text file reads as an INI file without notes: say what it is instead of
+        // printing or exporting nothing.
+        if (doc.LooksForeign())
+            return fail(err, QStringLiteral("\u201C%1\u201D is not a Jotwell document")
+                                 .arg(QFileInfo(document).fileName()));
         QStringList ids;
         doc.ReadList(QStringLiteral("Content"), ids, QString());
         if (parser.isSet(tag)) {

@@ -227,7 +227,7 @@ void TfrmDLGOptions::EditEntry(QListWidget* list, const QString& prompt, bool ca
 
 // Only No keeps the entries: closing the question counts as yes.
 void TfrmDLGOptions::DeleteEntries(QListWidget* list, const QString& question) {
-    if (AskYesNo(question) == mrNo)
+    if (AskYesNo(question, TAskDefault::No) == mrNo)
         return;
     for (int i = list->count() - 1; i >= 0; --i)
         if (list->item(i)->isSelected())

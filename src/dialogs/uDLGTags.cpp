@@ -149,7 +149,7 @@ void TfrmDLGTags::btnLoadTagListClick() {
 void TfrmDLGTags::btnDeleteClick() {
     if (lbTags->selectedItems().isEmpty())
         return;
-    if (AskYesNo(QStringLiteral("Are you sure?")) != mrYes)
+    if (AskYesNo(QStringLiteral("Are you sure?"), TAskDefault::No) != mrYes)
         return;
     for (int i = lbTags->count() - 1; i >= 0; --i)
         if (lbTags->item(i)->isSelected())

@@ -2,13 +2,13 @@
 
 #include "dialogs/ModalResults.h"
 #include "dialogs/uAsk.h"
+#include "dialogs/uDLFAddToUDF.h"
 #include "dialogs/uErrors.h"
 #include "dialogs/uWarning.h"
-#include "document/RegionalFormats.h"
 #include "document/ExeVersion.h"
+#include "document/RegionalFormats.h"
 #include "export/ExportLines.h"
 #include "export/UpdateDefinition.h"
-#include "dialogs/uDLFAddToUDF.h"
 #include "platform/DesktopOpen.h"
 #include "platform/DialogPages.h"
 #include "platform/FileDialogs.h"
@@ -294,7 +294,8 @@ void TfrmDLGExportUDF::btnDeleteClick() {
     if (rows.isEmpty())
         return;
     if (AskYesNo(QStringLiteral("Delete [") + FormatThousands(rows.size()) +
-                 QStringLiteral("] entries?")) == mrNo)
+                     QStringLiteral("] entries?"),
+                 TAskDefault::No) == mrNo)
         return;
     std::sort(rows.begin(), rows.end());
     for (qsizetype i = rows.size() - 1; i >= 0; --i)
@@ -303,7 +304,8 @@ void TfrmDLGExportUDF::btnDeleteClick() {
 
 void TfrmDLGExportUDF::btnClearNotesClick() {
     if (AskYesNo(QStringLiteral("Okay to remove [") + FormatThousands(lvUDF->rowCount()) +
-                 QStringLiteral("] Notes?")) == mrNo)
+                     QStringLiteral("] Notes?"),
+                 TAskDefault::No) == mrNo)
         return;
     lvUDF->setRowCount(0);
 }
@@ -372,7 +374,8 @@ void TfrmDLGExportUDF::btnExportToUDFClick() {
     }
     if (target.exists() &&
         AskYesNo(QStringLiteral("This will overwrite the existing file [") + target.fileName() +
-                 QStringLiteral("] is it okay to continue?")) == mrNo)
+                     QStringLiteral("] is it okay to continue?"),
+                 TAskDefault::No) == mrNo)
         return;
     const TUDFHeader header{txtVersion->text(), feEXEFilename->FileName(), txtDownloadURL->text(),
                             txtInfoURL->text(), txtTimeStamp->text()};
@@ -401,8 +404,8 @@ void TfrmDLGExportUDF::btnImportClick() {
         !TargetFile().isEmpty() && current.dir().exists() ? current.path() : QString());
     if (path.isEmpty())
         return;
-    if (AskYesNo(QStringLiteral(
-            "This will overwrite existing properties, is it okay to continue?")) == mrNo)
+    if (AskYesNo(QStringLiteral("This will overwrite existing properties, is it okay to continue?"),
+                 TAskDefault::No) == mrNo)
         return;
     TUDFContents udf;
     try {

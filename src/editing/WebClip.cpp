@@ -122,7 +122,8 @@ void clipPage(TfrmDLGEditor& editor, bool interactive) {
         warn(QStringLiteral("Failed to download URL!"));
         return;
     }
-    if (download.Cancelled)
+    // A download that failed has said why (or the user stopped it): the note stays as it is.
+    if (download.Cancelled || !download.Ok)
         return;
     QFile page(file.fileName());
     if (!page.open(QIODevice::ReadOnly)) {
@@ -131,8 +132,13 @@ void clipPage(TfrmDLGEditor& editor, bool interactive) {
     }
     const QStringList lines = clipLinesAlive(page.readAll(), download.ContentType, &editor);
     page.close();
+    if (lines.isEmpty()) {
+        warn(QStringLiteral("The page at %1 has no text to clip.").arg(url));
+        return;
+    }
     if (interactive &&
-        AskYesNo(QStringLiteral("This will overwrite note's contents, okay to continue?")) != mrYes)
+        AskYesNo(QStringLiteral("This will overwrite note's contents, okay to continue?"),
+                 TAskDefault::No) != mrYes)
         return;
     editor.PresetBody(lines);
     editor.tvSelector->setCurrentItem(editor.tvSelector->topLevelItem(0));

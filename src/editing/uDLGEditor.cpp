@@ -1,6 +1,7 @@
 #include "editing/uDLGEditor.h"
 
 #include "dialogs/ModalResults.h"
+#include "dialogs/uAsk.h"
 #include "dialogs/uErrors.h"
 #include "document/AppFolders.h"
 #include "document/Categories.h"
@@ -21,6 +22,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -164,6 +166,7 @@ void TfrmDLGEditor::BuildNotePage() {
         m_bodyChecked = false;
     });
     memNote->setObjectName(QStringLiteral("memNote"));
+    memNote->installEventFilter(this);
     memNote->setTabChangesFocus(false);
     memNote->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     memNote->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -495,10 +498,40 @@ void TfrmDLGEditor::showEvent(QShowEvent* event) {
         m_bodyIsPreset = true;
         m_bodyChecked = false;
     }
+    if (!m_shown) {
+        m_shown = true;
+        m_shownTitle = m_long.Text(txtTitle);
+        m_shownBody = BodyLines();
+    }
     if (txtTitle->text().trimmed().isEmpty())
         txtTitle->setFocus();
     else
         memNote->setFocus();
+}
+
+// Shift+Enter would put a soft break (U+2028) inside the line, which the stored body would
+// keep as part of one line: a line break typed is a line break stored.
+bool TfrmDLGEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == memNote && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier &&
+            !memNote->isReadOnly()) {
+            memNote->textCursor().insertBlock();
+            memNote->ensureCursorVisible();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmDLGEditor::reject() {
+    // At the end of the session the note is stored first and nobody is there to answer.
+    const bool changed = m_shown && isVisible() && !MessagesToStandardError() &&
+                         (m_long.Text(txtTitle) != m_shownTitle || BodyLines() != m_shownBody);
+    if (changed && AskYesNo(QStringLiteral("Discard this note?"), TAskDefault::No) != mrYes)
+        return;
+    QDialog::reject();
 }
 
 // FormClose: whichever way the dialog closes, the categories typed into it are kept.

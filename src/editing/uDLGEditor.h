@@ -117,9 +117,13 @@ public:
     QAction* actKeywordsButton;
 
     void done(int result) override;
+    // Escape and the close box: a title or body changed since the editor opened is only
+    // thrown away when the user says so.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildNotePage();
@@ -158,6 +162,9 @@ private:
     QStringList m_presetBody;
     bool m_bodyIsPreset = false;
     bool m_bodyPending = false; // preset, not yet in the memo (it goes in when shown)
+    bool m_shown = false;       // title and body as first shown are below
+    QString m_shownTitle;
+    QStringList m_shownBody;
     mutable bool m_bodyChecked = false;
     mutable bool m_bodyHasText = false;
 };

@@ -154,7 +154,8 @@ void TfrmDLGEditor::SetBodyFace(const QString& name) {
 // --- the body ----------------------------------------------------------------------------
 
 void TfrmDLGEditor::btnNewClick() {
-    if (AskYesNo(QStringLiteral("This will clear the note, okay to continue?")) == mrYes)
+    if (AskYesNo(QStringLiteral("This will clear the note, okay to continue?"), TAskDefault::No) ==
+        mrYes)
         memNote->clear();
     memNote->setFocus();
 }
@@ -244,7 +245,8 @@ void TfrmDLGEditor::btnEditVarClick() {
 }
 
 void TfrmDLGEditor::btnDeleteVarClick() {
-    if (AskYesNo(QStringLiteral("Okay to continue, items will be deleted?")) == mrNo)
+    if (AskYesNo(QStringLiteral("Okay to continue, items will be deleted?"), TAskDefault::No) ==
+        mrNo)
         return;
     for (int i = lvMeta->topLevelItemCount() - 1; i >= 0; --i)
         if (lvMeta->topLevelItem(i)->isSelected())

@@ -1,6 +1,9 @@
 #include "platform/FileDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -9,7 +12,8 @@ FileDialogAnswer& answer() {
     return instance;
 }
 
-QString run(QWidget* parent, const FileDialogRequest& request) {
+QString run(QWidget* parent, FileDialogRequest request) {
+    request.Directory = DialogStartPlace(request.Directory);
     if (answer())
         return answer()(request);
     QFileDialog dialog(parent, request.Title, request.Directory, request.Filter);
@@ -24,6 +28,23 @@ QString run(QWidget* parent, const FileDialogRequest& request) {
 }
 
 } // namespace
+
+QString DialogStartPlace(const QString& place) {
+    // "folder/" or "folder/name": the folder when it is there, with the name kept.
+    QString folder = place, name;
+    if (!place.isEmpty() && !place.endsWith(QLatin1Char('/')) && !QFileInfo(place).isDir()) {
+        folder = QFileInfo(place).path();
+        name = QFileInfo(place).fileName();
+    }
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+    }
+    if (name.isEmpty())
+        return folder;
+    return QDir(folder).filePath(name);
+}
 
 QString AskOpenFileName(QWidget* parent, const QString& title, const QString& filter,
                         const QString& directory) {

@@ -18,6 +18,11 @@ struct FileDialogRequest {
     bool ConfirmOverwrite = true; // a save dialog asks before an existing file is chosen
 };
 
+// Where a dialog opens for a folder or "folder/file name" asked for: there when the folder
+// exists, else in the documents folder (the home folder when there is none), the file name
+// kept. Never the process's working folder.
+QString DialogStartPlace(const QString& place);
+
 // The chosen file, or an empty text when cancelled.
 QString AskOpenFileName(QWidget* parent, const QString& title, const QString& filter,
                         const QString& directory = QString());

@@ -202,7 +202,7 @@ void TfrmMain::actFileNewExecute() {
 
 void TfrmMain::actFileOpenExecute() {
     const QString name =
-        AskOpenFileName(nullptr, QStringLiteral("Open Jotwell Document"), DocumentFilter);
+        AskOpenFileName(nullptr, QStringLiteral("Open Jotwell Document"), DocumentFilter, LastDir);
     if (!name.isEmpty())
         OpenDocumentFile(name);
 }

@@ -213,7 +213,7 @@ void TfrmViewer::BuildActions() {
          "document-properties", "i"},
         {&actFileExport, "actFileExport", "File", "Export", "", "document-export", "E"},
         {&actFileExportToNoteCards, "actFileExportToNoteCards", "File",
-         "Export to HTML Note Card(s)", "Ctrl+Alt+F12", "text-html", "H"},
+         "Export to HTML Note Card(s)", "Ctrl+Alt+H; Ctrl+Alt+F12", "text-html", "H"},
         {&actFileExportToSummary, "actFileExportToSummary", "File", "Export to HTML Summary",
          "Ctrl+Shift+F12", "x-office-spreadsheet", "H"},
         {&actFileExportToLinksList, "actFileExportToLinksList", "File",
@@ -224,7 +224,7 @@ void TfrmViewer::BuildActions() {
         {&actNoteAddFromClipboard, "actNoteAddFromClipboard", "Note", "Add from Clipboard",
          "Ctrl+Alt+Shift+A", "edit-paste", "P"},
         {&actNoteEdit, "actNoteEdit", "Note", "Edit", "Ctrl+Alt+E", "document-edit", "\u270E"},
-        {&actNoteDelete, "actNoteDelete", "Note", "Delete", "Ctrl+Alt+Del", "edit-delete",
+        {&actNoteDelete, "actNoteDelete", "Note", "Delete", "Del; Ctrl+Alt+Del", "edit-delete",
          "\u2212"},
         {&actNoteCopyToClipboard, "actNoteCopyToClipboard", "Note", "Copy Contents To Clipboard",
          "Ctrl+C", "edit-copy", "C"},
@@ -263,8 +263,11 @@ void TfrmViewer::BuildActions() {
         auto* a = new QAction(ThemeIcon(d.Icon, d.Glyph), QString::fromUtf8(d.Caption), this);
         a->setObjectName(QString::fromLatin1(d.Name));
         a->setProperty("category", QString::fromLatin1(d.Category));
+        // The first key is the one the menus show; a second one is kept for those used
+        // to it, where the desktop lets it through (Ctrl+Alt+Del and Ctrl+Alt+F12 are often
+        // the session's own).
         if (*d.Key)
-            a->setShortcut(QKeySequence(QString::fromLatin1(d.Key)));
+            a->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(d.Key)));
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
         *d.Target = a;

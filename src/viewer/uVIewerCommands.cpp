@@ -97,7 +97,7 @@ void TfrmViewer::NoteChanged(const QString& id) {
 
 void TfrmViewer::actNoteDeleteExecute() {
     // Only No stops: closing the question counts as consent.
-    if (AskYesNo(QStringLiteral("Are you sure?")) == mrNo)
+    if (AskYesNo(QStringLiteral("Are you sure?"), TAskDefault::No) == mrNo)
         return;
     // The notes go by id: a document read again meanwhile lists them in other rows.
     const QStringList ids = SelectedIds();
@@ -220,10 +220,15 @@ void TfrmViewer::actToolsViewBlackBoxExecute() {
 }
 
 // In the note list Home and End go to the first and the last note, as in every list; the
-// table's own keys would go to the first and the last column.
+// table's own keys would go to the first and the last column. Enter edits the current note.
 bool TfrmViewer::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lvNotes && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier) {
+            actNoteEditExecute();
+            return true;
+        }
         if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
             !(key->modifiers() & Qt::ControlModifier)) {
             QKeyEvent rowKey(QEvent::KeyPress, key->key(), key->modifiers() | Qt::ControlModifier);

@@ -39,7 +39,7 @@ void TfrmViewer::actFileExportToLinksListExecute() {
     ExportNotes(TExportKind::UrlList);
 }
 
-// One export dialog for all three, titled for the HTML ones; it offers the file chosen last
+// One export dialog for all three, titled for what it writes; it offers the file chosen last
 // in the folder used last, and asks before an existing file is replaced.
 void TfrmViewer::ExportNotes(TExportKind kind) {
     const bool list = kind == TExportKind::UrlList;
@@ -48,11 +48,11 @@ void TfrmViewer::ExportNotes(TExportKind kind) {
         folder = AddTrailingBackslash(QDir::homePath());
     const QString offered =
         m_lastExportFile.isEmpty() ? folder : folder + QFileInfo(m_lastExportFile).fileName();
-    const QString path =
-        AskSaveFileName(this, QStringLiteral("Export to HTML"),
-                        list ? QStringLiteral("Plain Text Files (*.txt)")
-                             : QStringLiteral("HTML Files (*.html *.htm)"),
-                        list ? QStringLiteral("txt") : QStringLiteral("html"), offered);
+    const QString path = AskSaveFileName(
+        this, list ? QStringLiteral("Export to URL List") : QStringLiteral("Export to HTML"),
+        list ? QStringLiteral("Plain Text Files (*.txt)")
+             : QStringLiteral("HTML Files (*.html *.htm)"),
+        list ? QStringLiteral("txt") : QStringLiteral("html"), offered);
     if (path.isEmpty())
         return;
     m_lastExportFile = path;

@@ -4,12 +4,12 @@
 #include "viewer/uVIewer.h"
 
 #include "dialogs/ModalResults.h"
+#include "dialogs/uDLGUDFExport.h"
 #include "dialogs/uErrors.h"
 #include "dialogs/uWarning.h"
 #include "document/JotwellHost.h"
 #include "document/RegionalFormats.h"
 #include "export/UpdateDefinition.h"
-#include "dialogs/uDLGUDFExport.h"
 #include "platform/FileNameEdit.h"
 #include "storage/Errors.h"
 #include "storage/uBigIni.h"

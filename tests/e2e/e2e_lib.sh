@@ -4,9 +4,12 @@
 scratch="$(mktemp -d -t jotwell-e2e.XXXXXX)"
 pids=()
 cleanup() {
+    local pid
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    sleep 0.3
-    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
+    for pid in "${pids[@]}"; do
+        for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null
+    done
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -32,6 +35,33 @@ wait_for() { # seconds, command...
     for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
     return 1
 }
+# Activates a window and waits until the window manager says it has the keyboard: what is
+# typed next goes to it.
+focus() { # window
+    local target="$1"
+    [ -n "$target" ] || return 1
+    xdotool windowactivate --sync "$target" >/dev/null 2>&1
+    wait_for 5 eval '[ "$(xdotool getactivewindow 2>/dev/null)" = "$target" ]'
+}
+# Waits until a window has taken the keys sent to it: Qt stamps each key it handles as the
+# window's last user time (on the window that _NET_WM_USER_TIME_WINDOW names, where the
+# window manager supports one), so the stamp stops moving once the last key is through.
+user_time() { # window
+    local w="$1" other
+    other=$(xprop -id "$w" _NET_WM_USER_TIME_WINDOW 2>/dev/null | awk '/window id/{print $NF}')
+    xprop -id "${other:-$w}" _NET_WM_USER_TIME 2>/dev/null | awk '{print $NF}'
+}
+keys_taken() { # window
+    local w="$1" last now
+    last=$(user_time "$w")
+    for _ in $(seq 50); do
+        sleep 0.1
+        now=$(user_time "$w")
+        [ -n "$now" ] && [ "$now" = "$last" ] && return 0
+        last=$now
+    done
+    return 1
+}
 has_line() { grep -qxF -- "$2" <(tr -d '\r' < "$1" 2>/dev/null); }
 count_of() { # file section: the Count of a numbered list
     awk -v s="[$2]" 'BEGIN{RS="\r?\n"} $0==s{f=1;next} /^\[/{f=0} f&&/^Count=/{sub("Count=","");print;exit}' "$1"
@@ -51,8 +81,7 @@ tray_window() { # [pid]: the tray icon (of that process)
 first_start_warning() { xdotool search --onlyvisible --name '^Jotwell$' 2>/dev/null | head -1; }
 dismiss_first_start_warning() {
     wait_for 10 eval '[ -n "$(first_start_warning)" ]' || return 1
-    xdotool windowactivate --sync "$(first_start_warning)" >/dev/null 2>&1
-    sleep 0.3
+    focus "$(first_start_warning)"
     xdotool key Escape
     wait_for 5 eval '[ -z "$(first_start_warning)" ]'
 }
@@ -61,15 +90,12 @@ editor_open() { [ -n "$(editor_window)" ]; }
 editor_closed() { [ -z "$(editor_window)" ]; }
 type_into_editor() { # body [title]: typed into the body (the caret starts there) and, with
                     # Shift+Tab, over the title; then Ctrl+Enter, the editor's OK
-    local w; w=$(editor_window)
-    xdotool windowactivate --sync "$w" >/dev/null 2>&1
-    sleep 0.3
+    focus "$(editor_window)"
     [ -n "$1" ] && xdotool type --delay 15 "$1"
     if [ -n "${2:-}" ]; then
         xdotool key shift+Tab ctrl+a
         xdotool type --delay 15 "$2"
     fi
-    sleep 0.3
     xdotool key ctrl+Return
 }
 running() { kill -0 "$1" 2>/dev/null; }
@@ -94,5 +120,10 @@ start_session() { # WIDTHxHEIGHT
     trayer --edge top --align right --widthtype request --height 24 --transparent false \
         --tint 0x333333 >/dev/null 2>&1 &
     pids+=($!)
-    sleep 1
+    wait_for 10 desktop_ready || { echo "the window manager or the tray did not start"; exit 1; }
+}
+# The window manager has announced itself and the tray's panel is mapped.
+desktop_ready() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+        xwininfo -root -children 2>/dev/null | grep -q '"trayer"'
 }

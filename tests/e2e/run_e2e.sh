@@ -37,7 +37,7 @@ xdotool mousemove --window "$(tray_window)" 10 10 click 1
 viewer_open() { xdotool search --onlyvisible --name '^Jotwell.Jotwell - Jotwell$' >/dev/null 2>&1; }
 check "a left click shows the viewer" wait_for 10 viewer_open
 w=$(xdotool search --onlyvisible --name '^Jotwell.Jotwell - Jotwell$' | head -1)
-xdotool windowactivate --sync "$w" >/dev/null 2>&1; xdotool key ctrl+F4
+focus "$w"; xdotool key ctrl+F4
 check "Close hides the viewer and saves its state" wait_for 10 has_line "$doc" "TagViewer=1"
 
 # --- the hot keys --------------------------------------------------------------------------
@@ -99,8 +99,7 @@ check "the documents keep their notes" bash -c "grep -q 'typed after the hot key
 error_window() { xdotool search --onlyvisible --name '^Error$' 2>/dev/null | head -1; }
 error_open() { [ -n "$(error_window)" ]; }
 dismiss_error() {
-    xdotool windowactivate --sync "$(error_window)" >/dev/null 2>&1
-    sleep 0.2
+    focus "$(error_window)"
     xdotool key Return
     wait_for 5 eval '! error_open'
 }
@@ -165,8 +164,7 @@ check "the notes that could not be saved are kept in the recovery file" \
 start_jotwell jotwell3b.log "$small"
 recovery_question() { xdotool search --onlyvisible --name '^Notes recovered from the last session$' 2>/dev/null | head -1; }
 check "the next start offers the recovered notes" wait_for 10 eval '[ -n "$(recovery_question)" ]'
-xdotool windowactivate --sync "$(recovery_question)" >/dev/null 2>&1
-sleep 0.3
+focus "$(recovery_question)"
 xdotool key Return
 check "Yes adds them to the open document" wait_for 10 has_line "$small" "Title=Second unsaved"
 check "both of them, listed" test "$(count_of "$small" Content)" = 2
@@ -190,10 +188,9 @@ printf '[Options]\r\nInitials=Ty\r\n\r\n' > "$typing"
 start_jotwell jotwell7.log "$typing"
 xdotool key ctrl+super+a
 wait_for 10 editor_open
-xdotool windowactivate --sync "$(editor_window)" >/dev/null 2>&1
-sleep 0.3
+focus "$(editor_window)"
 xdotool type --delay 15 "typed before the logout"
-sleep 0.3
+keys_taken "$(editor_window)"
 kill -TERM "$app"
 check "SIGTERM with the editor open ends the program" \
     wait_for 5 bash -c "! kill -0 $app 2>/dev/null"
@@ -209,89 +206,77 @@ wait_for 5 eval 'menu_window >/dev/null'
 xdotool key o   # "&Open"
 open_dialog() { xdotool search --onlyvisible --name '^Open Jotwell Document$' 2>/dev/null | head -1; }
 check "the tray's Open shows the file dialog" wait_for 10 eval '[ -n "$(open_dialog)" ]'
-xdotool windowactivate --sync "$(open_dialog)" >/dev/null 2>&1
-sleep 0.5
+focus "$(open_dialog)"
 xdotool type --delay 10 "$two"
 xdotool key Return
 two_viewer() { xdotool search --onlyvisible --name '^two.Jotwell - Jotwell$' 2>/dev/null | head -1; }
 check "the document chosen there is opened" wait_for 10 has_line "$cfg" "1=$two"
 xdotool mousemove --window "$(tray_window)" 10 10 click 1
 check "the viewer shows it" wait_for 10 eval '[ -n "$(two_viewer)" ]'
-xdotool windowactivate --sync "$(two_viewer)" >/dev/null 2>&1
-sleep 0.5
+focus "$(two_viewer)"
 # The first rows of the viewer's list, from the top-left corner of the window's inside.
 first_row=(66 195)
 second_row=(66 215)
 xdotool mousemove --window "$(two_viewer)" "${first_row[@]}" click --repeat 2 --delay 80 1
 note_editor() { xdotool search --onlyvisible --name '^Jotwell Note Editor$' 2>/dev/null | head -1; }
 check "a double click edits the note" wait_for 10 eval '[ -n "$(note_editor)" ]'
-xdotool windowactivate --sync "$(note_editor)" >/dev/null 2>&1
-sleep 0.3
+focus "$(note_editor)"
 xdotool key shift+Tab ctrl+a
 xdotool type --delay 15 "first edited"
 xdotool key ctrl+Return
 check "the edited title is stored" wait_for 10 has_line "$two" "Title=first edited"
 wait_for 5 eval '[ -z "$(note_editor)" ]'
+focus "$(two_viewer)"
 xdotool mousemove --window "$(two_viewer)" "${second_row[@]}" click 1
-sleep 0.3
-xdotool key ctrl+alt+Delete
+xdotool key Delete
 ask_window() { xdotool search --onlyvisible --name '^Question$' 2>/dev/null | head -1; }
 check "Delete asks first" wait_for 10 eval '[ -n "$(ask_window)" ]'
-xdotool windowactivate --sync "$(ask_window)" >/dev/null 2>&1
-sleep 0.3
-xdotool key Return   # Yes
+focus "$(ask_window)"
+xdotool key alt+y   # Yes (Enter would be No)
 check "the deleted note leaves the file" wait_for 10 bash -c "! grep -q 'Title=second' '$two'"
 check "and the Content list" test "$(count_of "$two" Content)" = 1
 # The update-definition export from the viewer: the selected note's block in the file, the
 # target kept in the document on OK.
 udf="$scratch/out.corvaneUDF"
-xdotool windowactivate --sync "$(two_viewer)" >/dev/null 2>&1
+focus "$(two_viewer)"
 xdotool mousemove --window "$(two_viewer)" "${first_row[@]}" click 1
-sleep 0.3
 xdotool key ctrl+shift+u
 udf_dialog() { xdotool search --onlyvisible --name '^UDF Export$' 2>/dev/null | head -1; }
 check "Ctrl+Shift+U opens the UDF export" wait_for 10 eval '[ -n "$(udf_dialog)" ]'
-xdotool windowactivate --sync "$(udf_dialog)" >/dev/null 2>&1
-sleep 0.3
+focus "$(udf_dialog)"
 xdotool type --delay 10 "$udf"
 xdotool key ctrl+s
 check "Ctrl+S exports and offers the folder" wait_for 10 eval '[ -n "$(ask_window)" ]'
-xdotool windowactivate --sync "$(ask_window)" >/dev/null 2>&1
-sleep 0.3
+focus "$(ask_window)"
 xdotool key Escape   # No
 check "the file holds the selected note" has_line "$udf" "4=first edited"
 check "and its empty message list" bash -c "tr -d '\r' < '$udf' | tail -3 | grep -qx 'Count=0'"
 wait_for 5 eval '[ -z "$(ask_window)" ]'
-xdotool windowactivate --sync "$(udf_dialog)" >/dev/null 2>&1
-sleep 0.3
+focus "$(udf_dialog)"
 xdotool key alt+o
 check "OK keeps the target in the document" wait_for 10 has_line "$two" "UDFFilename=$udf"
 # Help and about from the viewer: the help pages beside the program, maximised; the about
 # dialog (its update check fails quietly without a network).
 wait_for 5 eval '[ -z "$(udf_dialog)" ]'
-xdotool windowactivate --sync "$(two_viewer)" >/dev/null 2>&1
-sleep 0.3
+focus "$(two_viewer)"
 xdotool key F1
 help_window() { xdotool search --onlyvisible --name '^Jotwell Help$' 2>/dev/null | head -1; }
 check "F1 shows the help pages" wait_for 10 eval '[ -n "$(help_window)" ]'
 screen_width=$(xdotool getdisplaygeometry | cut -d' ' -f1)
 check "the help window is maximised" \
     wait_for 5 eval '[ "$(xdotool getwindowgeometry --shell "$(help_window)" | awk -F= "/WIDTH/{print \$2}")" -ge $((screen_width - 20)) ]'
-xdotool windowactivate --sync "$(help_window)" >/dev/null 2>&1
-sleep 0.3
+focus "$(help_window)"
 xdotool key alt+c
 check "Alt+C closes it" wait_for 5 eval '[ -z "$(help_window)" ]'
-xdotool windowactivate --sync "$(two_viewer)" >/dev/null 2>&1
-sleep 0.3
+focus "$(two_viewer)"
 xdotool key ctrl+F1
 about_window() { xdotool search --onlyvisible --name '^About Jotwell ' 2>/dev/null | head -1; }
 check "Ctrl+F1 shows the about dialog" wait_for 10 eval '[ -n "$(about_window)" ]'
 for _ in 1 2 3; do
     [ -z "$(about_window)" ] && break
-    xdotool windowactivate --sync "$(about_window)" >/dev/null 2>&1
-    sleep 0.5
+    focus "$(about_window)"
     xdotool key Escape
-    sleep 0.5
+    wait_for 2 eval '[ -z "$(about_window)" ]'
 done
 check "Escape closes it" wait_for 5 eval '[ -z "$(about_window)" ]'
 check "the program goes on" running "$app"
@@ -315,11 +300,9 @@ forms_viewer() { xdotool search --onlyvisible --name '^forms.Jotwell - Jotwell$'
 xdotool mousemove --window "$(tray_window)" 10 10 click 1
 wait_for 10 eval '[ -n "$(forms_viewer)" ]'
 for row in first_row second_row; do
-    xdotool windowactivate --sync "$(forms_viewer)" >/dev/null 2>&1
-    sleep 0.3
+    focus "$(forms_viewer)"
     eval "at=(\"\${${row}[@]}\")"
     xdotool mousemove --window "$(forms_viewer)" "${at[@]}" click 1
-    sleep 0.3
     xdotool key ctrl+shift+v
 done
 check "the viewer's Note Form command opens note forms" wait_for 10 both_forms
@@ -332,30 +315,24 @@ balloon_shown() { # a window of ours straight on the root, mapped, of a balloon'
     return 1
 }
 wait_for 10 eval '! balloon_shown' # the backup's notice at the start has gone
-xdotool windowactivate --sync "$(forms_viewer)" >/dev/null 2>&1
-sleep 0.3
+focus "$(forms_viewer)"
 xdotool key ctrl+s
 check "Save shows its notice in a balloon by the tray" wait_for 5 balloon_shown
 one=$(form_window 'pinned one')
 two=$(form_window 'pinned two')
 check "note forms stay out of the task bar" eval 'out_of_task_bar "$one" && out_of_task_bar "$two"'
-xdotool windowactivate --sync "$one" >/dev/null 2>&1
-sleep 0.3
+focus "$one"
 read -r x y <<< "$(place_of "$one")"
 xdotool mousemove $((x + 60)) $((y + 10)) mousedown 1
-sleep 0.2
 xdotool mousemove $((x + 90)) $((y + 30))
-sleep 0.2
 xdotool mousemove $((x + 160)) $((y - 90))
-sleep 0.2
+check "dragging by the caption strip moves the form" \
+    wait_for 5 eval '[ "$(place_of "$one")" = "$((x + 100)) $((y - 100))" ]'
 xdotool mouseup 1
-sleep 0.3
-check "dragging by the caption strip moves the form" test "$(place_of "$one")" = "$((x + 100)) $((y - 100))"
 check "the end of the drag stores the place at once" \
-    bash -c "tr -d '\r' < '$forms' | grep -A2 -x '\[Form_{A}\]' | grep -qx 'Top=$((y - 100))' &&
+    wait_for 5 bash -c "tr -d '\r' < '$forms' | grep -A2 -x '\[Form_{A}\]' | grep -qx 'Top=$((y - 100))' &&
              tr -d '\r' < '$forms' | grep -A2 -x '\[Form_{A}\]' | grep -qx 'Left=$((x + 100))'"
-xdotool windowactivate --sync "$two" >/dev/null 2>&1
-sleep 0.3
+focus "$two"
 xdotool key F8
 check "F8 keeps a note form above all windows" wait_for 5 on_top "$two"
 one_at=$(place_of "$one")
@@ -367,12 +344,11 @@ check "the document lists both note forms" test "$(count_of "$forms" NoteForms)"
 app=$!
 pids+=($app)
 check "the next start shows both note forms again" wait_for 15 both_forms
-sleep 0.5
 one=$(form_window 'pinned one')
 two=$(form_window 'pinned two')
-check "the dragged form is back at its place" test "$(place_of "$one")" = "$one_at"
-check "the other form is back at its place" test "$(place_of "$two")" = "$two_at"
-check "the form kept on top is on top again" on_top "$two"
+check "the dragged form is back at its place" wait_for 5 eval '[ "$(place_of "$one")" = "$one_at" ]'
+check "the other form is back at its place" wait_for 5 eval '[ "$(place_of "$two")" = "$two_at" ]'
+check "the form kept on top is on top again" wait_for 5 on_top "$two"
 check "the other one is an ordinary window" eval '[ -n "$one" ] && ! on_top "$one"'
 check "neither is in the task bar" eval 'out_of_task_bar "$one" && out_of_task_bar "$two"'
 kill -TERM "$app"

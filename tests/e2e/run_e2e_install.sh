@@ -29,8 +29,7 @@ Gio.DesktopAppInfo.new_from_filename(sys.argv[1]).launch_action("add-note", None
 PY
 check "the launcher's Add Note opens the editor of the running Jotwell" wait_for 15 editor_open
 check "the second start handed over and ended" wait_for 10 eval '[ "$(count)" = 1 ]'
-xdotool windowactivate --sync "$(editor_window)" >/dev/null 2>&1
-sleep 0.3
+focus "$(editor_window)"
 xdotool key Escape
 wait_for 5 editor_closed
 

@@ -36,7 +36,7 @@ start_as() { # name: Xvfb, openbox and trayer on a display of their own, then a 
     DISPLAY="$display" trayer --edge top --align right --widthtype request --height 24 \
         >/dev/null 2>&1 &
     pids+=($!)
-    sleep 1
+    DISPLAY="$display" wait_for 10 desktop_ready || return 1
     printf 'export DISPLAY=%s HOME=%s XDG_DATA_HOME=%s XDG_RUNTIME_DIR=%s\n' "$display" \
         "$home/home" "$home/data" "$home/runtime" > "$home/env"
     ( source "$home/env"; exec "$bin" "$shared" ) >"$scratch/$1.log" 2>&1 &
@@ -59,15 +59,15 @@ drive() { # name: count captures, each waiting until its note is in the file
         type_into_editor "$title" "$title"
         for _ in $(seq 200); do
             if [ -n "$(question_window)" ]; then
-                xdotool windowactivate --sync "$(question_window)" >/dev/null 2>&1
+                focus "$(question_window)"
                 xdotool key alt+r
-                sleep 0.2
+                wait_for 5 eval '[ -z "$(question_window)" ]'
             elif [ -n "$(other_window)" ]; then
                 surprises=$((surprises + 1))
                 xdotool getwindowname "$(other_window)" >>"$scratch/$1.surprises"
-                xdotool windowactivate --sync "$(other_window)" >/dev/null 2>&1
+                focus "$(other_window)"
                 xdotool key Escape
-                sleep 0.2
+                wait_for 5 eval '[ -z "$(other_window)" ]'
             elif editor_closed && stored "$title"; then
                 break
             else

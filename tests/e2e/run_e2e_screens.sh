@@ -48,8 +48,7 @@ wait_for 5 editor_closed
 read -r _ _ normal_width _ <<< "$(xwininfo -id "$viewer" | awk '/^ *Width:/{print 0, 0, $NF, 0}')"
 wmctrl -i -r "$viewer" -b add,maximized_vert,maximized_horz
 check "$size: the viewer maximises" wait_for 5 maximised "$viewer"
-sleep 0.5
-xdotool windowactivate --sync "$viewer" >/dev/null 2>&1
+focus "$viewer"
 xdotool key ctrl+F4
 check "$size: closing it keeps that it was maximised" wait_for 10 eval '[ "$(key_of ViewerMaximized)" = 1 ]'
 check "$size: and its normal width, not the maximised one" test "$(key_of ViewerWidth)" = "$normal_width"

@@ -46,8 +46,7 @@ capture() { # pid, text, expect a question (yes/no)
     type_into_editor "$2" "$2"
     if [ "$3" = yes ]; then
         wait_for 10 question_open || return 1
-        xdotool windowactivate --sync "$(question_window)" >/dev/null 2>&1
-        sleep 0.3
+        focus "$(question_window)"
         xdotool key alt+r
         wait_for 10 question_closed || return 1
     fi

@@ -12,6 +12,7 @@
 #include "platform/FileNameEdit.h"
 #include "storage/Errors.h"
 #include "storage/uHelpers.h"
+#include "support/AskAnswers.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
@@ -31,6 +32,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -334,6 +336,58 @@ private slots:
         QVERIFY(!editor.txtURL->isReadOnly());
         QCOMPARE(editor.ReadNote().URL, in.URL);
         editor.hide();
+    }
+
+    // Shift+Enter breaks the line as Enter does: the stored body has two lines, not one
+    // with a soft break inside.
+    void shiftEnterBreaksTheLine() {
+        TfrmDLGEditor editor;
+        editor.PresetNote(sampleNote());
+        editor.memNote->clear();
+        QTest::keyClicks(editor.memNote, QStringLiteral("one"));
+        QTest::keyClick(editor.memNote, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(editor.memNote, QStringLiteral("two"));
+        QTest::keyClick(editor.memNote, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+        QTest::keyClicks(editor.memNote, QStringLiteral("three"));
+        QCOMPARE(editor.ReadNote().Note, (QStringList{"one", "two", "three"}));
+    }
+
+    // Escape (or the close box) on a changed title or body asks first, No being the default;
+    // an editor left as it opened closes at once.
+    void escapeAsksBeforeDiscarding_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("nothing typed") << "" << 0 << true;
+        QTest::newRow("body, Yes") << "body" << int(mrYes) << true;
+        QTest::newRow("body, No") << "body" << int(mrNo) << false;
+        QTest::newRow("body, Enter") << "body" << int(AskEnter) << false;
+        QTest::newRow("title, Yes") << "title" << int(mrYes) << true;
+    }
+    void escapeAsksBeforeDiscarding() {
+        QFETCH(QString, change);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        TfrmDLGEditor editor;
+        editor.PresetNote(sampleNote());
+        ModalDriver driver;
+        QString question;
+        QTimer::singleShot(0, &editor, [&] {
+            if (change == QLatin1String("body"))
+                QTest::keyClicks(editor.memNote, QStringLiteral("typed"));
+            else if (change == QLatin1String("title"))
+                QTest::keyClicks(editor.txtTitle, QStringLiteral("typed"));
+            if (!change.isEmpty())
+                AnswerAsk(driver, answer, &question);
+            driver.Forbid();
+            QTest::keyClick(&editor, Qt::Key_Escape);
+            if (editor.isVisible())
+                editor.done(mrOK); // still open: left with OK
+        });
+        const int result = editor.exec();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(result != mrOK, closes);
+        QCOMPARE(question, change.isEmpty() ? QString() : QStringLiteral("Discard this note?"));
     }
 
     void noteFormOptionAndBodyFont() {

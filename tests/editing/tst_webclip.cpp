@@ -112,6 +112,8 @@ private:
                  "<p>\x80 5</p>");
         else if (path == "/plain")
             Send(s, "200 OK", "Content-Type: text/plain\r\n", "line one\r\n\r\n\r\nline two");
+        else if (path == "/empty")
+            Send(s, "200 OK", "Content-Type: text/html\r\nContent-Length: 0\r\n", "");
         else if (path == "/stall")
             Send(s, "200 OK", "Content-Type: text/html\r\n", "<p>partial", false);
         else if (path == "/huge")
@@ -149,7 +151,8 @@ private slots:
     void init() { m_home = UseFreshHome(); }
 
     // The clip button: each page and failure, the warning it gives, whether it asks, and
-    // the body and remark afterwards (answering Yes).
+    // the body and remark afterwards (answering Yes). A clip that fails asks nothing and
+    // leaves the note as it was.
     void clip_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("warningTitle");
@@ -169,15 +172,17 @@ private slots:
         QTest::newRow("charset of the page")
             << m_server.Url("/meta") << none << none << true << QStringLiteral("\u20ac 5");
         QTest::newRow("404") << m_server.Url("/missing") << "Download Error!"
-                             << "Not Found" << true << "";
+                             << "Not Found" << false << "kept";
         QTest::newRow("stalled server") << m_server.Url("/stall") << "Download Error!"
-                                        << "sent nothing for 0.7 seconds" << true << "";
+                                        << "sent nothing for 0.7 seconds" << false << "kept";
         QTest::newRow("body too large") << m_server.Url("/huge") << "Download Error!"
-                                        << "larger than" << true << "";
+                                        << "larger than" << false << "kept";
         QTest::newRow("endless header lines") << m_server.Url("/endless-head") << "Download Error!"
-                                              << "sent a head without end" << true << "";
+                                              << "sent a head without end" << false << "kept";
         QTest::newRow("decompression bomb") << m_server.Url("/bomb") << "Download Error!"
-                                            << "Decompression failed: " << true << "";
+                                            << "Decompression failed: " << false << "kept";
+        QTest::newRow("nothing received") << m_server.Url("/empty") << "Jotwell"
+                                          << "has no text to clip" << false << "kept";
         QTest::newRow("placeholder") << "hTTp://"
                                      << "Jotwell"
                                      << "Cannot clip empty URL!" << false << "kept";
@@ -312,7 +317,7 @@ private slots:
                  QByteArray("\x05\x02\x01\x00", 4));
     }
 
-    // No keeps the note; a remark already there stays; a second clip asks again.
+    // No (and Enter) keep the note; a remark already there stays; a second clip asks again.
     void answerAndRemark() {
         TfrmDLGEditor editor;
         NoteRecord note;
@@ -323,9 +328,12 @@ private slots:
         editor.PresetNote(note);
         ModalDriver driver;
         AnswerAsk(driver, mrNo);
+        AnswerAsk(driver, AskEnter); // Enter is No here: the body stays
         AnswerAsk(driver, mrYes);
         AnswerAsk(driver, mrYes);
         driver.Forbid();
+        editor.btnClipToNotes->click();
+        QCOMPARE(editor.BodyLines(), QStringList{"kept"});
         editor.btnClipToNotes->click();
         QCOMPARE(editor.BodyLines(), QStringList{"kept"});
         editor.btnClipToNotes->click();
@@ -434,8 +442,12 @@ private slots:
         QCOMPARE(shownUrl, url);
         QCOMPARE(title, fails ? url : QStringLiteral("T"));
         QCOMPARE(body, fails ? url : PageBody);
-        // A failed download still counts as clipped (an empty page), as the editor's own clip.
-        QVERIFY(remark.startsWith(QStringLiteral("Note Clipped from [") + url + QLatin1Char(']')));
+        // A failed download clips nothing: no remark says it was clipped.
+        if (fails)
+            QCOMPARE(remark, QString());
+        else
+            QVERIFY(
+                remark.startsWith(QStringLiteral("Note Clipped from [") + url + QLatin1Char(']')));
         QCOMPARE(tempFiles(), QStringList());
     }
 };

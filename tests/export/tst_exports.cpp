@@ -1,9 +1,9 @@
 // The three exports, byte for byte against the format's tables (the expected files come from
 // tests/data/export/make_expected.py, written from the tables and not from this code).
 
+#include "app/CommandLine.h"
 #include "document/NoteRecord.h"
 #include "document/NoteRows.h"
-#include "app/CommandLine.h"
 #include "export/ExportLines.h"
 #include "export/UrlListExport.h"
 #include "storage/uBigIni.h"
@@ -183,6 +183,39 @@ private slots:
         QFETCH(bool, present);
         QFETCH(bool, listed);
         QCOMPARE(HasExportAddress(url, present), listed);
+    }
+
+    // A file that is not a document (text without sections) is refused by every verb: said
+    // on standard error with status 1, nothing printed, no output made.
+    void commandLineOnAFileThatIsNoDocument_data() {
+        QTest::addColumn<QStringList>("verb");
+        QTest::newRow("list") << QStringList{QStringLiteral("list")};
+        QTest::newRow("cards") << QStringList{QStringLiteral("export"), QStringLiteral("cards")};
+        QTest::newRow("summary") << QStringList{QStringLiteral("export"),
+                                                QStringLiteral("summary")};
+        QTest::newRow("urls") << QStringList{QStringLiteral("export"), QStringLiteral("urls")};
+    }
+    void commandLineOnAFileThatIsNoDocument() {
+        QFETCH(QStringList, verb);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("letter.txt"));
+        WriteBytes(path, "Dear reader,\nthis is a letter.\n");
+        const QString output = dir.filePath(QStringLiteral("out.html"));
+        QStringList words = verb << path;
+        if (verb.first() == QLatin1String("export"))
+            words << output;
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        QCOMPARE(RunCommandLine(words, out, err), 1);
+        QCOMPARE(std::ftell(out), 0L);
+        std::rewind(err);
+        char said[256] = {};
+        QVERIFY(std::fgets(said, sizeof said, err));
+        QCOMPARE(QString::fromUtf8(said),
+                 QStringLiteral("jotwell: \u201Cletter.txt\u201D is not a Jotwell document\n"));
+        std::fclose(out);
+        std::fclose(err);
+        QVERIFY(!QFile::exists(output));
     }
 
     // The document itself, under its name or through a link, is never an export's output; a

@@ -267,6 +267,29 @@ private slots:
         QCOMPARE(main.DocumentPath(), fresh);
     }
 
+    // The Open dialog starts in the folder used last; where that is gone, in the documents
+    // folder, else in the home folder: never in the folder the program was started from.
+    void openStartsInAFolderThatIsThere() {
+        TfrmMain main;
+        main.FormCreate({});
+        QStringList asked;
+        SetFileDialogAnswerForTesting([&asked](const FileDialogRequest& request) {
+            asked << request.Directory;
+            return QString();
+        });
+        const QString used = docPath("used");
+        QVERIFY(QDir().mkpath(used));
+        const QString documents = QDir::home().filePath(QStringLiteral("Documents"));
+        for (const QString& last : {used + QLatin1Char('/'), docPath("gone/"), docPath("gone/")}) {
+            if (asked.size() == 2)
+                QVERIFY(QDir().mkpath(documents));
+            main.SetLastFolder(last);
+            main.actFileOpenExecute();
+        }
+        SetFileDialogAnswerForTesting({});
+        QCOMPARE(asked, (QStringList{used + QLatin1Char('/'), QDir::homePath(), documents}));
+    }
+
     void trayIconPicture() {
         const QImage ab = DrawTrayIconPixmap(QStringLiteral("Ab"), QString()).toImage();
         QCOMPARE(ab.size(), QSize(24, 24));

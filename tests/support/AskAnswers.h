@@ -8,9 +8,13 @@
 #include "support/ModalDriver.h"
 
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 
-// answer: mrYes, mrNo, or anything else for the close box.
+// Answers with the Enter key: whichever button the question made its default.
+constexpr int AskEnter = -100;
+
+// answer: mrYes, mrNo, AskEnter, or anything else for the close box.
 inline void AnswerAsk(ModalDriver& driver, int answer, QString* question = nullptr) {
     driver.Answer("TfrmAsk", QString(), [answer, question](QWidget* w) {
         auto* ask = static_cast<TfrmAsk*>(w);
@@ -20,6 +24,8 @@ inline void AnswerAsk(ModalDriver& driver, int answer, QString* question = nullp
             ask->BitBtn1->click();
         else if (answer == mrNo)
             ask->BitBtn2->click();
+        else if (answer == AskEnter)
+            QTest::keyClick(ask, Qt::Key_Return);
         else
             ModalDriver::CloseBox(w);
     });

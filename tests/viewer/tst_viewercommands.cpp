@@ -185,8 +185,8 @@ private slots:
         QCOMPARE(v->Notes->Row(1).Caption(), QStringLiteral("beta"));
     }
 
-    // Only No stops a delete; the close box deletes. The sections, the note-form places and
-    // the Content entries go in one write.
+    // Only No stops a delete, and Enter is No; the close box deletes. The sections, the
+    // note-form places and the Content entries go in one write.
     void deleteAnsweredNoThenByTheCloseBox() {
         const QByteArray before = ReadBytes(m_session.Doc);
         TfrmViewer* v = viewer();
@@ -196,6 +196,9 @@ private slots:
         AnswerAsk(driver, mrNo, &question);
         v->actNoteDelete->trigger();
         QCOMPARE(question, QStringLiteral("Are you sure?"));
+        QCOMPARE(ReadBytes(m_session.Doc), before);
+        AnswerAsk(driver, AskEnter);
+        v->actNoteDelete->trigger();
         QCOMPARE(ReadBytes(m_session.Doc), before);
         AnswerAsk(driver, mrCancel);
         v->actNoteDelete->trigger();
@@ -209,6 +212,37 @@ private slots:
         QVERIFY(!sections.contains(QStringLiteral("{A}")));
         QVERIFY(!sections.contains(QStringLiteral("Form_{A}")));
         QVERIFY(!sections.contains(QStringLiteral("{C}")));
+    }
+
+    // On the note list Enter edits the current note and Delete deletes the selected ones
+    // (asking first); the note-card export has a key the desktop does not keep for itself.
+    void keysOnTheNoteList() {
+        TfrmViewer* v = viewer();
+        v->show();
+        v->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(v));
+        v->lvNotes->setFocus();
+        v->SelectRows({1});
+        ModalDriver driver;
+        QString edited;
+        driver.Answer("TfrmDLGEditor", QString(), [&](QWidget* w) {
+            edited = static_cast<TfrmDLGEditor*>(w)->txtTitle->text();
+            static_cast<QDialog*>(w)->reject();
+        });
+        QString question;
+        AnswerAsk(driver, mrNo, &question);
+        driver.Forbid();
+        QTest::keyClick(v->lvNotes, Qt::Key_Return);
+        QCOMPARE(edited, QStringLiteral("beta"));
+        v->activateWindow(); // shortcuts go to the active window
+        QVERIFY(QTest::qWaitForWindowActive(v));
+        QTest::keyClick(v->lvNotes, Qt::Key_Delete);
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(question, QStringLiteral("Are you sure?"));
+        QCOMPARE(v->actNoteDelete->shortcuts(),
+                 QKeySequence::listFromString(QStringLiteral("Del; Ctrl+Alt+Del")));
+        QCOMPARE(v->actFileExportToNoteCards->shortcuts(),
+                 QKeySequence::listFromString(QStringLiteral("Ctrl+Alt+H; Ctrl+Alt+F12")));
     }
 
     // Only the first selected row moves; the first up and the last down stay.

@@ -92,21 +92,26 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("title");
         QTest::newRow("cards") << int(TExportKind::NoteCards) << "HTML Files (*.html *.htm)"
                                << "html"
-                               << "Open your file?";
+                               << "Open your file?"
+                               << "Export to HTML";
         QTest::newRow("summary") << int(TExportKind::Summary) << "HTML Files (*.html *.htm)"
                                  << "html"
-                                 << "Open your file?";
+                                 << "Open your file?"
+                                 << "Export to HTML";
         QTest::newRow("urls") << int(TExportKind::UrlList) << "Plain Text Files (*.txt)"
                               << "txt"
-                              << "Would you like to open your file?";
+                              << "Would you like to open your file?"
+                              << "Export to URL List";
     }
     void nothingSelectedExportsAll() {
         QFETCH(int, kind);
         QFETCH(QString, filter);
         QFETCH(QString, suffix);
         QFETCH(QString, question);
+        QFETCH(QString, title);
         viewer()->SortByColumn(1); // a display order other than the file's
         const QStringList shown = RowIds(viewer());
         QVERIFY(viewer()->SelectedRows().isEmpty());
@@ -121,7 +126,7 @@ private slots:
         actions[kind]->trigger();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(m_outside.Requests.size(), 1);
-        QCOMPARE(m_outside.Requests[0].Title, QStringLiteral("Export to HTML"));
+        QCOMPARE(m_outside.Requests[0].Title, title);
         QCOMPARE(m_outside.Requests[0].Filter, filter);
         QCOMPARE(m_outside.Requests[0].DefaultSuffix, suffix);
         QVERIFY(m_outside.Requests[0].ConfirmOverwrite);
