@@ -1,12 +1,13 @@
+#include "app/CommandLine.h"
 #include "app/JotwellApplication.h"
 #include "dialogs/uErrors.h"
 #include "document/AppFolders.h"
 #include "document/Autostart.h"
 #include "document/Options.h"
-#include "app/CommandLine.h"
 #include "platform/Look.h"
 #include "platform/ScreenPlace.h"
 #include "platform/SingleInstance.h"
+#include "platform/WindowPlacement.h"
 #include "shell/uMain.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     app.setDesktopFileName(QStringLiteral("jotwell")); // jotwell.desktop: name and icon
     ApplyJotwellLook(app);
     KeepWindowsOnScreen(app);
+    KeepModalDialogsInFront(app);
 
     // Paths are handed over as absolute paths: the running instance has another folder. File
     // managers pass documents as file:// addresses.

@@ -120,7 +120,12 @@ public:
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
             if (isFramedWindow(w)) {
-                fit(w);
+                // A window with a place of its own is fitted before it maps. One without is
+                // placed after this event (a dialog centres itself over its parent or the
+                // screen, the window manager places the others): moving it now would pin it
+                // to the corner it has not left yet.
+                if (w->testAttribute(Qt::WA_Moved))
+                    fit(w);
                 // Again once the window manager has framed it and said how.
                 for (const int ms : {150, 600})
                     QTimer::singleShot(ms, w, [w] { fit(w); });

@@ -2,11 +2,13 @@
 
 #include "platform/X11.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -112,4 +114,31 @@ void ForceFormToFront(QWidget* form) {
     form->raise();
     // Activation hands the keyboard focus to the window's own focus widget.
     form->activateWindow();
+}
+
+namespace {
+
+class TModalFront : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow() || w->windowModality() == Qt::NonModal || StaysOnTop(w))
+            return false;
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const bool coveredOtherwise = std::any_of(windows.begin(), windows.end(), [w](QWidget* o) {
+            return o != w && o->isVisible() && StaysOnTop(o);
+        });
+        if (coveredOtherwise)
+            SetStaysOnTop(w, true);
+        return false;
+    }
+};
+
+} // namespace
+
+void KeepModalDialogsInFront(QApplication& app) {
+    app.installEventFilter(new TModalFront(&app));
 }

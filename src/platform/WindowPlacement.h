@@ -25,3 +25,9 @@ bool StaysOnTop(const QWidget* window);
 // The frame the window manager put around a shown window (_NET_FRAME_EXTENTS on X11); empty
 // while it is not known.
 QMargins FrameExtents(const QWidget* window);
+
+class QApplication;
+// From now on a modal dialog that shows while one of the program's windows stays above all
+// others (a note form kept on top) stays above too: the question it asks is never hidden
+// behind the program's own note forms.
+void KeepModalDialogsInFront(QApplication& app);

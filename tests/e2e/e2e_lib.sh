@@ -62,6 +62,16 @@ keys_taken() { # window
     done
     return 1
 }
+centre_of() { # window: "x y" of its middle on the screen
+    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+        /^ *Width/{w=$NF} /^ *Height/{h=$NF} END{print int(x + w / 2), int(y + h / 2)}'
+}
+near() { # "x y" "x y" [distance]: the two points at most distance (40) apart on each axis
+    local ax ay bx by
+    read -r ax ay <<<"$1"; read -r bx by <<<"$2"
+    [ $(( ax > bx ? ax - bx : bx - ax )) -le "${3:-40}" ] &&
+        [ $(( ay > by ? ay - by : by - ay )) -le "${3:-40}" ]
+}
 has_line() { grep -qxF -- "$2" <(tr -d '\r' < "$1" 2>/dev/null); }
 count_of() { # file section: the Count of a numbered list
     awk -v s="[$2]" 'BEGIN{RS="\r?\n"} $0==s{f=1;next} /^\[/{f=0} f&&/^Count=/{sub("Count=","");print;exit}' "$1"
@@ -105,7 +115,7 @@ start_jotwell() { # log, arguments...: starts the program and waits for its tray
     "$bin" "$@" >"$scratch/$log" 2>&1 &
     app=$!
     pids+=($app)
-    wait_for 15 eval 'tray_window >/dev/null'
+    wait_for 30 eval 'tray_window >/dev/null'
 }
 
 # --- the session -----------------------------------------------------------------------
@@ -115,15 +125,25 @@ start_session() { # WIDTHxHEIGHT
     pids+=($!)
     wait_for 10 test -s "$scratch/displayfd" || { echo "Xvfb did not start"; exit 1; }
     export DISPLAY=":$(head -1 "$scratch/displayfd")"
-    openbox >/dev/null 2>&1 &
-    pids+=($!)
-    trayer --edge top --align right --widthtype request --height 24 --transparent false \
-        --tint 0x333333 >/dev/null 2>&1 &
-    pids+=($!)
-    wait_for 10 desktop_ready || { echo "the window manager or the tray did not start"; exit 1; }
+    start_desktop || exit 1
 }
-# The window manager has announced itself and the tray's panel is mapped.
-desktop_ready() {
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
-        xwininfo -root -children 2>/dev/null | grep -q '"trayer"'
+# The window manager and the tray's panel on $DISPLAY, each started again once when it has
+# not come up within seconds (a busy machine).
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+panel_ready() { xwininfo -root -children 2>/dev/null | grep -q '"trayer"'; }
+start_desktop() {
+    local try
+    for try in 1 2; do
+        openbox >/dev/null 2>&1 &
+        pids+=($!)
+        wait_for 8 wm_ready && break
+    done
+    wm_ready || { echo "openbox did not start on $DISPLAY"; return 1; }
+    for try in 1 2; do
+        trayer --edge top --align right --widthtype request --height 24 --transparent false \
+            --tint 0x333333 >/dev/null 2>&1 &
+        pids+=($!)
+        wait_for 8 panel_ready && break
+    done
+    panel_ready || { echo "trayer did not start on $DISPLAY"; return 1; }
 }

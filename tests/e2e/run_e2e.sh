@@ -22,6 +22,9 @@ check "the new default document has its options" has_line "$doc" "DoNotifier=1"
 tray=$(tray_window)
 xdotool mousemove --window "$tray" 10 10 click 2
 check "a middle click opens the editor" wait_for 10 editor_open
+read -r screen_w screen_h <<<"$(xdotool getdisplaygeometry)"
+check "the editor from the tray opens in the middle of the screen" \
+    near "$(centre_of "$(editor_window)")" "$((screen_w / 2)) $((screen_h / 2))"
 check "the editor's caption names the document type" \
     test "$(xdotool getwindowname "$(editor_window)")" = ".Jotwell - Jotwell :: Add Note"
 type_into_editor "typed after a middle click" "Typed title"
@@ -220,6 +223,7 @@ second_row=(66 215)
 xdotool mousemove --window "$(two_viewer)" "${first_row[@]}" click --repeat 2 --delay 80 1
 note_editor() { xdotool search --onlyvisible --name '^Jotwell Note Editor$' 2>/dev/null | head -1; }
 check "a double click edits the note" wait_for 10 eval '[ -n "$(note_editor)" ]'
+check "the editor opens over the viewer" near "$(centre_of "$(note_editor)")" "$(centre_of "$(two_viewer)")"
 focus "$(note_editor)"
 xdotool key shift+Tab ctrl+a
 xdotool type --delay 15 "first edited"

@@ -31,17 +31,12 @@ start_as() { # name: Xvfb, openbox and trayer on a display of their own, then a 
     pids+=($!)
     wait_for 10 test -s "$home/display" || return 1
     local display=":$(head -1 "$home/display")"
-    DISPLAY="$display" openbox >/dev/null 2>&1 &
-    pids+=($!)
-    DISPLAY="$display" trayer --edge top --align right --widthtype request --height 24 \
-        >/dev/null 2>&1 &
-    pids+=($!)
-    DISPLAY="$display" wait_for 10 desktop_ready || return 1
+    DISPLAY="$display" start_desktop || return 1
     printf 'export DISPLAY=%s HOME=%s XDG_DATA_HOME=%s XDG_RUNTIME_DIR=%s\n' "$display" \
         "$home/home" "$home/data" "$home/runtime" > "$home/env"
     ( source "$home/env"; exec "$bin" "$shared" ) >"$scratch/$1.log" 2>&1 &
     pids+=($!)
-    ( source "$home/env"; wait_for 15 eval 'tray_window >/dev/null' )
+    ( source "$home/env"; wait_for 30 eval 'tray_window >/dev/null' )
 }
 question_window() { xdotool search --onlyvisible --name '^Jotwell - Document Changed$' 2>/dev/null | head -1; }
 other_window() { # a message nobody expects here (an error, a copy kept)

@@ -1,7 +1,9 @@
+#include "platform/ScreenPlace.h"
 #include "platform/WindowPlacement.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
@@ -12,7 +14,53 @@ class TestWindowPlacement : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { SilencePlatformNoise(); }
+    void initTestCase() {
+        SilencePlatformNoise();
+        KeepWindowsOnScreen(*qApp);
+        KeepModalDialogsInFront(*qApp);
+    }
+
+    // A dialog without a place of its own opens centred over the window it belongs to, not
+    // in the corner where it was made; one that was given a place keeps it.
+    void dialogsOpenOverTheirWindow() {
+        QWidget owner;
+        owner.setGeometry(300, 200, 600, 400);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QDialog dialog(&owner);
+        dialog.resize(200, 100);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY2((dialog.geometry().center() - owner.geometry().center()).manhattanLength() < 60,
+                 qPrintable(QStringLiteral("%1,%2").arg(dialog.x()).arg(dialog.y())));
+        QDialog placed(&owner);
+        placed.setGeometry(40, 50, 200, 100);
+        placed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&placed));
+        QCOMPARE(placed.geometry().topLeft(), QPoint(40, 50));
+    }
+
+    // A modal dialog comes above the program's windows that stay on top; with none of
+    // those it is an ordinary window.
+    void modalDialogsAboveWindowsOnTop() {
+        QDialog plain;
+        plain.setWindowModality(Qt::ApplicationModal);
+        plain.show();
+        QVERIFY(!StaysOnTop(&plain));
+        plain.hide();
+        QWidget form;
+        form.resize(100, 100);
+        SetStaysOnTop(&form, true);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QDialog modeless;
+        modeless.show();
+        QVERIFY(!StaysOnTop(&modeless));
+        QDialog question;
+        question.setWindowModality(Qt::ApplicationModal);
+        question.show();
+        QVERIFY(StaysOnTop(&question));
+    }
     void centresRestoresAndFocuses() {
         QWidget other;
         other.resize(100, 100);
