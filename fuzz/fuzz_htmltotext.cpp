@@ -1,5 +1,6 @@
-// libFuzzer target: HTMLToText on any text must end, never crash, never grow the text, and
-// leave no tag behind.
+// libFuzzer target: HTMLToText and DecodeCharacterReferences on any text must end, never
+// crash and never grow the text; no tag is left behind, and a text without "&" is decoded
+// to itself.
 
 #include "document/HtmlText.h"
 
@@ -15,6 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every tag went: the first "<" left (if any) is one that no ">" follows.
     const qsizetype open = text.indexOf(QLatin1Char('<'));
     if (open >= 0 && text.indexOf(QLatin1Char('>'), open) >= 0)
+        std::abort();
+    const QString decoded = DecodeCharacterReferences(text);
+    if (decoded.size() > text.size())
+        std::abort();
+    if (!text.contains(QLatin1Char('&')) && decoded != text)
         std::abort();
     return 0;
 }

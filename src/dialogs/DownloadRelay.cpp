@@ -148,7 +148,7 @@ void TDownloadRelay::ClientData(TLink* link) {
         in.remove(0, 4 + addressSize + 2);
         link->Stage = 3;
         link->Server = new QTcpSocket(this);
-        connect(link->Server, &QTcpSocket::connected, this, [this, link] {
+        connect(link->Server, &QTcpSocket::connected, this, [link] {
             link->Client->write(requestAnswer(0));
             link->Stage = 4;
             if (!link->Pending.isEmpty())

@@ -1,5 +1,8 @@
 #include "document/HtmlText.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 char16_t upper(char16_t c) {
@@ -37,6 +40,35 @@ QString removeBlocks(const QString& text, QStringView open, QStringView close) {
     return out;
 }
 
+// Whether the tag text[open] == '<' ... text[close] == '>' opens or closes an element
+// that starts a block of its own on a page.
+bool isBlockTag(const QString& text, qsizetype open, qsizetype close) {
+    static constexpr const char16_t* Blocks[] = {
+        u"ADDRESS", u"ARTICLE", u"ASIDE",    u"BLOCKQUOTE", u"BR",     u"DD",     u"DIV",
+        u"DL",      u"DT",      u"FIELDSET", u"FIGCAPTION", u"FIGURE", u"FOOTER", u"FORM",
+        u"H1",      u"H2",      u"H3",       u"H4",         u"H5",     u"H6",     u"HEADER",
+        u"HR",      u"LI",      u"MAIN",     u"NAV",        u"OL",     u"P",      u"PRE",
+        u"SECTION", u"TABLE",   u"TR",       u"UL"};
+    qsizetype start = open + 1;
+    if (start < close && text[start] == QLatin1Char('/'))
+        ++start;
+    qsizetype end = start;
+    char16_t name[12] = {};
+    while (end < close && end - start < 11) {
+        const char16_t c = upper(text[end].unicode());
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            break;
+        name[end - start] = c;
+        ++end;
+    }
+    // The name ends at the tag's end, a blank or a slash: <pre-x> is not <pre>.
+    if (end == start || (end < close && !QStringView(u" \t\r\n\f/").contains(text[end])))
+        return false;
+    const QStringView tag(name, end - start);
+    return std::any_of(std::begin(Blocks), std::end(Blocks),
+                       [tag](const char16_t* block) { return tag == QStringView(block); });
+}
+
 QString removeTags(const QString& text) {
     QString out;
     out.reserve(text.size());
@@ -53,6 +85,8 @@ QString removeTags(const QString& text) {
             break;
         }
         out.append(QStringView(text).sliced(i, open - i));
+        if (!out.isEmpty() && !out.endsWith(QLatin1Char('\n')) && isBlockTag(text, open, close))
+            out.append(QLatin1Char('\n'));
         i = close + 1;
     }
     return out;

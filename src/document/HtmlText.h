@@ -1,8 +1,8 @@
 #pragma once
 
 // Flattening a web page to the text a note keeps: style blocks, script blocks and then
-// every tag are removed; nothing else changes (character references stay as written, blanks
-// and line breaks stay where the page had them).
+// every tag are removed, a block element's tag ending the line; then the character
+// references are decoded. Blanks and line breaks of the page stay where they were.
 
 #include <QString>
 
@@ -12,5 +12,13 @@
 //      after it, removed; without a "</STYLE>" after it, the rest of the text goes;
 //   2. the same for "<SCRIPT" and "</SCRIPT>";
 //   3. from "<" to the first ">" after it, removed; a "<" with no ">" after it keeps the rest.
+//      The tag of a block element (opening or closing: p, div, br, li, tr, headings, lists,
+//      tables and the like) ends the line first, unless the text is empty or ends a line.
 // Text that a removal joins is searched again, as a repeated search would. Linear time.
+// Character references stay as written: DecodeCharacterReferences is the next step.
 QString HTMLToText(const QString& html);
+
+// "&amp;", "&eacute;" (every named reference of HTML 4, and "&apos;"), "&#233;" and "&#xE9;"
+// as the characters they stand for. A name the table does not know, or one without its ";",
+// stays as written; a number that is no character becomes U+FFFD. Never longer than text.
+QString DecodeCharacterReferences(const QString& text);

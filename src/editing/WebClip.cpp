@@ -170,7 +170,7 @@ QString PageText(const QByteArray& bytes, const QByteArray& contentType) {
 }
 
 QStringList ClipLines(const QByteArray& bytes, const QByteArray& contentType) {
-    return keptLines(HTMLToText(PageText(bytes, contentType)));
+    return keptLines(DecodeCharacterReferences(HTMLToText(PageText(bytes, contentType))));
 }
 
 void AutoClipPage(TfrmDLGEditor& editor) {

@@ -63,6 +63,7 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     // read leaves the program with its defaults, kept in memory for this run; the file
     // itself is left alone.
     KeepSettingsInMemory(false);
+    const bool firstStart = !QFileInfo::exists(::ConfigFileName());
     TAppSettings settings;
     try {
         settings = ReadAppSettings(::ConfigFileName(), DefaultDocumentName());
@@ -139,6 +140,10 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
     mnuCurrent->setText(QFileInfo(DocumentFile).fileName());
     ShowTray();
     tmrBackup->start();
+    // A program that lives in the notification area says so once, or a new user sees
+    // nothing happen: a balloon by its icon, beside the first start's warning.
+    if (firstStart)
+        QTimer::singleShot(0, this, &TfrmMain::SayWhereJotwellLives);
     if (QFileInfo(RecoveryFileName()).isFile())
         QTimer::singleShot(0, this, [this] {
             m_guard->RunOrQueue([this] { OfferRecoveredNotes(); },
@@ -232,6 +237,15 @@ void TfrmMain::ReportMissingHotKeys(const QStringList& keys) {
     // start.
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         Notify(text);
+}
+
+void TfrmMain::SayWhereJotwellLives() {
+    m_lastNotice = {QStringLiteral("Jotwell runs in the notification area"),
+                    QStringLiteral("Left click its icon for the viewer. Middle click it, or "
+                                   "press Ctrl+Super+A anywhere, to add a note.")};
+    if (!sysTray->Notify(m_lastNotice.Title, m_lastNotice.Text, 15000))
+        std::fprintf(stderr, "Jotwell: %s. %s\n", qPrintable(m_lastNotice.Title),
+                     qPrintable(m_lastNotice.Text));
 }
 
 void TfrmMain::actApplicationExitExecute() {

@@ -193,6 +193,7 @@ private:
     void OpenListedNoteForms();
     void Notify(const QString& text);
     void ReportMissingHotKeys(const QStringList& keys);
+    void SayWhereJotwellLives();
     void ReportCopyFailure(const QString& target, const QString& text);
     void CopyFinished(const QString& target, bool ok, const QString& reason);
     void StoreNoteFormsList();

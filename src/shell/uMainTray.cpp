@@ -366,8 +366,7 @@ void TfrmMain::Capture(bool fromClipboard, QString& stored, QString& formOf) {
         presets = NewNotePresets(*NoteDocument, DocOptions, now);
     }
     TfrmDLGEditor editor(nullptr, ConfigFileName);
-    const QString suffix = QFileInfo(DocumentFile).suffix();
-    editor.setWindowTitle((suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix) +
+    editor.setWindowTitle(QFileInfo(DocumentFile).fileName() +
                           QStringLiteral(" - Jotwell :: Add Note"));
     // With AutoClip on, a web address taken from the clipboard brings its page: the page's
     // text is the body and its first line the title; without a page, the clipboard's text.

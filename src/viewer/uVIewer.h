@@ -77,6 +77,7 @@ public:
 
     QString StatusText() const;
     void SetStatusText(const QString& text);
+    void ShowSearchCount(const QString& search, const QString& term, qsizetype count);
 
     TRibbonBar* spkViewer;
     QToolBar* tbQuick;

@@ -57,8 +57,7 @@ void TfrmViewer::actSearchSearchExecute() {
         const bool caseSensitive = dialog.OptionTicked();
         const QList<int> rows = FieldSearch(Notes->Rows(), doc, type, term, caseSensitive);
         SelectRows(rows);
-        SetStatusText(QStringLiteral("Search: [") + term + QStringLiteral("] : Count (") +
-                      FormatThousands(rows.size()) + QLatin1Char(')'));
+        ShowSearchCount(QStringLiteral("Search"), term, rows.size());
         doc.WriteString(kOptions, QStringLiteral("LastSearch"), term);
         doc.WriteInteger(kOptions, QStringLiteral("LastSearchType"), type);
         doc.WriteBool(kOptions, QStringLiteral("SearchOptions_CaseSensitive"), caseSensitive);
@@ -85,17 +84,30 @@ void TfrmViewer::actSearchMetaDataExecute() {
         doc.WriteString(kOptions, QStringLiteral("SearchMeta_Search"), dialog.txtSearch->text());
         doc.WriteInteger(kOptions, QStringLiteral("SearchMeta_Type"), mode);
         StoreSearchSettings(); // may make a new document (Save As of a foreign file)
-        SelectRows(MetaSearch(Notes->Rows(), m_host->Document(), dialog.txtSearch->text(), mode,
-                              dialog.txtVariable->text()));
+        const QList<int> rows =
+            MetaSearch(Notes->Rows(), m_host->Document(), dialog.txtSearch->text(), mode,
+                       dialog.txtVariable->text());
+        SelectRows(rows);
+        const QString variable =
+            dialog.txtVariable->isEnabled() ? dialog.txtVariable->text() : QString();
+        ShowSearchCount(QStringLiteral("Search Meta Data"),
+                        variable.isEmpty()
+                            ? dialog.txtSearch->text()
+                            : variable + QStringLiteral(" = ") + dialog.txtSearch->text(),
+                        rows.size());
     }
     lvNotes->setFocus();
 }
 
 void TfrmViewer::actSearchKeywordsExecute() {
     TfrmDLGSearchKeyword dialog(this);
-    if (dialog.exec() == QDialog::Accepted)
-        SelectRows(KeywordSearch(Notes->Rows(), m_host->Document(), dialog.txtKeyword->text(),
-                                 dialog.OptionTicked()));
+    if (dialog.exec() == QDialog::Accepted) {
+        const QList<int> rows = KeywordSearch(Notes->Rows(), m_host->Document(),
+                                              dialog.txtKeyword->text(), dialog.OptionTicked());
+        SelectRows(rows);
+        ShowSearchCount(QStringLiteral("Search for Keywords"), dialog.txtKeyword->text(),
+                        rows.size());
+    }
     lvNotes->setFocus();
 }
 
@@ -105,5 +117,14 @@ void TfrmViewer::actSelectBySearchExecute() {
             .trimmed();
     if (term.isEmpty())
         return;
-    SelectRows(TitleSearch(Notes->Rows(), term));
+    const QList<int> rows = TitleSearch(Notes->Rows(), term);
+    SelectRows(rows);
+    ShowSearchCount(QStringLiteral("Select By Search"), term, rows.size());
+}
+
+// Every search says in the status line what it looked for and how many notes it found, so
+// the line never shows the count of an earlier one.
+void TfrmViewer::ShowSearchCount(const QString& search, const QString& term, qsizetype count) {
+    SetStatusText(search + QStringLiteral(": [") + term + QStringLiteral("] : Count (") +
+                  FormatThousands(count) + QLatin1Char(')'));
 }

@@ -1,4 +1,5 @@
-// Flattening HTML: the three passes, the cases the format leaves open, and large input.
+// Flattening HTML: the three passes, the line ends of block elements, the character
+// references, the cases the format leaves open, and large input.
 
 #include "document/HtmlText.h"
 
@@ -25,10 +26,17 @@ private slots:
                                          << "ab";
         QTest::newRow("references stay") << "&lt;tag&gt; &amp; &#60;"
                                          << "&lt;tag&gt; &amp; &#60;";
-        QTest::newRow("no line breaks added") << "<p>one</p><p>two</p>"
-                                              << "onetwo";
+        QTest::newRow("paragraphs end lines") << "<p>one</p><p>two</p>"
+                                              << "one\ntwo\n";
+        QTest::newRow("list items, upper case") << "<UL><LI>First item</LI><li>Second item</ul>"
+                                                << "First item\nSecond item\n";
+        QTest::newRow("headings, rows, breaks")
+            << "<h1 id=t>Title</h1>text<br/>more<table><tr><td>a<td>b</tr><tr><td>c</table>"
+            << "Title\ntext\nmore\nab\nc\n";
+        QTest::newRow("inline tags join") << "a<span>b</span><b>c</b><pre-x>d<hr>e"
+                                          << "abcd\ne";
         QTest::newRow("blanks stay") << "<div>  a  </div>\n\n<br>b"
-                                     << "  a  \n\nb";
+                                     << "  a  \n\n\nb";
         QTest::newRow("< without >") << "a <b>c</b> d < e f"
                                      << "a c d < e f";
         QTest::newRow("unclosed style") << "keep<style>gone forever"
@@ -44,12 +52,36 @@ private slots:
         QTest::newRow("only a tag") << "<html>"
                                     << "";
         QTest::newRow("non-ASCII") << "<p>caf\u00e9 \u2603</p>"
-                                   << "caf\u00e9 \u2603";
+                                   << "caf\u00e9 \u2603\n";
     }
     void cases() {
         QFETCH(QString, html);
         QFETCH(QString, text);
         QCOMPARE(HTMLToText(html), text);
+    }
+
+    void references_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("decoded");
+        QTest::newRow("none") << "a & b; c"
+                              << "a & b; c";
+        QTest::newRow("named") << "&lt;tag&gt; &amp; &quot;x&quot; &apos;y&apos; caf&eacute;"
+                               << "<tag> & \"x\" 'y' caf\u00e9";
+        QTest::newRow("all of HTML 4") << "&nbsp;&copy;&euro;&hellip;&Omega;&thetasym;&diams;"
+                                       << "\u00a0\u00a9\u20ac\u2026\u03a9\u03d1\u2666";
+        QTest::newRow("decimal and hex") << "&#60;&#x3E;&#X263a;&#233 &#x1F600;"
+                                         << "<>\u263a\u00e9 \U0001F600";
+        QTest::newRow("not a character") << "&#0;&#xD800;&#x110000;&#99999999999999999999;"
+                                         << "\ufffd\ufffd\ufffd\ufffd";
+        QTest::newRow("unknown or unended stay") << "&bogus; &amp &AMP; &#; &#x; &"
+                                                 << "&bogus; &amp &AMP; &#; &#x; &";
+        QTest::newRow("decoded once") << "&amp;lt;"
+                                      << "&lt;";
+    }
+    void references() {
+        QFETCH(QString, text);
+        QFETCH(QString, decoded);
+        QCOMPARE(DecodeCharacterReferences(text), decoded);
     }
 
     // Ten megabytes of tags, unclosed blocks and stray brackets: done in one pass each

@@ -26,7 +26,7 @@ read -r screen_w screen_h <<<"$(xdotool getdisplaygeometry)"
 check "the editor from the tray opens in the middle of the screen" \
     near "$(centre_of "$(editor_window)")" "$((screen_w / 2)) $((screen_h / 2))"
 check "the editor's caption names the document type" \
-    test "$(xdotool getwindowname "$(editor_window)")" = ".Jotwell - Jotwell :: Add Note"
+    test "$(xdotool getwindowname "$(editor_window)")" = "Jotwell.Jotwell - Jotwell :: Add Note"
 type_into_editor "typed after a middle click" "Typed title"
 check "OK stores the note" wait_for 10 has_line "$doc" "NoteLine0=typed after a middle click"
 check "the note's keys are there" bash -c "tr -d '\r' < '$doc' | grep -qx 'Title=Typed title' &&

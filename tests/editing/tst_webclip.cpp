@@ -39,7 +39,7 @@ const QByteArray Page =
     "<body>\r\n  <h1>Clipped <b>page</b></h1>\r\n<p>Less: &lt; and more</p>\r\n\r\n\r\n\r\n"
     "<p>after three blank lines</p>\r\n</body></html>\r\n";
 const QString PageBody =
-    QStringLiteral("T\n\nClipped page\nLess: &lt; and more\n\nafter three blank lines");
+    QStringLiteral("T\n\nClipped page\n\nLess: < and more\n\nafter three blank lines");
 
 const QByteArray& LargePage() {
     static const QByteArray page = [] {
@@ -254,6 +254,9 @@ private slots:
         QTest::newRow("tags across lines")
             << QByteArray("x<b\r\nclass=y>z\r\n<i>w") << QStringList{"xz", "w"};
         QTest::newRow("nothing") << QByteArray(" \r\n<p></p>") << QStringList{};
+        QTest::newRow("list items and references")
+            << QByteArray("<ul><li>First &amp; best</li><li>Second&nbsp;item</li></ul>")
+            << QStringList{"First & best", "Second\u00a0item"};
     }
     void clipLines() {
         QFETCH(QByteArray, page);

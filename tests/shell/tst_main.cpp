@@ -79,6 +79,10 @@ private slots:
             TfrmMain main;
             main.FormCreate({});
             QTRY_COMPARE(warned, QStringLiteral("Jotwell.Jotwell - That file doesn't exist!"));
+            // Then, once, where the program lives and how to reach it.
+            QTRY_COMPARE(main.LastNotice().Title,
+                         QStringLiteral("Jotwell runs in the notification area"));
+            QVERIFY(main.LastNotice().Text.contains(QLatin1String("Ctrl+Super+A")));
             QCOMPARE(main.DocumentInitials(), QStringLiteral("Jo"));
             QVERIFY(QFileInfo(BlackBoxDir()).isDir());
             QCOMPARE(main.DocumentPath(), DefaultDocumentName());
@@ -115,6 +119,8 @@ private slots:
             QCOMPARE(main.DocumentPath(), DefaultDocumentName());
             QCoreApplication::processEvents(); // a warning would show now
             QVERIFY2(again.Finish(), qPrintable(again.Failure()));
+            QVERIFY(main.LastNotice().Title !=
+                    QLatin1String("Jotwell runs in the notification area"));
             // A New takes the initials in use.
             const QString next = docPath("next.Jotwell");
             SetFileDialogAnswerForTesting([next](const FileDialogRequest&) { return next; });
@@ -408,7 +414,7 @@ private slots:
         main.actNoteAddExecute();
         main.actNoteAddExecute(); // cancelled: nothing stored
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
-        QCOMPARE(caption, QStringLiteral(".Jotwell - Jotwell :: Add Note"));
+        QCOMPARE(caption, QStringLiteral("Jotwell.Jotwell - Jotwell :: Add Note"));
         QCOMPARE(title, QStringLiteral("Note - 12/15/2026 9:05:07 PM"));
         QCOMPARE(subject, QStringLiteral("Docs"));
         QCOMPARE(font, QStringLiteral("DejaVu Sans"));

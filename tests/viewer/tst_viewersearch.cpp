@@ -132,6 +132,9 @@ private slots:
         viewer()->actSearchMetaData->trigger();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QVERIFY(viewer()->SelectedRows().isEmpty()); // no note has variables
+        // The status line tells this search's count, not the one before it.
+        QCOMPARE(viewer()->StatusText(),
+                 QStringLiteral("Search Meta Data: [Colour = x] : Count (0)"));
         QVERIFY(
             ReadBytes(m_session.Doc)
                 .contains("SearchMeta_Var=Colour\r\nSearchMeta_Search=x\r\nSearchMeta_Type=1\r\n"));
@@ -148,8 +151,10 @@ private slots:
             ModalDriver::Type(w, "txtKeyword", QStringLiteral("art"));
             ModalDriver::ClickButton(w, QStringLiteral("OK"));
         });
+        v->SetStatusText(QStringLiteral("Search: [earlier] : Count (7)"));
         v->actSearchKeywords->trigger();
         QCOMPARE(v->SelectedRows(), QList<int>{1243});
+        QCOMPARE(v->StatusText(), QStringLiteral("Search for Keywords: [art] : Count (1)"));
         driver.Answer("TfrmDLGInput", QString(), [](QWidget* w) {
             ModalDriver::Type(w, "txtInput", QStringLiteral("   "));
             ModalDriver::ClickButton(w, QStringLiteral("OK"));
@@ -164,6 +169,7 @@ private slots:
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(v->SelectedRows().size(), 10);
         QCOMPARE(v->SelectedRows().first(), 1234);
+        QCOMPARE(v->StatusText(), QStringLiteral("Select By Search: [MISS] : Count (10)"));
     }
 };
 
