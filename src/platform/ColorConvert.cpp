@@ -1,5 +1,8 @@
 #include "platform/ColorConvert.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QGuiApplication>
 
 namespace {
@@ -90,4 +93,24 @@ QColor ToQColor(TColor color, const QPalette& palette) {
 TColor FromQColor(const QColor& color) {
     const QColor rgb = color.toRgb();
     return TColor(quint32(rgb.red()) | (quint32(rgb.green()) << 8) | (quint32(rgb.blue()) << 16));
+}
+
+namespace {
+
+// Relative luminance of a colour on the sRGB screen, 0 (black) to 1 (white).
+double luminance(const QColor& c) {
+    const auto linear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+} // namespace
+
+QColor ReadableOn(const QColor& fore, const QColor& back) {
+    const double a = luminance(fore) + 0.05;
+    const double b = luminance(back) + 0.05;
+    if (std::max(a, b) / std::min(a, b) >= 1.5)
+        return fore;
+    return luminance(back) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
 }

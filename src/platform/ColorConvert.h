@@ -10,3 +10,7 @@
 
 QColor ToQColor(TColor color, const QPalette& palette = QPalette());
 TColor FromQColor(const QColor& color);
+
+// fore where it reads on back; where the two are (nearly) the same, black or white, whichever
+// stands out on back. For showing text whose stored colours would hide it.
+QColor ReadableOn(const QColor& fore, const QColor& back);

@@ -62,9 +62,11 @@ QVariant TNoteListModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         return ShownText(Text(index.row(), index.column()));
     // A note shows in its own colours and face; a colour that does not read takes the
-    // list's white on grey.
+    // list's white on grey, and text the colour of its background is drawn in one that
+    // stands out (the stored colours stay as they are).
     case Qt::ForegroundRole:
-        return ToQColor(colourOr(row.Cell(cellFore), 0xFFFFFF));
+        return ReadableOn(ToQColor(colourOr(row.Cell(cellFore), 0xFFFFFF)),
+                          ToQColor(colourOr(row.Cell(cellBack), 0x808080)));
     case Qt::BackgroundRole:
         return ToQColor(colourOr(row.Cell(cellBack), 0x808080));
     case Qt::DecorationRole:

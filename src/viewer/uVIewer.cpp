@@ -63,12 +63,15 @@ public:
                const QModelIndex& index) const override {
         QStyleOptionViewItem o = option;
         initStyleOption(&o, index);
+        // Rows in the look's two list shades, text in its text colour: readable in a light
+        // and in a dark look alike.
         const bool selected = option.state & QStyle::State_Selected;
         const bool even = index.row() % 2 == 0;
-        const QColor back = selected ? option.palette.color(QPalette::Highlight)
-                                     : (even ? QColor(0x46, 0x46, 0x46) : QColor(0xC0, 0xC0, 0xC0));
-        const QColor fore = selected ? option.palette.color(QPalette::HighlightedText)
-                                     : (even ? QColor(Qt::white) : QColor(Qt::black));
+        const QColor back = option.palette.color(selected ? QPalette::Highlight
+                                                 : even   ? QPalette::Base
+                                                          : QPalette::AlternateBase);
+        const QColor fore =
+            option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
         painter->fillRect(option.rect, back);
         QRect text = option.rect.adjusted(4, 0, -2, 0);
         if (!o.icon.isNull() && index.column() == 0) {

@@ -238,8 +238,13 @@ void TfrmViewer::RefreshTagList() {
 void TfrmViewer::RefreshTagList(const TTagTexts& texts) {
     lvTags->clear();
     const QIcon tagIcon = ThemeIcon(QStringLiteral("tag"), QStringLiteral("#"));
+    // By name, whatever order the notes carry them in: a tag keeps its row when notes change.
+    QList<TTagCount> tags = CountTagTexts(texts);
+    std::stable_sort(tags.begin(), tags.end(), [](const TTagCount& a, const TTagCount& b) {
+        return QString::compare(a.Tag, b.Tag, Qt::CaseInsensitive) < 0;
+    });
     QList<QTreeWidgetItem*> items;
-    for (const TTagCount& tag : CountTagTexts(texts)) {
+    for (const TTagCount& tag : tags) {
         // A tag shows its start only; the whole tag is what a click selects by.
         auto* item = new QTreeWidgetItem({ShownText(tag.Tag), QString::number(tag.Count)});
         item->setData(0, Qt::UserRole, tag.Tag);

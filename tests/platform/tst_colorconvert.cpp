@@ -24,6 +24,31 @@ private slots:
         QCOMPARE(ColorToString(FromQColor(expected)), text);
     }
 
+    // Text in its own colour where it reads; the same (or a near) colour as its background
+    // gives way to black or white, whichever stands out.
+    void readableText_data() {
+        QTest::addColumn<QColor>("fore");
+        QTest::addColumn<QColor>("back");
+        QTest::addColumn<QColor>("shown");
+        QTest::newRow("black on white")
+            << QColor(Qt::black) << QColor(Qt::white) << QColor(Qt::black);
+        QTest::newRow("navy on yellow")
+            << QColor(0, 0, 128) << QColor(Qt::yellow) << QColor(0, 0, 128);
+        QTest::newRow("white on white")
+            << QColor(Qt::white) << QColor(Qt::white) << QColor(Qt::black);
+        QTest::newRow("yellow on yellow")
+            << QColor(Qt::yellow) << QColor(255, 255, 0) << QColor(Qt::black);
+        QTest::newRow("navy on navy")
+            << QColor(0, 0, 128) << QColor(0, 0, 128) << QColor(Qt::white);
+        QTest::newRow("near black") << QColor(10, 10, 10) << QColor(Qt::black) << QColor(Qt::white);
+    }
+    void readableText() {
+        QFETCH(QColor, fore);
+        QFETCH(QColor, back);
+        QFETCH(QColor, shown);
+        QCOMPARE(ReadableOn(fore, back), shown);
+    }
+
     void systemColoursFollowThePalette() {
         QPalette palette;
         palette.setColor(QPalette::Base, QColor(1, 2, 3));

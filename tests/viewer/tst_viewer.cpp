@@ -118,14 +118,15 @@ private slots:
         QCOMPARE(RowIds(v), content);
     }
 
+    // The tags in name order, whatever order the notes carry them in.
     void tagPane() {
         TfrmViewer* v = viewer();
         QCOMPARE(tagRows(v->lvTags),
                  (QList<QPair<QString, QString>>{
-                     {"RED", "1"}, {"BLUE", "2"}, {"GREEN", "1"}, {"PARTY", "1"}, {"ART", "1"}}));
+                     {"ART", "1"}, {"BLUE", "2"}, {"GREEN", "1"}, {"PARTY", "1"}, {"RED", "1"}}));
         // A click selects every note whose tags hold the tag, in one selection change.
         QSignalSpy changes(v->lvNotes->selectionModel(), &QItemSelectionModel::selectionChanged);
-        v->lvTags->setCurrentItem(v->lvTags->topLevelItem(4)); // ART
+        v->lvTags->setCurrentItem(v->lvTags->topLevelItem(0)); // ART
         v->lvTagsClick();
         QCOMPARE(changes.size(), 1);
         QCOMPARE(v->SelectedRows(), (QList<int>{1, 3})); // "party" and "art"
