@@ -79,9 +79,6 @@ TfrmDLGEditor::TfrmDLGEditor(QWidget* owner, const QString& configFile)
     setObjectName(QStringLiteral("frmDLGEditor"));
     setWindowTitle(QStringLiteral("Jotwell Note Editor"));
     setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(JotwellBackground));
-    setPalette(p);
 
     tvSelector = new QTreeWidget(this);
     tvSelector->setObjectName(QStringLiteral("tvSelector"));
@@ -93,10 +90,11 @@ TfrmDLGEditor::TfrmDLGEditor(QWidget* owner, const QString& configFile)
     tvSelector->setMouseTracking(true); // hot tracking
     tvSelector->setToolTip(QStringLiteral("Click to select properties page"));
     tvSelector->setStyleSheet(
-        QStringLiteral("QTreeWidget { background: #464646; color: white; border: none; }"
-                       "QTreeWidget::item { height: 40px; }"
-                       "QTreeWidget::item:hover { background: #5A5A5A; }"
-                       "QTreeWidget::item:selected { background: #2A82DA; }"));
+        QStringLiteral("QTreeWidget { background: palette(window); color: palette(window-text);"
+                       " border: none; } QTreeWidget::item { height: 40px; }"
+                       "QTreeWidget::item:hover { background: palette(midlight); }"
+                       "QTreeWidget::item:selected { background: palette(highlight);"
+                       " color: palette(highlighted-text); }"));
     QFont treeFont = tvSelector->font();
     treeFont.setPixelSize(27);
     tvSelector->setFont(treeFont);
@@ -336,7 +334,8 @@ void TfrmDLGEditor::BuildMetaPage() {
     italic.setItalic(true);
     italic.setBold(true);
     lblAdvanced->setFont(italic);
-    lblAdvanced->setStyleSheet(QStringLiteral("color: #40E040;"));
+    lblAdvanced->setStyleSheet(DarkLook() ? QStringLiteral("color: #40E040;")
+                                          : QStringLiteral("color: #1A7F1A;"));
     ToolBar1 = new QToolBar(pgMeta);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(22, 22));
@@ -355,9 +354,10 @@ void TfrmDLGEditor::BuildMetaPage() {
     lvMeta->setSortingEnabled(true);
     lvMeta->sortByColumn(0, Qt::AscendingOrder);
     lvMeta->setStyleSheet(
-        QStringLiteral("QTreeWidget { background: #464646; color: white; gridline-color: #707070; }"
-                       "QTreeWidget::item { border-bottom: 1px solid #707070; border-right: 1px "
-                       "solid #707070; }"));
+        QStringLiteral("QTreeWidget { background: palette(window); color: palette(window-text);"
+                       " gridline-color: palette(mid); }"
+                       "QTreeWidget::item { border-bottom: 1px solid palette(mid);"
+                       " border-right: 1px solid palette(mid); }"));
     QFont metaFont(QStringLiteral("Calibri"));
     metaFont.setPixelSize(13);
     lvMeta->setFont(metaFont);

@@ -149,10 +149,12 @@ QTreeWidget* DialogPageSelector(QWidget* parent, int width, int fontPixels, int 
     tree->setIconSize(QSize(32, 32));
     tree->setMouseTracking(true);
     tree->setToolTip(QStringLiteral("Click to select properties page"));
-    tree->setStyleSheet(QStringLiteral("QTreeWidget { background: #464646; color: white; border: "
-                                       "none; } QTreeWidget::item { height: %1px; }"
-                                       "QTreeWidget::item:hover { background: #5A5A5A; }"
-                                       "QTreeWidget::item:selected { background: #2A82DA; }")
+    tree->setStyleSheet(QStringLiteral("QTreeWidget { background: palette(window); color: "
+                                       "palette(window-text); border: none; }"
+                                       "QTreeWidget::item { height: %1px; }"
+                                       "QTreeWidget::item:hover { background: palette(midlight); }"
+                                       "QTreeWidget::item:selected { background: "
+                                       "palette(highlight); color: palette(highlighted-text); }")
                             .arg(rowHeight));
     QFont font = tree->font();
     font.setPixelSize(fontPixels);
@@ -168,9 +170,6 @@ void AddSelectorNode(QTreeWidget* selector, const QString& text, const QIcon& ic
 
 void PaintDialogBackground(QWidget* dialog) {
     dialog->setAutoFillBackground(true);
-    QPalette p = dialog->palette();
-    p.setColor(QPalette::Window, QColor(JotwellBackground));
-    dialog->setPalette(p);
 }
 
 QDialogButtonBox* LayOutPagedDialog(QWidget* dialog, QTreeWidget* selector, QStackedWidget* book) {

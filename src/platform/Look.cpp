@@ -2,33 +2,41 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QProcess>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
-// Fusion with check boxes that show on the dark background: a light frame around the box
-// and a white tick.
+// Fusion with check boxes that show on the dark background (a light frame around the box
+// and a white tick), and access keys on the standard buttons.
 class TJotwellStyle : public QProxyStyle {
 public:
-    TJotwellStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    explicit TJotwellStyle(bool dark)
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), m_dark(dark) {}
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
-        if (element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck) {
+        if (!m_dark ||
+            (element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck)) {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
@@ -70,30 +78,56 @@ public:
             }
     }
     using QProxyStyle::polish;
+
+private:
+    bool m_dark;
 };
 
 } // namespace
 
-void ApplyJotwellLook(QApplication& app) {
-    app.setStyle(new TJotwellStyle);
-    // Light pictures for the dark look. A desktop's own icon theme stays in charge; where
-    // the session names none, Breeze Dark is the theme, and it fills in for any theme's gaps.
-    const QString dark = QStringLiteral("breeze-dark");
-    // Some platforms (the offscreen one among them) name no icon folders: the standard ones.
-    QStringList paths = QIcon::themeSearchPaths();
-    for (const QString& folder :
-         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
-                                   QStandardPaths::LocateDirectory))
-        if (!paths.contains(folder))
-            paths << folder;
-    for (const QString& system :
-         {QStringLiteral("/usr/local/share/icons"), QStringLiteral("/usr/share/icons")})
-        if (!paths.contains(system) && QFileInfo(system).isDir())
-            paths << system;
-    QIcon::setThemeSearchPaths(paths);
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(dark);
-    QIcon::setFallbackThemeName(dark);
+namespace {
+
+// The icon themes installed in the search paths, by folder name.
+QStringList installedIconThemes() {
+    QStringList themes;
+    for (const QString& path : QIcon::themeSearchPaths())
+        for (const QFileInfo& folder : QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (QFileInfo::exists(folder.filePath() + QStringLiteral("/index.theme")))
+                themes << folder.fileName();
+    return themes;
+}
+
+bool darkName(const QString& theme) {
+    return theme.contains(QLatin1String("dark"), Qt::CaseInsensitive);
+}
+
+// GNOME keeps the light or dark choice in its settings, not in a palette Qt reads.
+TDesktopLook::TScheme gnomeScheme() {
+    if (!qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("GNOME")) ||
+        QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty())
+        return TDesktopLook::Unknown;
+    QProcess gsettings;
+    gsettings.start(QStringLiteral("gsettings"),
+                    {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
+                     QStringLiteral("color-scheme")});
+    if (!gsettings.waitForFinished(1000) || gsettings.exitCode() != 0) {
+        gsettings.kill();
+        gsettings.waitForFinished(100);
+        return TDesktopLook::Unknown;
+    }
+    const QByteArray answer = gsettings.readAllStandardOutput();
+    if (answer.contains("prefer-dark"))
+        return TDesktopLook::Dark;
+    if (answer.contains("prefer-light") || answer.contains("default"))
+        return TDesktopLook::Light;
+    return TDesktopLook::Unknown;
+}
+
+bool lightColour(const QColor& c) {
+    return c.lightness() >= 128;
+}
+
+void applyDarkPalette(QApplication& app) {
     QPalette p;
     const QColor background(JotwellBackground);
     const QColor base(0x2E, 0x2E, 0x2E);
@@ -105,6 +139,10 @@ void ApplyJotwellLook(QApplication& app) {
     p.setColor(QPalette::Button, QColor(0x55, 0x55, 0x55));
     p.setColor(QPalette::ButtonText, Qt::white);
     p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Midlight, QColor(0x5A, 0x5A, 0x5A));
+    p.setColor(QPalette::Mid, QColor(0x70, 0x70, 0x70));
+    p.setColor(QPalette::Dark, QColor(0x33, 0x33, 0x33));
+    p.setColor(QPalette::Shadow, QColor(0x1E, 0x1E, 0x1E));
     p.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1));
     p.setColor(QPalette::ToolTipText, Qt::black);
     p.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
@@ -117,6 +155,100 @@ void ApplyJotwellLook(QApplication& app) {
     // Fusion draws disabled menu text with an engraved highlight in this colour.
     p.setColor(QPalette::Disabled, QPalette::Light, background);
     app.setPalette(p);
+}
+
+} // namespace
+
+TDesktopLook ReadDesktopLook(const QPalette& palette, const QString& theme) {
+    TDesktopLook look;
+    if (!theme.isEmpty() && theme != QLatin1String("hicolor"))
+        look.IconTheme = theme;
+    // A palette of the platform's own (KDE's colours, a GTK theme) is anything but Qt's
+    // built-in light grey one.
+    look.OwnPalette = palette.color(QPalette::Window) != QColor(0xEF, 0xEF, 0xEF) ||
+                      palette.color(QPalette::WindowText) != QColor(Qt::black);
+    if (look.OwnPalette) {
+        look.Scheme =
+            lightColour(palette.color(QPalette::Window)) ? TDesktopLook::Light : TDesktopLook::Dark;
+        return look;
+    }
+    const QString gtkTheme = qEnvironmentVariable("GTK_THEME");
+    if (!gtkTheme.isEmpty()) {
+        look.Scheme = darkName(gtkTheme) ? TDesktopLook::Dark : TDesktopLook::Light;
+        return look;
+    }
+    look.Scheme = gnomeScheme();
+    if (look.Scheme == TDesktopLook::Unknown && !look.IconTheme.isEmpty())
+        look.Scheme = darkName(look.IconTheme) ? TDesktopLook::Dark : TDesktopLook::Light;
+    return look;
+}
+
+bool ChooseDarkLook(const TDesktopLook& desktop) {
+    return desktop.Scheme != TDesktopLook::Light;
+}
+
+QString ChooseIconTheme(const QString& sessionTheme, bool dark,
+                        const QStringList& installedThemes) {
+    if (!sessionTheme.isEmpty()) {
+        if (darkName(sessionTheme) == dark)
+            return sessionTheme;
+        // Its counterpart: "breeze" <-> "breeze-dark", "Papirus" <-> "Papirus-Dark".
+        for (const QString& other : installedThemes) {
+            const bool counterpart =
+                dark ? other.startsWith(sessionTheme, Qt::CaseInsensitive) && darkName(other)
+                     : sessionTheme.startsWith(other, Qt::CaseInsensitive) && !darkName(other) &&
+                           other.size() < sessionTheme.size();
+            if (counterpart)
+                return other;
+        }
+        // A theme without variants draws for any background.
+        if (!std::any_of(installedThemes.begin(), installedThemes.end(), [&](const QString& t) {
+                return t != sessionTheme && (t.startsWith(sessionTheme, Qt::CaseInsensitive) ||
+                                             sessionTheme.startsWith(t, Qt::CaseInsensitive));
+            }))
+            return sessionTheme;
+    }
+    return dark ? QStringLiteral("breeze-dark") : QStringLiteral("breeze");
+}
+
+namespace {
+bool& darkLook() {
+    static bool dark = true;
+    return dark;
+}
+} // namespace
+
+bool DarkLook() {
+    return darkLook();
+}
+
+void ApplyJotwellLook(QApplication& app) {
+    const TDesktopLook desktop = ReadDesktopLook(QGuiApplication::palette(), QIcon::themeName());
+    const QString forced = qEnvironmentVariable("JOTWELL_LOOK");
+    const bool dark = forced == QLatin1String("dark")    ? true
+                      : forced == QLatin1String("light") ? false
+                                                         : ChooseDarkLook(desktop);
+    darkLook() = dark;
+    app.setStyle(new TJotwellStyle(dark));
+    // Some platforms (the offscreen one among them) name no icon folders: the standard ones.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& folder :
+         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                   QStandardPaths::LocateDirectory))
+        if (!paths.contains(folder))
+            paths << folder;
+    for (const QString& system :
+         {QStringLiteral("/usr/local/share/icons"), QStringLiteral("/usr/share/icons")})
+        if (!paths.contains(system) && QFileInfo(system).isDir())
+            paths << system;
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(ChooseIconTheme(desktop.IconTheme, dark, installedIconThemes()));
+    // Breeze in the matching variant fills in for any theme's gaps.
+    QIcon::setFallbackThemeName(dark ? QStringLiteral("breeze-dark") : QStringLiteral("breeze"));
+    if (dark && !(desktop.OwnPalette && desktop.Scheme == TDesktopLook::Dark))
+        applyDarkPalette(app);
+    else if (!dark && !(desktop.OwnPalette && desktop.Scheme == TDesktopLook::Light))
+        app.setPalette(app.style()->standardPalette());
 }
 
 QStringList& RequestedIconNames() {
@@ -166,9 +298,6 @@ void MakeHeadingLabel(QWidget* label) {
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(p);
 }
 
 void MakeUpperCaseEdit(QLineEdit* edit) {

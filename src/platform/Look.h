@@ -2,15 +2,36 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPalette>
 #include <QStringList>
 
 class QApplication;
 class QWidget;
 
-// The dark look every Jotwell window shares: Fusion with a #464646 background and white text.
+// Jotwell's windows follow the desktop: its palette and its icon theme where the session
+// names them, in the light or dark variant that matches. Where the session says nothing,
+// the built-in look: Fusion with a #464646 background and white text.
 constexpr QRgb JotwellBackground = 0x464646;
 
+// What the session says about its look: the palette and icon theme the platform started
+// with (read before Jotwell changes anything), GTK_THEME, GNOME's colour-scheme setting.
+struct TDesktopLook {
+    enum TScheme { Unknown, Light, Dark };
+    TScheme Scheme = Unknown;
+    bool OwnPalette = false; // the platform gave a palette of its own (keep it)
+    QString IconTheme;       // the session's icon theme; empty when it names none
+};
+TDesktopLook ReadDesktopLook(const QPalette& platformPalette, const QString& iconTheme);
+
+// Whether the look is dark, and which icon theme goes with it: the session's own when it
+// matches, else its light or dark counterpart where installed, else Breeze's variant.
+bool ChooseDarkLook(const TDesktopLook& desktop);
+QString ChooseIconTheme(const QString& sessionTheme, bool dark, const QStringList& installedThemes);
+
+// Applies the look chosen from ReadDesktopLook (JOTWELL_LOOK=light or dark overrides it).
 void ApplyJotwellLook(QApplication& app);
+// Whether the look in use is a dark one (for the few colours a widget picks itself).
+bool DarkLook();
 
 // An icon from the desktop's icon theme by its freedesktop name; where the theme has none, a
 // small drawn picture of `glyph` so that the button still shows something.
@@ -30,5 +51,5 @@ QToolButton* AddToolButton(QToolBar* bar, const char* name, const QIcon& icon, c
 // Letters typed into the edit become capitals as they are typed.
 void MakeUpperCaseEdit(QLineEdit* edit);
 
-// White bold text, for labels on the dark background.
+// Bold text, for the labels that head a page or a field.
 void MakeHeadingLabel(QWidget* label);

@@ -14,17 +14,17 @@
 namespace {
 
 const char* const RibbonStyle =
-    "TRibbonBar, TRibbonBar QStackedWidget > QWidget { background: #464646; }"
-    "QTabBar::tab { background: #464646; color: #787878; padding: 2px 14px; border: none; }"
-    "QTabBar::tab:selected { color: white; border-bottom: 2px solid #0066B4; }"
-    "QTabBar::tab:hover { color: white; }"
-    "TRibbonPane { background: #464646; border-right: 1px solid #5A5A5A; }"
-    "TRibbonPane QLabel#PaneCaption { color: #C8C8C8; }"
-    "TRibbonPane QToolButton { color: white; background: transparent; border: 1px solid "
-    "transparent;"
-    "  border-radius: 2px; padding: 1px; }"
-    "TRibbonPane QToolButton:hover { background: #5A5A5A; border-color: #707070; }"
-    "TRibbonPane QToolButton:pressed { background: #333333; }"
+    "TRibbonBar, TRibbonBar QStackedWidget > QWidget { background: palette(window); }"
+    "QTabBar::tab { background: palette(window); color: palette(placeholder-text);"
+    "  padding: 2px 14px; border: none; }"
+    "QTabBar::tab:selected { color: palette(window-text); border-bottom: 2px solid #0066B4; }"
+    "QTabBar::tab:hover { color: palette(window-text); }"
+    "TRibbonPane { background: palette(window); border-right: 1px solid palette(midlight); }"
+    "TRibbonPane QLabel#PaneCaption { color: palette(window-text); }"
+    "TRibbonPane QToolButton { color: palette(window-text); background: transparent;"
+    "  border: 1px solid transparent; border-radius: 2px; padding: 1px; }"
+    "TRibbonPane QToolButton:hover { background: palette(midlight); border-color: palette(mid); }"
+    "TRibbonPane QToolButton:pressed { background: palette(dark); }"
     "QToolButton#RibbonMenuButton { background: #0066B4; color: white; border: none;"
     "  padding: 4px 12px; font-weight: bold; }"
     "QToolButton#RibbonMenuButton:hover { background: #007DDD; }"
@@ -95,7 +95,7 @@ void TRibbonPane::Build() {
             smallColumn = nullptr;
             auto* line = new QFrame(this);
             line->setFrameShape(QFrame::VLine);
-            line->setStyleSheet(QStringLiteral("color: #5A5A5A;"));
+            line->setStyleSheet(QStringLiteral("color: palette(midlight);"));
             m_columns->addWidget(line);
             line->show(); // made after the pane was shown: not hidden on its own account
             continue;

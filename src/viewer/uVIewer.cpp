@@ -112,8 +112,9 @@ TfrmViewer::TfrmViewer(IJotwellHost* host, QWidget* owner)
     lvNotes->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     lvNotes->horizontalHeader()->setHighlightSections(false);
     lvNotes->setContextMenuPolicy(Qt::CustomContextMenu);
-    lvNotes->setStyleSheet(QStringLiteral("QTableView { background: #464646; color: white;"
-                                          " gridline-color: #6A6A6A; }"));
+    lvNotes->setStyleSheet(QStringLiteral("QTableView { background: palette(window);"
+                                          " color: palette(window-text);"
+                                          " gridline-color: palette(mid); }"));
     for (int i = 0; i < TNoteListModel::ColumnCount; ++i)
         lvNotes->setColumnWidth(i, TNoteListModel::DesignWidths()[i]);
     connect(lvNotes->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -135,14 +136,15 @@ TfrmViewer::TfrmViewer(IJotwellHost* host, QWidget* owner)
     lvTags->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     lvTags->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lvTags->setItemDelegate(new TagRowDelegate(lvTags));
-    lvTags->setStyleSheet(QStringLiteral("QTreeWidget { background: #464646; color: white; }"));
+    lvTags->setStyleSheet(QStringLiteral(
+        "QTreeWidget { background: palette(window); color: palette(window-text); }"));
     connect(lvTags, &QTreeWidget::itemClicked, this, &TfrmViewer::lvTagsClick);
 
     spltTags = new QSplitter(Qt::Horizontal, this);
     spltTags->setObjectName(QStringLiteral("spltTags"));
     spltTags->setHandleWidth(5);
     spltTags->setToolTip(QStringLiteral("Drag and Hold to Resize Tag Selector"));
-    spltTags->setStyleSheet(QStringLiteral("QSplitter::handle { background: #808080; }"));
+    spltTags->setStyleSheet(QStringLiteral("QSplitter::handle { background: palette(mid); }"));
     spltTags->addWidget(lvTags);
     spltTags->addWidget(lvNotes);
     spltTags->setStretchFactor(1, 1);

@@ -72,6 +72,56 @@ private slots:
         QLocale::setDefault(QLocale::c());
     }
 
+    // The look follows what the session says: its palette's lightness, GTK_THEME, the name
+    // of its icon theme; nothing said is the built-in dark look. The icon theme comes in
+    // the variant that matches the look.
+    void lookFollowsTheDesktop_data() {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QString>("gtkTheme");
+        QTest::addColumn<QString>("iconTheme");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("icons");
+        const QColor qtDefault(0xEF, 0xEF, 0xEF);
+        const QStringList none;
+        QTest::newRow("nothing said") << qtDefault << ""
+                                      << "hicolor" << true << "breeze-dark";
+        QTest::newRow("light icon theme") << qtDefault << ""
+                                          << "breeze" << false << "breeze";
+        QTest::newRow("dark icon theme") << qtDefault << ""
+                                         << "breeze-dark" << true << "breeze-dark";
+        QTest::newRow("dark GTK theme, light icons") << qtDefault << "Adwaita:dark"
+                                                     << "breeze" << true << "breeze-dark";
+        QTest::newRow("light GTK theme") << qtDefault << "Adwaita"
+                                         << "" << false << "breeze";
+        QTest::newRow("dark palette of the platform") << QColor(0x31, 0x36, 0x3B) << ""
+                                                      << "breeze" << true << "breeze-dark";
+        QTest::newRow("light palette of the platform") << QColor(0xF0, 0xF0, 0xF5) << "Adwaita:dark"
+                                                       << "breeze-dark" << false << "breeze";
+        QTest::newRow("theme without variants") << qtDefault << ""
+                                                << "Adwaita" << false << "Adwaita";
+    }
+    void lookFollowsTheDesktop() {
+        QFETCH(QColor, window);
+        QFETCH(QString, gtkTheme);
+        QFETCH(QString, iconTheme);
+        QFETCH(bool, dark);
+        QFETCH(QString, icons);
+        const QByteArray savedGtk = qgetenv("GTK_THEME");
+        const QByteArray savedDesktop = qgetenv("XDG_CURRENT_DESKTOP");
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        if (gtkTheme.isEmpty())
+            qunsetenv("GTK_THEME");
+        else
+            qputenv("GTK_THEME", gtkTheme.toUtf8());
+        const QPalette palette(Qt::black, window); // Qt's own: black on #EFEFEF
+        const TDesktopLook desktop = ReadDesktopLook(palette, iconTheme);
+        qputenv("GTK_THEME", savedGtk);
+        qputenv("XDG_CURRENT_DESKTOP", savedDesktop);
+        QCOMPARE(ChooseDarkLook(desktop), dark);
+        const QStringList installed{"breeze", "breeze-dark", "Adwaita", "hicolor"};
+        QCOMPARE(ChooseIconTheme(desktop.IconTheme, dark, installed), icons);
+    }
+
     // Every picture the windows ask for by name is in the icon theme Jotwell installs: no
     // drawn letter stands in for a real icon.
     void everyIconIsInTheTheme() {

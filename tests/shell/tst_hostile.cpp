@@ -295,12 +295,14 @@ private slots:
         QCOMPARE(shown.size(), MaxShownChars + 1);
         QVERIFY(shown.endsWith(QChar(0x2026)));
         QCOMPARE(viewer->Notes->Row(0).Caption().size(), big.size()); // kept whole
-        viewer->SortByColumn(0);                                    // already ascending: descending
+        viewer->SortByColumn(0); // already ascending: descending
         viewer->SortByColumn(0);
         QCOMPARE(viewer->Notes->Row(0).Caption(), QStringLiteral("short"));
         viewer->SortByColumn(1); // back to document order: {L} before {S}
         QCOMPARE(viewer->lvTags->topLevelItemCount(), 2);
-        QTreeWidgetItem* longTag = viewer->lvTags->topLevelItem(0);
+        QTreeWidgetItem* longTag = viewer->lvTags->topLevelItem(0); // in name order
+        if (longTag->text(0).size() < viewer->lvTags->topLevelItem(1)->text(0).size())
+            longTag = viewer->lvTags->topLevelItem(1);
         QCOMPARE(longTag->text(0).size(), MaxShownChars + 1);
         viewer->lvTags->setCurrentItem(longTag);
         viewer->lvTagsClick(); // selects by the whole tag
