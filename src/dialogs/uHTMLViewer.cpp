@@ -1,5 +1,7 @@
 #include "dialogs/uHTMLViewer.h"
 
+#include "platform/Look.h"
+
 #include "BuildInfo.h"
 #include "dialogs/ModalResults.h"
 #include "dialogs/uWarning.h"
@@ -11,7 +13,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QKeySequence>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -98,6 +102,14 @@ TfrmDLGHTMLViewer::TfrmDLGHTMLViewer(QWidget* owner)
 
     ButtonPanel1 = new QDialogButtonBox(QDialogButtonBox::Close, this);
     ButtonPanel1->setObjectName(QStringLiteral("ButtonPanel1"));
+    btnBack = ButtonPanel1->addButton(QStringLiteral("&Back"), QDialogButtonBox::ActionRole);
+    btnBack->setObjectName(QStringLiteral("btnBack"));
+    btnBack->setIcon(ThemeIcon("go-previous", "\u2190"));
+    btnBack->setToolTip(QStringLiteral("Back to the page before (Alt+Left)"));
+    btnBack->setEnabled(false);
+    connect(btnBack, &QPushButton::clicked, this, &TfrmDLGHTMLViewer::GoBack);
+    auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+    connect(back, &QShortcut::activated, this, &TfrmDLGHTMLViewer::GoBack);
     connect(ButtonPanel1, &QDialogButtonBox::rejected, this, [this] { done(mrCancel); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
@@ -184,12 +196,25 @@ void TfrmDLGHTMLViewer::htmViewerHotClick(const QUrl& link) {
             OpenWebAddressOrWarn(QUrl::fromLocalFile(page).toString()); // refused: a file
         return;
     }
-    if (!page.isEmpty() && page != m_pagePath)
+    if (!page.isEmpty() && page != m_pagePath) {
+        const QString left = m_pagePath;
         OpenFile(page);
+        if (m_pagePath != left) {
+            m_previous << left;
+            btnBack->setEnabled(true);
+        }
+    }
     if (link.hasFragment())
         htmViewer->scrollToAnchor(link.fragment());
     else if (!page.isEmpty())
         htmViewer->moveCursor(QTextCursor::Start);
+}
+
+void TfrmDLGHTMLViewer::GoBack() {
+    if (m_previous.isEmpty())
+        return;
+    OpenFile(m_previous.takeLast());
+    btnBack->setEnabled(!m_previous.isEmpty());
 }
 
 void ShowHTMLFile(QWidget* owner, const QString& path, const QString& caption) {

@@ -8,6 +8,7 @@
 #include <QTextBrowser>
 
 class QDialogButtonBox;
+class QPushButton;
 class TfrmDLGHTMLViewer;
 
 // The text browser of the help window: it asks the window for every picture and style sheet.
@@ -28,6 +29,7 @@ public:
 
     THTMLPanel* htmViewer;
     QDialogButtonBox* ButtonPanel1;
+    QPushButton* btnBack;
 
     // Shows the page at path when there is such a file; otherwise the window keeps what it
     // shows.
@@ -40,13 +42,16 @@ public:
     // The picture an image element names; a null image when there is none.
     QImage HTMLGetImageX(const QUrl& url) const;
     void htmViewerHotClick(const QUrl& link);
+    // Back to the page shown before the last link followed (Alt+Left, the Back button).
+    void GoBack();
     // The file at path, links resolved, when it is a regular file of at most maxBytes below
     // the help folder (that of the first page opened); otherwise empty.
     QString HelpFile(const QString& path, qint64 maxBytes) const;
 
 private:
     QString m_pagePath;
-    QString m_root; // the help folder, ending in "/"
+    QString m_root;         // the help folder, ending in "/"
+    QStringList m_previous; // the pages left by following links, the last one last
 };
 
 // Opens the page in a new help window with this caption, maximised, and waits until the

@@ -270,10 +270,23 @@ private slots:
         QCOMPARE(viewer.PagePath(), help + QStringLiteral("index.html"));
         viewer.htmViewerHotClick(QUrl(QStringLiteral("missing.html")));
         QCOMPARE(viewer.PagePath(), help + QStringLiteral("index.html"));
+        QVERIFY(!viewer.btnBack->isEnabled());
         viewer.htmViewerHotClick(QUrl(QStringLiteral("second.html")));
         QCOMPARE(viewer.PagePath(), help + QStringLiteral("second.html"));
         QVERIFY(viewer.htmViewer->toPlainText().contains(QStringLiteral("Second page")));
         QCOMPARE(QDir::currentPath(), cwd);
+        // Alt+Left (and the Back button) go back to the page before, and no further.
+        viewer.show();
+        viewer.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&viewer));
+        QVERIFY(viewer.btnBack->isEnabled());
+        QTest::keyClick(viewer.htmViewer, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(viewer.PagePath(), help + QStringLiteral("index.html"));
+        QVERIFY(viewer.htmViewer->toPlainText().contains(QStringLiteral("Index page")));
+        QVERIFY(!viewer.btnBack->isEnabled());
+        viewer.htmViewerHotClick(QUrl(QStringLiteral("second.html")));
+        viewer.btnBack->click();
+        QCOMPARE(viewer.PagePath(), help + QStringLiteral("index.html"));
     }
 
     // Hostile pages: pictures and style sheets that are devices, FIFOs or links out of the
