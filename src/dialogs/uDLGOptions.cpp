@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QStackedWidget>
@@ -136,6 +137,20 @@ void TfrmDLGOptions::BuildGeneralPage() {
         checkBox("chkAutoStart", QStringLiteral("Start Jotwell when I log in ? "), Page1);
     DialogRow(body, DialogFieldLabel(QStringLiteral("Start with the desktop : "), Page1),
               chkAutoStart);
+    // The global hot keys: one key combination each, cleared with the button beside it.
+    const auto keyRow = [&](QKeySequenceEdit*& edit, const char* name, const QString& label) {
+        edit = new QKeySequenceEdit(Page1);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setClearButtonEnabled(true);
+        DialogRow(body, DialogFieldLabel(label, Page1), edit);
+    };
+    keyRow(kseAddNote, "kseAddNote", QStringLiteral("Add Note hot key : "));
+    keyRow(kseAddFromClipboard, "kseAddFromClipboard",
+           QStringLiteral("Add from Clipboard hot key : "));
+    lblHotKeyRoute = new QLabel(Page1);
+    lblHotKeyRoute->setObjectName(QStringLiteral("lblHotKeyRoute"));
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Hot keys taken by : "), Page1),
+              lblHotKeyRoute);
     body->addStretch(1);
 }
 

@@ -10,6 +10,8 @@ class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QIcon;
+class QKeySequenceEdit;
+class QLabel;
 class QListWidget;
 class QStackedWidget;
 class QToolButton;
@@ -35,6 +37,9 @@ public:
     QCheckBox* chkUnique;
     QCheckBox* chkAutoClip;
     QCheckBox* chkAutoStart;
+    QKeySequenceEdit* kseAddNote;
+    QKeySequenceEdit* kseAddFromClipboard;
+    QLabel* lblHotKeyRoute; // how global keys are taken on this desktop
     TColorButton* cbFore;
     TColorButton* cbBack;
     TFontNameBox* cboFont;

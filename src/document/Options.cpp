@@ -26,6 +26,9 @@ TAppSettings ReadAppSettings(const QString& configFile, const QString& defaultDo
     const QString lastDoc = ini.ReadString(kOptions, QStringLiteral("LastDoc"), missing);
     s.HasLastDoc = lastDoc != missing;
     s.LastDoc = s.HasLastDoc ? lastDoc : defaultDocument;
+    s.HotKeyAddNote = ini.ReadString(kOptions, QStringLiteral("HotKeyAddNote"), s.HotKeyAddNote);
+    s.HotKeyAddFromClipboard = ini.ReadString(kOptions, QStringLiteral("HotKeyAddFromClipboard"),
+                                              s.HotKeyAddFromClipboard);
     return s;
 }
 
@@ -42,6 +45,8 @@ void WriteAppSettings(const QString& configFile, const TAppSettings& s) {
     ini.WriteBool(kOptions, QStringLiteral("Unique"), s.Unique);
     ini.WriteString(kOptions, QStringLiteral("LastDir"), AddTrailingBackslash(s.LastDir));
     ini.WriteBool(kOptions, QStringLiteral("AutoClip"), o.AutoClip);
+    ini.WriteString(kOptions, QStringLiteral("HotKeyAddNote"), s.HotKeyAddNote);
+    ini.WriteString(kOptions, QStringLiteral("HotKeyAddFromClipboard"), s.HotKeyAddFromClipboard);
     ini.UpdateFile();
 }
 

@@ -25,6 +25,9 @@ struct TAppSettings {
     QString LastDir; // always with a trailing "/"
     bool HasLastDoc = false;
     QString LastDoc;
+    // The two global hot keys, as key-sequence texts ("Ctrl+Meta+A": Meta is the Super key).
+    QString HotKeyAddNote = QStringLiteral("Ctrl+Meta+A");
+    QString HotKeyAddFromClipboard = QStringLiteral("Ctrl+Shift+Meta+A");
 };
 
 // Reads the settings file; a missing file or key gives the defaults, and so does a colour

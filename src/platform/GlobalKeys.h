@@ -34,3 +34,11 @@ signals:
 
 // The route this session offers, owned by parent.
 IGlobalKeys* MakeGlobalKeys(QObject* parent);
+
+class QKeySequence;
+// The first key combination of keys as a global key under id: letters, digits, F1-F35 and
+// the named keys of a keyboard's middle block, with Ctrl, Shift, Alt and Meta (Super). False
+// for an empty sequence or a key without such a place.
+bool ToGlobalKey(const QKeySequence& keys, int id, TGlobalKey& key);
+// The keys as a user reads them: "Ctrl+Super+A".
+QString ShownKeys(const QKeySequence& keys);

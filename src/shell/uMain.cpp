@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QThread>
 #include <QTimer>
 
@@ -43,17 +44,6 @@ TfrmMain::TfrmMain(std::unique_ptr<TUniqueInstance> unique)
 TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::FormCreate(const QStringList& arguments) {
-    // The two global hot keys first; a combination another program holds is no error, but
-    // the user is told once how to get the command on a key all the same.
-    QStringList missingKeys;
-    const QList<int> unbound =
-        m_hotKeys->Bind({{HotKeyAddNote, IGlobalKeys::Control | IGlobalKeys::Super, 'a'},
-                         {HotKeyAddFromClipboard,
-                          IGlobalKeys::Control | IGlobalKeys::Shift | IGlobalKeys::Super, 'a'}});
-    if (unbound.contains(HotKeyAddNote))
-        missingKeys << QStringLiteral("Ctrl+Super+A (jotwell --add-note)");
-    if (unbound.contains(HotKeyAddFromClipboard))
-        missingKeys << QStringLiteral("Ctrl+Shift+Super+A (jotwell --add-from-clipboard)");
     // The data folder and the black-box folder below it, made when missing.
     AppDataDir = ::AppDataDir();
     BlackBoxDir = ::BlackBoxDir();
@@ -76,6 +66,10 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
                                                  "changed now are not kept!"));
     }
     ConfigFileName = ::ConfigFileName();
+    // The two global hot keys; a combination another program holds is no error, but the
+    // user is told once how to get the command on a key all the same.
+    HotKeyTexts = {settings.HotKeyAddNote, settings.HotKeyAddFromClipboard};
+    const QStringList missingKeys = BindHotKeys();
     UniqueEnabled = settings.Unique;
     AppOptions = settings.Options;
     LastDir = settings.LastDir;
@@ -212,6 +206,8 @@ void TfrmMain::FormClose() {
     settings.HasLastDoc = true;
     settings.Unique = UniqueEnabled;
     settings.LastDir = LastDir;
+    settings.HotKeyAddNote = HotKeyTexts.value(0);
+    settings.HotKeyAddFromClipboard = HotKeyTexts.value(1);
     try {
         WriteAppSettings(ConfigFileName, settings);
     } catch (const EJotwellError& e) {
@@ -239,10 +235,38 @@ void TfrmMain::ReportMissingHotKeys(const QStringList& keys) {
         Notify(text);
 }
 
+QStringList TfrmMain::BindHotKeys() {
+    m_hotKeys->UnbindAll();
+    const QString verbs[] = {QStringLiteral("--add-note"), QStringLiteral("--add-from-clipboard")};
+    const int ids[] = {HotKeyAddNote, HotKeyAddFromClipboard};
+    QList<TGlobalKey> keys;
+    QStringList missing;
+    for (int i = 0; i < 2; ++i) {
+        const QKeySequence sequence(HotKeyTexts[i], QKeySequence::PortableText);
+        TGlobalKey key{};
+        if (ToGlobalKey(sequence, ids[i], key))
+            keys << key;
+        else if (!sequence.isEmpty())
+            missing << ShownKeys(sequence) + QStringLiteral(" (jotwell ") + verbs[i] +
+                           QLatin1Char(')');
+    }
+    const QList<int> unbound = m_hotKeys->Bind(keys);
+    for (int i = 0; i < 2; ++i)
+        if (unbound.contains(ids[i]))
+            missing << ShownKeys(QKeySequence(HotKeyTexts[i], QKeySequence::PortableText)) +
+                           QStringLiteral(" (jotwell ") + verbs[i] + QLatin1Char(')');
+    return missing;
+}
+
 void TfrmMain::SayWhereJotwellLives() {
+    const QKeySequence add(HotKeyTexts[0], QKeySequence::PortableText);
     m_lastNotice = {QStringLiteral("Jotwell runs in the notification area"),
-                    QStringLiteral("Left click its icon for the viewer. Middle click it, or "
-                                   "press Ctrl+Super+A anywhere, to add a note.")};
+                    add.isEmpty()
+                        ? QStringLiteral("Left click its icon for the viewer. Middle click it "
+                                         "to add a note.")
+                        : QStringLiteral("Left click its icon for the viewer. Middle click it, "
+                                         "or press %1 anywhere, to add a note.")
+                              .arg(ShownKeys(add))};
     if (!sysTray->Notify(m_lastNotice.Title, m_lastNotice.Text, 15000))
         std::fprintf(stderr, "Jotwell: %s. %s\n", qPrintable(m_lastNotice.Title),
                      qPrintable(m_lastNotice.Text));

@@ -163,6 +163,7 @@ private:
     QString AppDataDir;
     QString BlackBoxDir;
     QString LastDir;
+    QStringList HotKeyTexts; // add note, add from clipboard: key-sequence texts
     std::unique_ptr<TBigIniFile> NoteDocument;
     rOptions DocOptions;
     rOptions AppOptions;
@@ -194,6 +195,9 @@ private:
     void Notify(const QString& text);
     void ReportMissingHotKeys(const QStringList& keys);
     void SayWhereJotwellLives();
+    // Takes the two hot keys of HotKeyTexts; says which could not be taken, and how else
+    // to reach their command.
+    QStringList BindHotKeys();
     void ReportCopyFailure(const QString& target, const QString& text);
     void CopyFinished(const QString& target, bool ok, const QString& reason);
     void StoreNoteFormsList();

@@ -2,6 +2,8 @@
 
 #include "shell/uMain.h"
 
+#include "platform/GlobalKeys.h"
+
 #include "dialogs/ModalResults.h"
 #include "dialogs/uDLGAbout.h"
 #include "dialogs/uDLGOptions.h"
@@ -16,6 +18,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QKeySequenceEdit>
+#include <QLabel>
 #include <QListWidget>
 
 namespace {
@@ -55,9 +59,21 @@ void TfrmMain::actApplicationSettingsExecute() {
         dialog.chkAutoClip->setChecked(AppOptions.AutoClip);
         const bool autostart = AutostartEnabled();
         dialog.chkAutoStart->setChecked(autostart);
+        dialog.kseAddNote->setKeySequence(
+            QKeySequence(HotKeyTexts.value(0), QKeySequence::PortableText));
+        dialog.kseAddFromClipboard->setKeySequence(
+            QKeySequence(HotKeyTexts.value(1), QKeySequence::PortableText));
+        dialog.lblHotKeyRoute->setText(m_hotKeys->Route());
         dialog.chkUniqueClick();
         if (dialog.exec() != mrOK)
             return;
+        // One combination each: the first of what was typed.
+        const auto firstKeys = [](const QKeySequenceEdit* edit) {
+            const QKeySequence typed = edit->keySequence();
+            return typed.isEmpty() ? QString()
+                                   : QKeySequence(typed[0]).toString(QKeySequence::PortableText);
+        };
+        const QStringList keys{firstKeys(dialog.kseAddNote), firstKeys(dialog.kseAddFromClipboard)};
         AppOptions.DoNotifier = dialog.chkShowNotifiers->isChecked();
         AppOptions.DefaultForeColor = dialog.cbFore->ButtonColor();
         AppOptions.DefaultBackColor = dialog.cbBack->ButtonColor();
@@ -77,7 +93,13 @@ void TfrmMain::actApplicationSettingsExecute() {
         settings.WriteInteger(options, QStringLiteral("MRUStyle"), AppOptions.MRUStyle);
         settings.WriteBool(options, QStringLiteral("Unique"), UniqueEnabled);
         settings.WriteBool(options, QStringLiteral("AutoClip"), AppOptions.AutoClip);
+        settings.WriteString(options, QStringLiteral("HotKeyAddNote"), keys[0]);
+        settings.WriteString(options, QStringLiteral("HotKeyAddFromClipboard"), keys[1]);
         settings.UpdateFile();
+        if (keys != HotKeyTexts) {
+            HotKeyTexts = keys;
+            ReportMissingHotKeys(BindHotKeys());
+        }
         dropBlankEntries(dialog.lbTags);
         dropBlankEntries(dialog.lbCats);
         settings.WriteList(QStringLiteral("Categories"), entries(dialog.lbCats));

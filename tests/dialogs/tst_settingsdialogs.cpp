@@ -10,6 +10,7 @@
 #include "document/Autostart.h"
 #include "platform/ColorButton.h"
 #include "platform/DialogPages.h"
+#include "platform/GlobalKeys.h"
 #include "shell/uMain.h"
 #include "storage/uBigIni.h"
 #include "storage/uHelpers.h"
@@ -21,6 +22,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QKeySequenceEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -158,7 +161,7 @@ private slots:
         TfrmMain main;
         main.FormCreate({m_doc});
         ModalDriver driver;
-        QStringList cats, tags;
+        QStringList cats, tags, shownKeys;
         bool mruEnabled = true;
         driver.Answer("TfrmDLGOptions", QString(), [&](QWidget* w) {
             auto* d = static_cast<TfrmDLGOptions*>(w);
@@ -166,6 +169,11 @@ private slots:
             d->cbFore->SetButtonColor(0x0000FF); // red: a name
             d->cbBack->SetButtonColor(0x123456); // no name
             d->chkAutoClip->setChecked(true);
+            shownKeys = {ShownKeys(d->kseAddNote->keySequence()),
+                         ShownKeys(d->kseAddFromClipboard->keySequence()),
+                         d->lblHotKeyRoute->text()};
+            d->kseAddNote->setKeySequence(QKeySequence(QStringLiteral("Ctrl+Alt+J")));
+            d->kseAddFromClipboard->clear();
             ModalDriver inner;
             answerInput(inner, QStringLiteral("work")); // there already: nothing
             answerInput(inner, QStringLiteral("Home")); // appended as typed
@@ -201,6 +209,12 @@ private slots:
                      .contains("DefaultForeColor=clRed\r\nDefaultBackColor=$00123456\r\n"),
                  cfg.constData());
         QVERIFY(section(cfg, "Options").contains("AutoClip=1"));
+        // The hot keys as they were (the defaults, and no way to take them here), then as
+        // chosen: one changed, one cleared; both kept in the settings.
+        QCOMPARE(shownKeys, (QStringList{"Ctrl+Super+A", "Ctrl+Shift+Super+A", "none"}));
+        QVERIFY2(section(cfg, "Options")
+                     .contains("HotKeyAddNote=Ctrl+Alt+J\r\nHotKeyAddFromClipboard=\r\n"),
+                 cfg.constData());
         QCOMPARE(section(cfg, "Categories"),
                  QByteArray("[Categories]\r\nCount=2\r\n1=Work\r\n2=Work\r\n"));
         QCOMPARE(section(cfg, "Tags"), QByteArray("[Tags]\r\nCount=2\r\n1=BETA\r\n2=WORK\r\n"));

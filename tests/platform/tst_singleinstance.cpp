@@ -1,5 +1,7 @@
 #include "platform/GlobalKeys.h"
+
 #include "platform/SingleInstance.h"
+#include <QKeySequence>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -147,6 +149,42 @@ private slots:
         QVERIFY(peer.waitForFinished());
         TUniqueInstance next(QStringLiteral("13052023"));
         QCOMPARE(next.Start({}), TUniqueInstance::TRole::Primary);
+    }
+
+    // Key-sequence texts of the settings as the keys the X11 route grabs.
+    void hotKeyTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("takes");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<uint>("keysym");
+        QTest::newRow("default") << "Ctrl+Meta+A" << true
+                                 << int(IGlobalKeys::Control | IGlobalKeys::Super) << uint('a');
+        QTest::newRow("shifted") << "Ctrl+Shift+Meta+A" << true
+                                 << int(IGlobalKeys::Control | IGlobalKeys::Shift |
+                                        IGlobalKeys::Super)
+                                 << uint('a');
+        QTest::newRow("digit, Alt") << "Alt+7" << true << int(IGlobalKeys::Alt) << uint('7');
+        QTest::newRow("function key")
+            << "Ctrl+F5" << true << int(IGlobalKeys::Control) << uint(0xFFC2);
+        QTest::newRow("named key")
+            << "Shift+Del" << true << int(IGlobalKeys::Shift) << uint(0xFFFF);
+        QTest::newRow("empty") << "" << false << 0 << 0u;
+        QTest::newRow("no place for it") << "Ctrl+\u00C4" << false << 0 << 0u;
+    }
+    void hotKeyTexts() {
+        QFETCH(QString, text);
+        QFETCH(bool, takes);
+        QFETCH(int, modifiers);
+        QFETCH(uint, keysym);
+        TGlobalKey key{};
+        QCOMPARE(ToGlobalKey(QKeySequence(text, QKeySequence::PortableText), 7, key), takes);
+        if (takes) {
+            QCOMPARE(key.Id, 7);
+            QCOMPARE(int(key.Modifiers), modifiers);
+            QCOMPARE(uint(key.Keysym), keysym);
+        }
+        QCOMPARE(ShownKeys(QKeySequence(QStringLiteral("Ctrl+Meta+A"))),
+                 QStringLiteral("Ctrl+Super+A"));
     }
 
     void noHotKeysWithoutX11() {
