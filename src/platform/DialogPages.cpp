@@ -68,8 +68,10 @@ QLabel* DialogFieldLabel(const QString& text, QWidget* parent, bool required) {
 QWidget* DialogHeaderStrip(const QIcon& icon, const QString& title, QWidget* parent) {
     auto* strip = new QWidget(parent);
     strip->setAutoFillBackground(true);
+    // A strip a shade off the page, its text in the look's text colour.
     QPalette p = strip->palette();
-    p.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    const QColor page = p.color(QPalette::Window);
+    p.setColor(QPalette::Window, DarkLook() ? QColor(0x30, 0x30, 0x30) : page.darker(112));
     strip->setPalette(p);
     auto* picture = new QLabel(strip);
     picture->setPixmap(icon.pixmap(32, 32));

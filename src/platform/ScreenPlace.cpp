@@ -3,6 +3,7 @@
 #include "platform/WindowPlacement.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -113,6 +114,29 @@ void fit(QWidget* w) {
         w->setGeometry(wanted);
 }
 
+// A dialog owned by a window that never shows (the program's hidden main window) would be
+// centred over that window's empty corner: it goes over the active window of the program
+// instead, or the middle of the screen.
+void placeOverAShownWindow(QWidget* w) {
+    const QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    if (!qobject_cast<QDialog*>(w) || !owner ||
+        (owner->isVisible() && !owner->testAttribute(Qt::WA_DontShowOnScreen)))
+        return;
+    const QWidget* active = QApplication::activeWindow();
+    const QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect over = active && active != w && active->isVisible() ? active->frameGeometry()
+                                                                    : screen->availableGeometry();
+    const QMargins frame = lastFrame();
+    const QSize outer = w->size().grownBy(frame);
+    const QPoint frameAt(over.center().x() - outer.width() / 2,
+                         over.center().y() - outer.height() / 2);
+    const QRect wanted = FitFrameInto(QRect(frameAt + QPoint(frame.left(), frame.top()), w->size()),
+                                      frame, screen->availableGeometry(), w->minimumSize());
+    w->setGeometry(wanted);
+}
+
 class TWindowFitter : public QObject {
 public:
     using QObject::QObject;
@@ -126,6 +150,8 @@ public:
                 // to the corner it has not left yet.
                 if (w->testAttribute(Qt::WA_Moved))
                     fit(w);
+                else
+                    placeOverAShownWindow(w);
                 // Again once the window manager has framed it and said how.
                 for (const int ms : {150, 600})
                     QTimer::singleShot(ms, w, [w] { fit(w); });

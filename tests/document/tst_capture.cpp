@@ -209,7 +209,9 @@ private slots:
                                             "DefaultBackColor=$00464646\r\nFontName=DejaVu Sans\r\n"
                                             "DoBackup=1\r\nDoNotifier=0\r\nMRUStyle=0\r\n"
                                             "LastDoc=/home/u/Notes.Jotwell\r\nUnique=1\r\n"
-                                            "LastDir=/home/u/exports/\r\nAutoClip=1\r\n\r\n"));
+                                            "LastDir=/home/u/exports/\r\nAutoClip=1\r\n"
+                                            "HotKeyAddNote=Ctrl+Meta+A\r\n"
+                                            "HotKeyAddFromClipboard=Ctrl+Shift+Meta+A\r\n\r\n"));
     }
 
     void documentOptions() {

@@ -40,6 +40,25 @@ private slots:
         QCOMPARE(placed.geometry().topLeft(), QPoint(40, 50));
     }
 
+    // A dialog whose owner never shows (the hidden main window) opens over the window the
+    // user works in, not in the corner where its owner sits.
+    void dialogsOfTheHiddenOwner() {
+        QWidget hidden;
+        hidden.setAttribute(Qt::WA_DontShowOnScreen);
+        hidden.show();
+        QWidget working;
+        working.setGeometry(500, 300, 400, 300);
+        working.show();
+        working.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&working));
+        QDialog dialog(&hidden);
+        dialog.resize(200, 100);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY2((dialog.geometry().center() - working.geometry().center()).manhattanLength() < 60,
+                 qPrintable(QStringLiteral("%1,%2").arg(dialog.x()).arg(dialog.y())));
+    }
+
     // A modal dialog comes above the program's windows that stay on top; with none of
     // those it is an ordinary window.
     void modalDialogsAboveWindowsOnTop() {
