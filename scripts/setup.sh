@@ -10,7 +10,7 @@ packages=(
     breeze-icon-theme libqt6svg6
     xvfb xauth openbox trayer xdotool xclip x11-utils wmctrl imagemagick
     desktop-file-utils xdg-utils shared-mime-info dpkg-dev libglib2.0-bin python3-gi
-    gir1.2-glib-2.0
+    gir1.2-glib-2.0 appstream man-db lintian
 )
 
 if [ "${JOTWELL_SKIP_SETUP:-0}" = 1 ]; then

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+bash scripts/build.sh -DJOTWELL_TESTS=ON -DJOTWELL_BENCHMARKS=ON
 
 scratch="$(mktemp -d -t jotwell-test.XXXXXX)"
 trap 'rm -rf "$scratch"' EXIT

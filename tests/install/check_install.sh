@@ -29,6 +29,15 @@ check "Add Note from Clipboard runs its verb" grep -qx 'Exec=jotwell --add-from-
 check "the icon is there as a scalable picture" test -f "$share/icons/hicolor/scalable/apps/jotwell.svg"
 check "and 48 pixels square" test "$(size_of "$share/icons/hicolor/48x48/apps/jotwell.png")" = 48x48
 check "the document type is described" grep -q 'pattern="\*.Jotwell"' "$share/mime/packages/jotwell.xml"
+check "the manual page reads without a warning" \
+    bash -c "test -z \"\$(LC_ALL=C MANWIDTH=80 man --warnings -l '$share/man/man1/jotwell.1.gz' 2>&1 >/dev/null)\""
+check "it names the hot keys and the files" \
+    bash -c "zcat '$share/man/man1/jotwell.1.gz' | grep -q 'Ctrl+Super+A' && zcat '$share/man/man1/jotwell.1.gz' | grep -q 'Jotwell.cfg'"
+metainfo=$(ls "$share"/metainfo/*.metainfo.xml 2>/dev/null | head -1)
+check "the software-centre description is valid" appstreamcli validate --no-net "$metainfo"
+check "it launches the desktop entry" grep -q '<launchable type="desktop-id">jotwell.desktop</launchable>' "$metainfo"
+check "the copyright file and the change log are there" \
+    test -f "$share/doc/jotwell/copyright" -a -f "$share/doc/jotwell/changelog.gz"
 
 (cd "$prefix" && find . -type f | sed 's|^\./|./usr/|' | sort) > "$scratch/installed.txt"
 
@@ -51,5 +60,8 @@ if [ -n "$deb" ]; then
     dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort > "$scratch/packaged.txt"
     check "the package holds the installed files" diff "$scratch/installed.txt" "$scratch/packaged.txt"
     check "it depends on the Qt libraries it links" bash -c "dpkg-deb -f '$deb' Depends | grep -q libqt6widgets6"
+    lintian --no-tag-display-limit "$deb" > "$scratch/lintian.txt" 2>/dev/null
+    check "lintian finds no error in it" bash -c "! grep '^E:' '$scratch/lintian.txt'"
+    grep '^[EW]:' "$scratch/lintian.txt"
 fi
 echo "install: $passed passed, $failed failed"
