@@ -43,7 +43,7 @@ QString removeBlocks(const QString& text, QStringView open, QStringView close) {
 // Whether the tag text[open] == '<' ... text[close] == '>' opens or closes an element
 // that starts a block of its own on a page.
 bool isBlockTag(const QString& text, qsizetype open, qsizetype close) {
-    static constexpr const char16_t* Blocks[] = {
+    static constexpr QStringView Blocks[] = {
         u"ADDRESS", u"ARTICLE", u"ASIDE",    u"BLOCKQUOTE", u"BR",     u"DD",     u"DIV",
         u"DL",      u"DT",      u"FIELDSET", u"FIGCAPTION", u"FIGURE", u"FOOTER", u"FORM",
         u"H1",      u"H2",      u"H3",       u"H4",         u"H5",     u"H6",     u"HEADER",
@@ -65,8 +65,9 @@ bool isBlockTag(const QString& text, qsizetype open, qsizetype close) {
     if (end == start || (end < close && !QStringView(u" \t\r\n\f/").contains(text[end])))
         return false;
     const QStringView tag(name, end - start);
-    return std::any_of(std::begin(Blocks), std::end(Blocks),
-                       [tag](const char16_t* block) { return tag == QStringView(block); });
+    // Blocks is in order: a few comparisons for each tag of a large page.
+    return std::binary_search(std::begin(Blocks), std::end(Blocks), tag,
+                              [](QStringView a, QStringView b) { return a < b; });
 }
 
 QString removeTags(const QString& text) {
