@@ -1,6 +1,7 @@
 // Measures the memory a run of captures leaves behind:
-//   bench_capture_memory [CAPTURES] [x11]
-// ("x11": on the X display of $DISPLAY instead of the offscreen platform, windows and all).
+//   bench_capture_memory [CAPTURES] [x11 [LINGER_MS]]
+// ("x11": on the X display of $DISPLAY instead of the offscreen platform, windows and all;
+// LINGER_MS: how long each editor stays open before OK, as a user's would).
 // Each capture is the whole add flow of the tray (the editor made, filled, OK'd, the note
 // stored, the black-box copy written) on a small document. The resident memory after the
 // first 100 captures and after all of them (500 by default) should differ by little: what
@@ -10,6 +11,9 @@
 #include "BenchViewer.h"
 
 #include "editing/uDLGEditor.h"
+#include "platform/Look.h"
+#include "platform/ScreenPlace.h"
+#include "platform/WindowPlacement.h"
 #include "shell/uMain.h"
 
 #include <QApplication>
@@ -26,6 +30,8 @@
 
 namespace {
 
+int LingerMs = 0;
+
 // Fills the editor that the add flow shows and presses OK.
 void answerTheEditor(int number) {
     QTimer::singleShot(0, [number] {
@@ -35,9 +41,15 @@ void answerTheEditor(int number) {
             std::fprintf(stderr, "unexpected window: %s\n", qPrintable(modal->windowTitle()));
             std::exit(1);
         }
-        // Once it is on the screen and painted, as a user would see it.
+        // Once it is on the screen and painted, as a user would see it, and has stayed there
+        // for a moment (its own timers have run).
         if (!editor || !editor->windowHandle() || !editor->windowHandle()->isExposed()) {
             QTimer::singleShot(5, [number] { answerTheEditor(number); });
+            return;
+        }
+        if (!editor->property("lingered").toBool() && LingerMs > 0) {
+            editor->setProperty("lingered", true);
+            QTimer::singleShot(LingerMs, [number] { answerTheEditor(number); });
             return;
         }
         editor->txtTitle->setText(QStringLiteral("Captured note %1").arg(number));
@@ -59,7 +71,13 @@ int main(int argc, char** argv) {
     UseScratchSession(home);
     if (argc > 2 && std::strcmp(argv[2], "x11") == 0)
         qputenv("QT_QPA_PLATFORM", "xcb");
+    if (argc > 3)
+        LingerMs = std::atoi(argv[3]);
     QApplication app(argc, argv);
+    // The program's own look and window rules, as its main() sets them.
+    ApplyJotwellLook(app);
+    KeepWindowsOnScreen(app);
+    KeepModalDialogsInFront(app);
     const int captures = argc > 1 ? std::atoi(argv[1]) : 500;
     if (captures < 100) {
         std::fprintf(stderr, "usage: bench_capture_memory [CAPTURES, at least 100]\n");
