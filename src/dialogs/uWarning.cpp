@@ -22,9 +22,10 @@
 
 namespace {
 
-// The 128 x 128 warning sign: the theme's, else a drawn one.
+// The 128 x 128 warning sign: the theme's, else a drawn one. One icon for the run: each
+// warning would otherwise add the same picture to the pixmap cache again.
 QPixmap warningPicture() {
-    const QIcon themed = QIcon::fromTheme(QStringLiteral("dialog-warning"));
+    static const QIcon themed = QIcon::fromTheme(QStringLiteral("dialog-warning"));
     if (!themed.isNull())
         return themed.pixmap(128, 128);
     QPixmap picture(128, 128);

@@ -263,10 +263,15 @@ QIcon ThemeIcon(const char* name, const char* glyph) {
 QIcon ThemeIcon(const QString& name, const QString& glyph) {
     if (!RequestedIconNames().contains(name))
         RequestedIconNames() << name;
+    // One icon per name, made once: windows that come and go (editors, note forms) share
+    // it, and with it its pictures in the application's pixmap cache, which a new icon
+    // object each time would fill with copies of the same pictures under new keys. A theme
+    // icon follows a change of theme by itself.
+    static QHash<QString, QIcon> themed;
+    if (const auto found = themed.constFind(name); found != themed.constEnd())
+        return *found;
     if (QIcon::hasThemeIcon(name))
-        return QIcon::fromTheme(name);
-    // Drawn once per name and glyph: windows that come and go (note forms) share the icon,
-    // and with it its pictures in the application's pixmap cache.
+        return *themed.insert(name, QIcon::fromTheme(name));
     static QHash<QString, QIcon> drawn;
     const QString key = name + QChar(0) + glyph;
     if (const auto found = drawn.constFind(key); found != drawn.constEnd())
