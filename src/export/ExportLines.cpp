@@ -113,18 +113,6 @@ void WriteExport(TExportKind kind, TBigIniFile& doc, const QStringList& ids,
     out.Flush();
 }
 
-void RefuseDocumentAsOutput(const QString& output, const QString& document) {
-    struct stat a {
-    }, b{};
-    if (document.isEmpty() || ::stat(QFile::encodeName(output).constData(), &a) != 0 ||
-        ::stat(QFile::encodeName(document).constData(), &b) != 0)
-        return;
-    if (a.st_dev == b.st_dev && a.st_ino == b.st_ino)
-        throw EInOutError(QStringLiteral("Cannot write \"%1\": that is the document itself. "
-                                         "Choose another file for the export.")
-                              .arg(output));
-}
-
 void SaveExport(TExportKind kind, TBigIniFile& doc, const QStringList& ids, const TExportInfo& info,
                 const QString& path) {
     RefuseDocumentAsOutput(path, info.DocumentPath);

@@ -62,9 +62,6 @@ void WriteExportFoot(const TExportInfo& info, TExportSink& out);
 // The whole export of the notes with these ids, in this order.
 void WriteExport(TExportKind kind, TBigIniFile& doc, const QStringList& ids,
                  const TExportInfo& info, TExportSink& out);
-// Throws EInOutError when output is the document itself (the same file, links resolved): an
-// export never writes over the notes it is made of.
-void RefuseDocumentAsOutput(const QString& output, const QString& document);
 // The export written to path, replacing a file there only once it is complete (a FIFO or a
 // device there is written into). Never the document itself (info.DocumentPath). Throws
 // EInOutError, naming the file and the system's reason, when it cannot be written.

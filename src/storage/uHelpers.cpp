@@ -223,3 +223,15 @@ void CopyFileTimes(const QString& source, const QString& target) {
         ::utimensat(AT_FDCWD, QFile::encodeName(target).constData(), times, 0);
     }
 }
+
+void RefuseDocumentAsOutput(const QString& output, const QString& document) {
+    struct stat a {
+    }, b{};
+    if (document.isEmpty() || ::stat(QFile::encodeName(output).constData(), &a) != 0 ||
+        ::stat(QFile::encodeName(document).constData(), &b) != 0)
+        return;
+    if (a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        throw EInOutError(QStringLiteral("Cannot write \"%1\": that is the document itself. "
+                                         "Choose another file for the export.")
+                              .arg(output));
+}

@@ -53,3 +53,7 @@ QString ShownText(const QString& text);
 // The text on one line: CR, LF and the other C0 control characters (NUL, tab, ...) become
 // blanks, so they never reach a one-line field.
 QString OneLine(const QString& text);
+
+// Throws EInOutError when output is the document itself (the same file, links resolved): an
+// export never writes over the notes it is made of.
+void RefuseDocumentAsOutput(const QString& output, const QString& document);

@@ -9,7 +9,7 @@
 #include "dialogs/uWarning.h"
 #include "document/JotwellHost.h"
 #include "document/RegionalFormats.h"
-#include "export/UpdateDefinition.h"
+#include "document/UpdateDefinition.h"
 #include "platform/FileNameEdit.h"
 #include "storage/Errors.h"
 #include "storage/uBigIni.h"

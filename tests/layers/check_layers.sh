@@ -1,20 +1,21 @@
 #!/bin/bash
-# Every folder of src/ includes only from the folders its layer may use: the core from the
-# core, the desktop layers from the core, the windows from those below them, and only the
-# program's start from the main form. A new include across the order fails here.
+# Every folder of src/ includes only from the folders its layer may use: the core floor
+# (storage, document) from itself, the desktop layers and the dialogs from the floor, the
+# exports only from the windows that offer them (viewer, main form, command line), and only
+# the program's start from the main form. A new include across the order fails here.
 set -u
 src=${1:?usage: check_layers.sh SRC_DIR}
-core="storage document export"
+floor="storage document"
 declare -A allowed=(
     [storage]="storage"
     [document]="storage document"
-    [export]="storage document export"
-    [platform]="$core platform"
-    [dialogs]="$core platform dialogs"
-    [editing]="$core platform dialogs editing"
-    [viewer]="$core platform dialogs editing viewer"
-    [shell]="$core platform dialogs editing viewer shell"
-    [app]="$core platform dialogs editing viewer shell app"
+    [export]="$floor export"
+    [platform]="$floor platform"
+    [dialogs]="$floor platform dialogs"
+    [editing]="$floor platform dialogs editing"
+    [viewer]="$floor export platform dialogs editing viewer"
+    [shell]="$floor export platform dialogs editing viewer shell"
+    [app]="$floor export platform dialogs editing viewer shell app"
 )
 status=0
 for folder in "$src"/*/; do

@@ -2,7 +2,7 @@
 // laid out by hand (tests/data/udf/make_udf.py), reading them back for an import, and the
 // export settings a document keeps.
 
-#include "export/UpdateDefinition.h"
+#include "document/UpdateDefinition.h"
 #include "storage/Errors.h"
 #include "storage/uBigIni.h"
 #include "support/TestSupport.h"

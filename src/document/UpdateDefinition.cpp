@@ -1,4 +1,4 @@
-#include "export/UpdateDefinition.h"
+#include "document/UpdateDefinition.h"
 
 #include "BuildInfo.h"
 #include "storage/uBigIni.h"
