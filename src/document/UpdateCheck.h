@@ -2,7 +2,7 @@
 
 // What the update check reads: an update-definition file (".corvaneUDF") describes one
 // release of an application by its version, executable, addresses, release time and
-// release notes. Writing such files belongs to the export (export/UpdateDefinition.h).
+// release notes. Writing them is document/UpdateDefinition.h.
 
 #include <QString>
 #include <QStringList>
