@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QPixmapCache>
 
 #include <cstdio>
 
@@ -31,11 +30,6 @@ int main(int argc, char** argv) {
     ApplyJotwellLook(app);
     KeepWindowsOnScreen(app);
     KeepModalDialogsInFront(app);
-    // The style keeps the pictures it draws for buttons in the pixmap cache under keys that
-    // include the palette of the window; every editor has one of its own, so its pictures
-    // are never used again, and the cache's default 10 MB would make the program grow by
-    // that much over a few hundred notes. A small cache still holds a window's pictures.
-    QPixmapCache::setCacheLimit(2048);
 
     // Paths are handed over as absolute paths: the running instance has another folder. File
     // managers pass documents as file:// addresses.

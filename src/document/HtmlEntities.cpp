@@ -165,8 +165,12 @@ QString DecodeCharacterReferences(const QString& text) {
             }
             ++end;
         }
-        const char32_t one[] = {code};
-        out.append(QString::fromUcs4(one, 1));
+        if (QChar::requiresSurrogates(code)) {
+            out.append(QChar(QChar::highSurrogate(code)));
+            out.append(QChar(QChar::lowSurrogate(code)));
+        } else {
+            out.append(QChar(char16_t(code)));
+        }
         i = end;
     }
     return out;

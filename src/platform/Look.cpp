@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QProcess>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -242,13 +243,21 @@ void ApplyJotwellLook(QApplication& app) {
         if (!paths.contains(system) && QFileInfo(system).isDir())
             paths << system;
     QIcon::setThemeSearchPaths(paths);
-    QIcon::setThemeName(ChooseIconTheme(desktop.IconTheme, dark, installedIconThemes()));
+    // The folders are looked through only when the session names a theme of its own.
+    QIcon::setThemeName(
+        ChooseIconTheme(desktop.IconTheme, dark,
+                        desktop.IconTheme.isEmpty() ? QStringList() : installedIconThemes()));
     // Breeze in the matching variant fills in for any theme's gaps.
     QIcon::setFallbackThemeName(dark ? QStringLiteral("breeze-dark") : QStringLiteral("breeze"));
     if (dark && !(desktop.OwnPalette && desktop.Scheme == TDesktopLook::Dark))
         applyDarkPalette(app);
     else if (!dark && !(desktop.OwnPalette && desktop.Scheme == TDesktopLook::Light))
         app.setPalette(app.style()->standardPalette());
+    // The style keeps the pictures it draws for buttons in the pixmap cache under keys that
+    // include the palette of the window; every editor has one of its own, so its pictures
+    // are never used again, and the cache's default 10 MB would make the program grow by
+    // that much over a few hundred notes. A small cache still holds a window's pictures.
+    QPixmapCache::setCacheLimit(2048);
 }
 
 QStringList& RequestedIconNames() {

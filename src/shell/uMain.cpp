@@ -240,21 +240,20 @@ QStringList TfrmMain::BindHotKeys() {
     const QString verbs[] = {QStringLiteral("--add-note"), QStringLiteral("--add-from-clipboard")};
     const int ids[] = {HotKeyAddNote, HotKeyAddFromClipboard};
     QList<TGlobalKey> keys;
-    QStringList missing;
+    QStringList missing, labels;
     for (int i = 0; i < 2; ++i) {
         const QKeySequence sequence(HotKeyTexts[i], QKeySequence::PortableText);
+        labels << ShownKeys(sequence) + QStringLiteral(" (jotwell ") + verbs[i] + QLatin1Char(')');
         TGlobalKey key{};
         if (ToGlobalKey(sequence, ids[i], key))
             keys << key;
         else if (!sequence.isEmpty())
-            missing << ShownKeys(sequence) + QStringLiteral(" (jotwell ") + verbs[i] +
-                           QLatin1Char(')');
+            missing << labels[i];
     }
     const QList<int> unbound = m_hotKeys->Bind(keys);
     for (int i = 0; i < 2; ++i)
         if (unbound.contains(ids[i]))
-            missing << ShownKeys(QKeySequence(HotKeyTexts[i], QKeySequence::PortableText)) +
-                           QStringLiteral(" (jotwell ") + verbs[i] + QLatin1Char(')');
+            missing << labels[i];
     return missing;
 }
 
