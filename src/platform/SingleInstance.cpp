@@ -3,13 +3,19 @@
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -99,11 +105,16 @@ bool TUniqueInstance::DecodeFrame(QByteArray& buffer, QStringList& arguments, bo
 }
 
 TUniqueInstance::TRole TUniqueInstance::Start(const QStringList& arguments, int waitMs) {
+    const TRole role = Claim(arguments, waitMs);
+    return role == TRole::Primary ? Listen() : role;
+}
+
+TUniqueInstance::TRole TUniqueInstance::Claim(const QStringList& arguments, int waitMs) {
     QElapsedTimer waited;
     waited.start();
-    QLockFile lock(m_lockPath);
-    lock.setStaleLockTime(10000);
-    if (!lock.tryLock(waitMs)) {
+    auto lock = std::make_unique<QLockFile>(m_lockPath);
+    lock->setStaleLockTime(10000);
+    if (!lock->tryLock(waitMs)) {
         // Another start holds it, waiting for a running instance itself.
         m_error = QStringLiteral("Jotwell is starting or running but not answering; "
                                  "try again in a moment.");
@@ -130,6 +141,12 @@ TUniqueInstance::TRole TUniqueInstance::Start(const QStringList& arguments, int 
         return TRole::Busy;
     }
     m_instanceLock = std::move(instanceLock);
+    m_startLock = std::move(lock);
+    return TRole::Primary;
+}
+
+TUniqueInstance::TRole TUniqueInstance::Listen() {
+    const std::unique_ptr<QLockFile> lock = std::move(m_startLock); // released on return
     // Whatever socket file is there was left by a crashed instance.
     QLocalServer::removeServer(m_socketPath);
     m_server = new QLocalServer(this);
@@ -145,21 +162,60 @@ TUniqueInstance::TRole TUniqueInstance::Start(const QStringList& arguments, int 
 }
 
 // Sends the arguments once and waits for the answer: a frame sent again would be acted on
-// twice by an instance that was only slow.
+// twice by an instance that was only slow. Plain sockets: a start that only hands over has
+// no event loop.
 bool TUniqueInstance::SendTo(const QStringList& arguments, int waitMs) {
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(std::min(waitMs, TimeoutMs)))
+    const QByteArray path = QFile::encodeName(m_socketPath);
+    sockaddr_un address{};
+    if (size_t(path.size()) >= sizeof(address.sun_path))
         return false;
-    socket.write(EncodeFrame(arguments));
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    const auto closer = qScopeGuard([fd] { ::close(fd); });
+    // A socket file nobody listens on refuses at once, and so does a live one whose queue is
+    // full (a stopped instance): never a connect that waits.
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+        return false;
     QElapsedTimer waited;
     waited.start();
-    if (!socket.waitForBytesWritten(waitMs))
-        return false;
+    const auto waitFor = [&](short events) {
+        for (;;) {
+            const int left = waitMs - int(waited.elapsed());
+            if (left <= 0)
+                return false;
+            pollfd one{fd, events, 0};
+            const int ready = ::poll(&one, 1, left);
+            if (ready > 0)
+                return true;
+            if (ready == 0 || errno != EINTR)
+                return false;
+        }
+    };
+    const QByteArray frame = EncodeFrame(arguments);
+    qsizetype sent = 0;
+    while (sent < frame.size()) {
+        if (!waitFor(POLLOUT))
+            return false;
+        const ssize_t n =
+            ::send(fd, frame.constData() + sent, size_t(frame.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno != EINTR && errno != EAGAIN)
+            return false;
+        sent += std::max<ssize_t>(n, 0);
+    }
     // The running instance answers once it has the arguments.
-    if (!socket.waitForReadyRead(std::max<int>(1, waitMs - int(waited.elapsed()))))
-        return false;
-    return socket.read(1) == QByteArray("\x06", 1);
+    char answer = 0;
+    for (;;) {
+        if (!waitFor(POLLIN))
+            return false;
+        const ssize_t n = ::recv(fd, &answer, 1, 0);
+        if (n == 1)
+            return answer == '\x06';
+        if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            return false;
+    }
 }
 
 void TUniqueInstance::Accept() {

@@ -30,6 +30,15 @@ public:
     // program then runs as an instance of its own).
     TRole Start(const QStringList& arguments, int waitMs = 5000);
 
+    // Start in two steps, for a process that decides before it has an event loop (and may
+    // have no display to serve with). Claim hands the arguments over, or makes this process
+    // the instance; it needs no application object. Primary holds the start lock until
+    // Listen, so that a start meanwhile waits for the socket instead of giving up.
+    TRole Claim(const QStringList& arguments, int waitMs = 5000);
+    // Serves on the socket (needs the application object). Failed: ErrorString says why; the
+    // process is still the only instance.
+    TRole Listen();
+
     QString SocketPath() const { return m_socketPath; }
     QString ErrorString() const { return m_error; }
 
@@ -50,6 +59,7 @@ private:
     QString m_lockPath;
     QString m_instanceLockPath;
     std::unique_ptr<QLockFile> m_instanceLock;
+    std::unique_ptr<QLockFile> m_startLock; // from Claim to Listen
     QString m_error;
     QLocalServer* m_server = nullptr;
 };
