@@ -229,10 +229,10 @@ void TfrmMain::ReportMissingHotKeys(const QStringList& keys) {
                  keys.join(QStringLiteral(" and ")),
                  one ? QStringLiteral("it") : QStringLiteral("them"));
     std::fprintf(stderr, "Jotwell: %s\n", qPrintable(text));
-    // Without X11 no key can be taken at all: standard error says it, no balloon at every
-    // start.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        Notify(text);
+    // A notice too where one can be shown; the settings dialog's General page says how keys
+    // are taken.
+    m_lastNotice = {QStringLiteral("Jotwell"), text};
+    sysTray->Notify(m_lastNotice.Title, text, 15000);
 }
 
 QStringList TfrmMain::BindHotKeys() {

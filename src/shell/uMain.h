@@ -150,7 +150,6 @@ public:
     QAction* actApplicationExit;
     QAction* actNoteEdit;
     QAction* actNoteDelete;
-    QTimer* tmrTrayRetry;
     QTimer* tmrBackup;
 
     static constexpr int HotKeyAddNote = 111005;
@@ -223,7 +222,6 @@ private:
     bool m_foreign = false;
     quint64 m_documentReads = 0; // the open document's file was read again this often
     TCommandGuard* m_guard;
-    int m_trayTries = 0;
     TNotice m_lastNotice;
     QStringList m_failedCopies; // reported once, until a copy there succeeds again
     struct TPendingBackup {

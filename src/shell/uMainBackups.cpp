@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace {
 
 bool isInside(const QString& path, const QString& folder) {
@@ -103,7 +105,13 @@ void TfrmMain::ShowNotice(const QString& text) {
 
 void TfrmMain::Notify(const QString& text) {
     m_lastNotice = {QStringLiteral("Jotwell - ") + QFileInfo(DocumentFile).fileName(), text};
-    sysTray->Notify(m_lastNotice.Title, text, 1500);
+    if (sysTray->Notify(m_lastNotice.Title, text, 1500))
+        return;
+    // No notification area and no notification service: the viewer's status line and
+    // standard error.
+    std::fprintf(stderr, "Jotwell: %s\n", qPrintable(text));
+    if (frmViewer)
+        frmViewer->SetStatusText(text);
 }
 
 // A copy that fails says so once, whether notices are on or not: a user who turned the

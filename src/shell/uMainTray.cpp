@@ -144,12 +144,12 @@ void TfrmMain::BuildTray() {
     sysTray->setObjectName(QStringLiteral("sysTray"));
     sysTray->setIcon(QIcon(DrawTrayIconPixmap(QString(), QString())));
     sysTray->setContextMenu(popMain);
-    connect(sysTray, &QSystemTrayIcon::activated, this, &TfrmMain::sysTrayActivated);
+    connect(sysTray, &TTrayIcon::activated, this, &TfrmMain::sysTrayActivated);
 
-    tmrTrayRetry = new QTimer(this);
-    tmrTrayRetry->setObjectName(QStringLiteral("tmrTrayRetry"));
-    tmrTrayRetry->setInterval(2000);
-    connect(tmrTrayRetry, &QTimer::timeout, this, &TfrmMain::ShowTray);
+    connect(sysTray, &TTrayIcon::Shown, this, [this] {
+        if (frmViewer)
+            frmViewer->SetKeepReachable(false);
+    });
 
     tmrBackup = new QTimer(this);
     tmrBackup->setObjectName(QStringLiteral("tmrBackup"));
@@ -166,32 +166,16 @@ void TfrmMain::ConnectGuarded(QAction* action, const QString& key, void (TfrmMai
     });
 }
 
-// The notification area may not be there yet at login: keep trying for a few minutes.
+// The notification area may not be there yet at login, and a panel may come (back) at any
+// time: the icon shows as soon as there is one. Meanwhile the viewer is the way into the
+// program: shown, and minimised on close.
 void TfrmMain::ShowTray() {
-    if (TTrayIcon::HostPresent()) {
-        tmrTrayRetry->stop();
-        sysTray->show();
-        if (frmViewer)
-            frmViewer->SetKeepReachable(false);
+    sysTray->show();
+    if (sysTray->isVisible() || !frmViewer)
         return;
-    }
-    if (m_trayTries == 0) {
-        std::fprintf(stderr,
-                     "Jotwell: the desktop has no notification area yet; waiting for one.\n");
-        // Meanwhile the viewer is the way into the program: shown, and minimised on close.
-        if (frmViewer) {
-            frmViewer->SetKeepReachable(true);
-            frmViewer->show();
-        }
-    }
-    if (++m_trayTries > 150) {
-        tmrTrayRetry->stop();
-        std::fprintf(stderr,
-                     "Jotwell: no notification area appeared; the tray icon is not shown.\n");
-        return;
-    }
-    if (!tmrTrayRetry->isActive())
-        tmrTrayRetry->start();
+    std::fprintf(stderr, "Jotwell: the desktop has no notification area yet; waiting for one.\n");
+    frmViewer->SetKeepReachable(true);
+    frmViewer->show();
 }
 
 void TfrmMain::SetTrayHint() {

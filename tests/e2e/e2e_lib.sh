@@ -17,7 +17,7 @@ trap cleanup EXIT
 mkdir -p "$scratch/home" "$scratch/data" "$scratch/runtime" "$scratch/docs"
 chmod 700 "$scratch" "$scratch/runtime"
 export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/runtime"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS XDG_SESSION_TYPE
 export QT_QPA_PLATFORM=xcb
 appdir="$XDG_DATA_HOME/Jotwell"
 doc="$appdir/Jotwell.Jotwell"
@@ -119,19 +119,41 @@ start_jotwell() { # log, arguments...: starts the program and waits for its tray
 }
 
 # --- the session -----------------------------------------------------------------------
-start_session() { # WIDTHxHEIGHT
+start_session() { # WIDTHxHEIGHT [no-tray]
     exec 5<> "$scratch/displayfd"
     Xvfb -displayfd 5 -screen 0 "${1:-1280x1024}x24" -nolisten tcp >/dev/null 2>&1 &
     pids+=($!)
     wait_for 10 test -s "$scratch/displayfd" || { echo "Xvfb did not start"; exit 1; }
     export DISPLAY=":$(head -1 "$scratch/displayfd")"
-    start_desktop || exit 1
+    if [ "${2:-}" = no-tray ]; then start_wm || exit 1; else start_desktop || exit 1; fi
+}
+# A session bus of the test's own (no service is started on demand), in $DBUS_SESSION_BUS_ADDRESS.
+start_bus() {
+    cat > "$scratch/bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$scratch</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    dbus-daemon --config-file="$scratch/bus.conf" --nofork --print-address=7 \
+        7>"$scratch/bus.address" >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for 10 test -s "$scratch/bus.address" || { echo "dbus-daemon did not start"; exit 1; }
+    export DBUS_SESSION_BUS_ADDRESS="$(head -1 "$scratch/bus.address")"
 }
 # The window manager and the tray's panel on $DISPLAY, each started again once when it has
 # not come up within seconds (a busy machine).
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 panel_ready() { xwininfo -root -children 2>/dev/null | grep -q '"trayer"'; }
-start_desktop() {
+start_wm() {
     local try
     for try in 1 2; do
         openbox >/dev/null 2>&1 &
@@ -139,6 +161,10 @@ start_desktop() {
         wait_for 8 wm_ready && break
     done
     wm_ready || { echo "openbox did not start on $DISPLAY"; return 1; }
+}
+start_desktop() {
+    local try
+    start_wm || return 1
     for try in 1 2; do
         trayer --edge top --align right --widthtype request --height 24 --transparent false \
             --tint 0x333333 >/dev/null 2>&1 &

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Today's desktops, under Xvfb with a session bus of the test's own: the notification area as
+# a StatusNotifierItem (a fake panel and notification server, tests/e2e/fake_panel.py),
+# global keys through the desktop portal, and the hand-over from a start without a display.
+#   run_e2e_desktops.sh PATH/TO/jotwell
+set -u
+bin="$(readlink -f "${1:?path to jotwell}")"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/e2e_lib.sh"
+start_session 1280x1024 no-tray
+start_bus
+
+panel_log="$scratch/panel.log"
+panel=
+start_panel() { # fake_panel options...
+    : > "$panel_log"
+    /usr/bin/python3 "$here/fake_panel.py" "$panel_log" "$@" >>"$scratch/panel.out" 2>&1 &
+    panel=$!
+    pids+=($panel)
+    wait_for 10 grep -q '"call": "ready"' "$panel_log"
+}
+stop_panel() { kill "$panel"; wait "$panel" 2>/dev/null; }
+registrations() { grep -c '"call": "RegisterStatusNotifierItem"' "$panel_log"; }
+notices() { # text: how many notices with that text in summary or body
+    grep '"call": "Notify"' "$panel_log" | grep -cF -- "$1"
+}
+item() { # the bus name of the item registered last
+    grep '"call": "RegisterStatusNotifierItem"' "$panel_log" | tail -1 |
+        /usr/bin/python3 -c 'import json,sys; e=json.loads(sys.stdin.read()); print(e["service"], e["path"])'
+}
+panel_call() { /usr/bin/python3 "${PANEL_CALL:-$here/panel_call.py}" $(item) "$@"; }
+viewer_window() { xdotool search --onlyvisible --name '^Jotwell.Jotwell - Jotwell$' 2>/dev/null | head -1; }
+viewer_open() { [ -n "$(viewer_window)" ]; }
+hide_viewer() { focus "$(viewer_window)" && xdotool key ctrl+F4 && wait_for 5 eval '! viewer_open'; }
+close_editor() { focus "$(editor_window)" && xdotool key Escape && wait_for 5 editor_closed; }
+
+# --- no display: a start that would serve says so, and does not abort ----------------------
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin" --add-note \
+    >"$scratch/nodisplay.out" 2>&1
+status=$?
+check "without a display and with no Jotwell running, --add-note ends with status 1" \
+    test "$status" = 1
+check "... and says there is no display" grep -q "no display" "$scratch/nodisplay.out"
+
+# --- no notification area yet: notices go to the notification service ---------------------
+start_panel --no-watcher
+"$bin" >"$scratch/jotwell.log" 2>&1 &
+app=$!
+pids+=($app)
+dismiss_first_start_warning
+check "without a notification area the viewer stands in for the icon" wait_for 10 viewer_open
+check "the first start's notice goes straight to the notification service" \
+    wait_for 10 eval '[ "$(notices "Jotwell runs in the notification area")" = 1 ]'
+
+# --- the panel comes up after Jotwell ------------------------------------------------------
+stop_panel
+start_panel
+check "a panel that starts later gets the icon within 2 s" \
+    wait_for 2 eval '[ "$(registrations)" -ge 1 ]'
+hide_viewer
+
+# --- clicks and the menu answer at once -------------------------------------------------------
+check "a middle click (SecondaryActivate) answers within 1 s" panel_call secondary-activate
+check "... and opens the editor" wait_for 10 editor_open
+check "a left click answers while the editor is open" panel_call activate
+close_editor
+check "... and the viewer shows once the editor is closed" wait_for 10 viewer_open
+hide_viewer
+check "the menu lists the commands" eval 'panel_call menu-labels | grep -qx "Add"'
+check "the menu's Add answers within 1 s" panel_call click Add
+check "... and opens the editor" wait_for 10 editor_open
+type_into_editor "a note from the panel's menu" "From the menu"
+check "... whose note is stored" wait_for 10 has_line "$doc" "NoteLine0=a note from the panel's menu"
+
+# --- a notice while the icon shows is sent once ---------------------------------------------
+wait_for 5 editor_closed
+rm -f "$doc"
+panel_call click Add
+wait_for 10 editor_open
+type_into_editor "after the document went" "Again"
+check "a notice beside the icon reaches the notification service once" \
+    wait_for 10 eval '[ "$(notices "was deleted or moved by another program")" = 1 ]'
+
+# --- the panel restarts --------------------------------------------------------------------
+stop_panel
+start_panel
+check "a restarted panel gets the icon again within 2 s" \
+    wait_for 2 eval '[ "$(registrations)" -ge 1 ]'
+
+# --- a start without a display hands over to the running one ---------------------------------
+wait_for 5 editor_closed
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin" --add-note \
+    >"$scratch/handover.out" 2>&1
+status=$?
+check "--add-note without a display hands over (status 0)" test "$status" = 0
+check "... and the running Jotwell opens the editor" wait_for 10 editor_open
+close_editor
+
+echo "e2e desktops: $passed passed, $failed failed"
+[ "$failed" = 0 ]
