@@ -1,5 +1,10 @@
 #include "platform/GlobalKeys.h"
 
+#include "platform/GlobalKeysPortal.h"
+#include "platform/GlobalKeysX11.h"
+
+#include <QGuiApplication>
+
 #include <QHash>
 #include <QKeySequence>
 
@@ -35,7 +40,7 @@ bool ToGlobalKey(const QKeySequence& keys, int id, TGlobalKey& key) {
         modifiers |= IGlobalKeys::Alt;
     if (m & Qt::MetaModifier)
         modifiers |= IGlobalKeys::Super;
-    key = {id, modifiers, keysym};
+    key = {id, modifiers, keysym, QString()};
     return true;
 }
 
@@ -54,4 +59,16 @@ QString ShownKeys(const QKeySequence& keys) {
     if (m & Qt::MetaModifier)
         shown += QStringLiteral("Super+");
     return shown + QKeySequence(combination.key()).toString(QKeySequence::PortableText);
+}
+
+IGlobalKeys* MakeGlobalKeys(QObject* parent) {
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    const bool waylandSession =
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+        qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+    if (x11 && !waylandSession)
+        return new TX11GlobalKeys(parent);
+    if (TPortalGlobalKeys::Available())
+        return new TPortalGlobalKeys(parent);
+    return new TX11GlobalKeys(parent);
 }

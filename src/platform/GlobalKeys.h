@@ -10,8 +10,9 @@
 
 struct TGlobalKey {
     int Id;
-    quint16 Modifiers; // IGlobalKeys::Modifier bits
-    quint32 Keysym;    // the X11 keysym of the key, e.g. 'a'
+    quint16 Modifiers;   // IGlobalKeys::Modifier bits
+    quint32 Keysym;      // the X11 keysym of the key, e.g. 'a'
+    QString Description; // what the key does, where the desktop lists the keys it binds
 };
 
 class IGlobalKeys : public QObject {
@@ -30,9 +31,13 @@ public:
 
 signals:
     void Activated(int id);
+    // Keys that a route binding them later could not take after all.
+    void Refused(const QList<int>& ids);
 };
 
-// The route this session offers, owned by parent.
+// The route this session offers, owned by parent: the X11 grab on an X11 desktop, the desktop
+// portal where a Wayland session offers one (XWayland's grab hears keys only while an X11
+// window has the focus), else the grab, which says what it cannot take.
 IGlobalKeys* MakeGlobalKeys(QObject* parent);
 
 class QKeySequence;

@@ -15,10 +15,6 @@ constexpr quint16 LockVariants[] = {0, NumLock, CapsLock, NumLock | CapsLock};
 
 } // namespace
 
-IGlobalKeys* MakeGlobalKeys(QObject* parent) {
-    return new TX11GlobalKeys(parent);
-}
-
 TX11GlobalKeys::TX11GlobalKeys(QObject* parent) : IGlobalKeys(parent) {}
 
 TX11GlobalKeys::~TX11GlobalKeys() {
@@ -26,7 +22,13 @@ TX11GlobalKeys::~TX11GlobalKeys() {
 }
 
 QString TX11GlobalKeys::Route() const {
-    return X11Connection() ? QStringLiteral("X11 key grab") : QStringLiteral("none");
+    if (!X11Connection())
+        return QStringLiteral("none");
+    // XWayland passes a key to an X11 program only while one of its windows has the focus.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return QStringLiteral("X11 key grab through XWayland (only while an X11 window has the "
+                              "focus)");
+    return QStringLiteral("X11 key grab");
 }
 
 QList<int> TX11GlobalKeys::Bind(const QList<TGlobalKey>& keys) {

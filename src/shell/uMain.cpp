@@ -31,6 +31,13 @@ TfrmMain::TfrmMain(std::unique_ptr<TUniqueInstance> unique)
     m_guard = new TCommandGuard([] { return QApplication::activeModalWidget() != nullptr; }, this);
     m_hotKeys = MakeGlobalKeys(this);
     connect(m_hotKeys, &IGlobalKeys::Activated, this, &TfrmMain::HotKeyMessage);
+    // A route that binds later (the desktop portal may ask the user) reports refusals then.
+    connect(m_hotKeys, &IGlobalKeys::Refused, this, [this](const QList<int>& ids) {
+        QStringList keys;
+        for (const int id : ids)
+            keys << m_hotKeyLabels.value(id);
+        ReportMissingHotKeys(keys);
+    });
     if (m_unique)
         connect(m_unique.get(), &TUniqueInstance::OtherInstance, this,
                 &TfrmMain::sysUniqueOtherInstance, Qt::QueuedConnection);
@@ -238,16 +245,21 @@ void TfrmMain::ReportMissingHotKeys(const QStringList& keys) {
 QStringList TfrmMain::BindHotKeys() {
     m_hotKeys->UnbindAll();
     const QString verbs[] = {QStringLiteral("--add-note"), QStringLiteral("--add-from-clipboard")};
+    const QString descriptions[] = {QStringLiteral("Add Note"),
+                                    QStringLiteral("Add Note from Clipboard")};
     const int ids[] = {HotKeyAddNote, HotKeyAddFromClipboard};
     QList<TGlobalKey> keys;
     QStringList missing, labels;
+    m_hotKeyLabels.clear();
     for (int i = 0; i < 2; ++i) {
         const QKeySequence sequence(HotKeyTexts[i], QKeySequence::PortableText);
         labels << ShownKeys(sequence) + QStringLiteral(" (jotwell ") + verbs[i] + QLatin1Char(')');
+        m_hotKeyLabels.insert(ids[i], labels[i]);
         TGlobalKey key{};
-        if (ToGlobalKey(sequence, ids[i], key))
+        if (ToGlobalKey(sequence, ids[i], key)) {
+            key.Description = descriptions[i];
             keys << key;
-        else if (!sequence.isEmpty())
+        } else if (!sequence.isEmpty())
             missing << labels[i];
     }
     const QList<int> unbound = m_hotKeys->Bind(keys);

@@ -217,6 +217,7 @@ private:
 
     std::unique_ptr<TUniqueInstance> m_unique;
     IGlobalKeys* m_hotKeys;
+    QHash<int, QString> m_hotKeyLabels; // id: the keys and the command they stand for
     bool m_closed = false;
     bool m_ending = false;
     bool m_foreign = false;

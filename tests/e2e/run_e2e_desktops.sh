@@ -96,5 +96,52 @@ check "--add-note without a display hands over (status 0)" test "$status" = 0
 check "... and the running Jotwell opens the editor" wait_for 10 editor_open
 close_editor
 
+# --- global keys through the desktop portal --------------------------------------------------
+# The real xdg-desktop-portal on the test's bus, with a fake desktop's backend. A Wayland
+# session's Jotwell (on XWayland, here Xvfb) binds its keys there.
+kill "$app"
+check "Jotwell ends on SIGTERM" wait_for 10 eval '! running "$app"'
+mkdir -p "$scratch/portals"
+printf '[portal]\nDBusName=org.freedesktop.impl.portal.desktop.fake\nInterfaces=%s;\nUseIn=fake\n' \
+    org.freedesktop.impl.portal.GlobalShortcuts > "$scratch/portals/fake.portal"
+backend_log="$scratch/backend.log"
+/usr/bin/python3 "$here/fake_portal_backend.py" "$backend_log" >"$scratch/backend.out" 2>&1 &
+pids+=($!)
+wait_for 10 grep -q '"call": "ready"' "$backend_log"
+XDG_DESKTOP_PORTAL_DIR="$scratch/portals" XDG_CURRENT_DESKTOP=fake \
+    /usr/libexec/xdg-desktop-portal -r >"$scratch/portal.log" 2>&1 &
+pids+=($!)
+portal_up() {
+    gdbus call --session --dest org.freedesktop.portal.Desktop \
+        --object-path /org/freedesktop/portal/desktop \
+        --method org.freedesktop.DBus.Properties.Get org.freedesktop.portal.GlobalShortcuts \
+        version >/dev/null 2>&1
+}
+check "the desktop portal offers global shortcuts" wait_for 10 portal_up
+XDG_SESSION_TYPE=wayland "$bin" >"$scratch/portal-jotwell.log" 2>&1 &
+app=$!
+pids+=($app)
+bound() { grep '"call": "BindShortcuts"' "$backend_log" | tail -1; }
+check "both commands are bound through the portal" wait_for 15 eval '[ -n "$(bound)" ]'
+check "... with the preferred triggers" eval 'bound | grep -qF "\"CTRL+LOGO+a\"" &&
+    bound | grep -qF "\"CTRL+SHIFT+LOGO+a\""'
+check "... and what they do" eval 'bound | grep -qF "Add Note from Clipboard"'
+press() {
+    gdbus call --session --dest org.freedesktop.impl.portal.desktop.fake \
+        --object-path /org/freedesktop/portal/desktop \
+        --method org.example.FakeShortcuts.Press "$1" >/dev/null
+}
+press jotwell-111005
+check "the portal's Activated for Add Note opens the editor" wait_for 10 editor_open
+close_editor
+printf 'taken while another program had the focus' | xclip -selection clipboard -i 2>/dev/null
+press jotwell-111006
+check "the portal's Activated for Add from Clipboard opens the editor" wait_for 10 editor_open
+type_into_editor ""
+check "... with the clipboard's text as the note" \
+    wait_for 10 has_line "$doc" "NoteLine0=taken while another program had the focus"
+grep -q "could not be registered" "$scratch/portal-jotwell.log"
+check "nothing says the keys could not be registered" test $? = 1
+
 echo "e2e desktops: $passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -1,4 +1,5 @@
 #include "platform/GlobalKeys.h"
+#include "platform/GlobalKeysPortal.h"
 
 #include "platform/SingleInstance.h"
 #include <QKeySequence>
@@ -151,25 +152,29 @@ private slots:
         QCOMPARE(next.Start({}), TUniqueInstance::TRole::Primary);
     }
 
-    // Key-sequence texts of the settings as the keys the X11 route grabs.
+    // Key-sequence texts of the settings as the keys the X11 route grabs, and as the trigger
+    // the desktop portal is asked for.
     void hotKeyTexts_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("takes");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<uint>("keysym");
+        QTest::addColumn<QString>("trigger");
         QTest::newRow("default") << "Ctrl+Meta+A" << true
-                                 << int(IGlobalKeys::Control | IGlobalKeys::Super) << uint('a');
+                                 << int(IGlobalKeys::Control | IGlobalKeys::Super) << uint('a')
+                                 << "CTRL+LOGO+a";
         QTest::newRow("shifted") << "Ctrl+Shift+Meta+A" << true
                                  << int(IGlobalKeys::Control | IGlobalKeys::Shift |
                                         IGlobalKeys::Super)
-                                 << uint('a');
-        QTest::newRow("digit, Alt") << "Alt+7" << true << int(IGlobalKeys::Alt) << uint('7');
+                                 << uint('a') << "CTRL+SHIFT+LOGO+a";
+        QTest::newRow("digit, Alt")
+            << "Alt+7" << true << int(IGlobalKeys::Alt) << uint('7') << "ALT+7";
         QTest::newRow("function key")
-            << "Ctrl+F5" << true << int(IGlobalKeys::Control) << uint(0xFFC2);
+            << "Ctrl+F5" << true << int(IGlobalKeys::Control) << uint(0xFFC2) << "CTRL+F5";
         QTest::newRow("named key")
-            << "Shift+Del" << true << int(IGlobalKeys::Shift) << uint(0xFFFF);
-        QTest::newRow("empty") << "" << false << 0 << 0u;
-        QTest::newRow("no place for it") << "Ctrl+\u00C4" << false << 0 << 0u;
+            << "Shift+Del" << true << int(IGlobalKeys::Shift) << uint(0xFFFF) << "SHIFT+Delete";
+        QTest::newRow("empty") << "" << false << 0 << 0u << "";
+        QTest::newRow("no place for it") << "Ctrl+\u00C4" << false << 0 << 0u << "";
     }
     void hotKeyTexts() {
         QFETCH(QString, text);
@@ -182,6 +187,7 @@ private slots:
             QCOMPARE(key.Id, 7);
             QCOMPARE(int(key.Modifiers), modifiers);
             QCOMPARE(uint(key.Keysym), keysym);
+            QTEST(TPortalGlobalKeys::Trigger(key), "trigger");
         }
         QCOMPARE(ShownKeys(QKeySequence(QStringLiteral("Ctrl+Meta+A"))),
                  QStringLiteral("Ctrl+Super+A"));
@@ -190,10 +196,10 @@ private slots:
     void noHotKeysWithoutX11() {
         QObject owner;
         IGlobalKeys* keys = MakeGlobalKeys(&owner);
-        QCOMPARE(
-            keys->Bind({{1, IGlobalKeys::Control | IGlobalKeys::Super, 'a'},
-                        {2, IGlobalKeys::Control | IGlobalKeys::Shift | IGlobalKeys::Super, 'a'}}),
-            QList<int>({1, 2}));
+        QCOMPARE(keys->Bind({{1, IGlobalKeys::Control | IGlobalKeys::Super, 'a', QString()},
+                             {2, IGlobalKeys::Control | IGlobalKeys::Shift | IGlobalKeys::Super,
+                              'a', QString()}}),
+                 QList<int>({1, 2}));
         QCOMPARE(keys->Route(), QStringLiteral("none"));
     }
 };
