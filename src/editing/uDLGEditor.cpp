@@ -525,6 +525,17 @@ bool TfrmDLGEditor::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+bool TfrmDLGEditor::RepresetIfUntouched(const NoteRecord& note) {
+    if (m_shown && (m_long.Text(txtTitle) != m_shownTitle || BodyLines() != m_shownBody))
+        return false;
+    PresetNote(note);
+    if (m_shown) {
+        m_shownTitle = m_long.Text(txtTitle);
+        m_shownBody = BodyLines();
+    }
+    return true;
+}
+
 void TfrmDLGEditor::reject() {
     // At the end of the session the note is stored first and nobody is there to answer.
     const bool changed = m_shown && isVisible() && !MessagesToStandardError() &&

@@ -38,6 +38,10 @@ public:
     // --- the caller's interface ---------------------------------------------------------
     // Puts a note's fields into the controls (all four callers go through this).
     void PresetNote(const NoteRecord& note);
+    // A note's fields put in afresh while the editor shows (the clipboard's text that came
+    // only once the editor had the focus), when the user has not typed into it yet. False
+    // when the user had.
+    bool RepresetIfUntouched(const NoteRecord& note);
     // The body alone, as PresetNote sets it; and the body's lines as they stand now.
     void PresetBody(const QStringList& body);
     QStringList BodyLines() const;

@@ -9,6 +9,7 @@
 #include "editing/uDLGEditor.h"
 #include "platform/ColorConvert.h"
 #include "platform/DesktopOpen.h"
+#include "platform/Display.h"
 #include "platform/Look.h"
 #include "platform/ScreenPlace.h"
 #include "platform/WindowPlacement.h"
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -255,6 +257,13 @@ bool TfrmNote::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmNote::stCaptionMouseDown(const QPoint& global) {
+    // A Wayland client cannot place itself or learn where it is: the compositor moves the
+    // form, and its stored place stays as it was.
+    if (NativeWayland()) {
+        if (QWindow* window = windowHandle())
+            window->startSystemMove();
+        return;
+    }
     m_dragging = true;
     m_dragFrom = global;
     m_shownAtDragFrom = m_shownAt;

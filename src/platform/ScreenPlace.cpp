@@ -1,5 +1,6 @@
 #include "platform/ScreenPlace.h"
 
+#include "platform/Display.h"
 #include "platform/WindowPlacement.h"
 
 #include <QApplication>
@@ -105,6 +106,19 @@ void fit(QWidget* w) {
     const QScreen* screen = w->screen();
     if (!screen)
         return;
+    if (NativeWayland()) {
+        // The compositor places windows; the size is the program's: a window taller or
+        // wider than the screen would run off it.
+        const QRect outer = w->frameGeometry(), inner = w->geometry();
+        const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                             outer.right() - inner.right(), outer.bottom() - inner.bottom());
+        const QSize wanted = w->size()
+                                 .boundedTo(screen->availableGeometry().size().shrunkBy(frame))
+                                 .expandedTo(w->minimumSize());
+        if (wanted != w->size())
+            w->resize(wanted);
+        return;
+    }
     QMargins frame = lastFrame();
     if (const QMargins extents = FrameExtents(w); !extents.isNull())
         frame = lastFrame() = extents;
@@ -148,7 +162,7 @@ public:
                 // placed after this event (a dialog centres itself over its parent or the
                 // screen, the window manager places the others): moving it now would pin it
                 // to the corner it has not left yet.
-                if (w->testAttribute(Qt::WA_Moved))
+                if (w->testAttribute(Qt::WA_Moved) || NativeWayland())
                     fit(w);
                 else
                     placeOverAShownWindow(w);

@@ -221,6 +221,7 @@ private:
     bool m_closed = false;
     bool m_ending = false;
     bool m_foreign = false;
+    bool m_waylandFormsSaid = false;
     quint64 m_documentReads = 0; // the open document's file was read again this often
     TCommandGuard* m_guard;
     TNotice m_lastNotice;

@@ -8,6 +8,7 @@
 #include "document/Capture.h"
 #include "document/CommandGuard.h"
 #include "editing/uNote.h"
+#include "platform/Display.h"
 #include "storage/Errors.h"
 #include "viewer/uVIewer.h"
 
@@ -66,6 +67,15 @@ void TfrmMain::OpenNoteForm(const QString& id) {
         form->show();
     } catch (const EJotwellError&) {
         delete form;
+        return;
+    }
+    // Wayland lets no program place its windows or keep them above others: said once a run,
+    // with the way out.
+    if (NativeWayland() && !m_waylandFormsSaid) {
+        m_waylandFormsSaid = true;
+        Notify(QStringLiteral("On a Wayland desktop note forms cannot keep their places or stay "
+                              "on top: the desktop places them. Jotwell keeps both when it runs "
+                              "on XWayland (start it without QT_QPA_PLATFORM=wayland)."));
     }
 }
 

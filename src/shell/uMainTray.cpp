@@ -373,6 +373,19 @@ void TfrmMain::Capture(bool fromClipboard, QString& stored, QString& formOf) {
         editor.raise();
         editor.activateWindow();
     });
+    // On Wayland only the program with the focus may read the clipboard: the text comes
+    // once the editor has it (Qt says so as a clipboard change), while nothing is typed yet.
+    if (fromClipboard && presets.Note.join(QString()).isEmpty()) {
+        const QString document = DocumentFile;
+        connect(QApplication::clipboard(), &QClipboard::dataChanged, &editor,
+                [this, &editor, now, document] {
+                    const QMimeData* data = QApplication::clipboard()->mimeData();
+                    const QString text = data && data->hasText() ? data->text() : QString();
+                    if (!text.isEmpty() && NoteDocument && DocumentFile == document)
+                        editor.RepresetIfUntouched(
+                            ClipboardNotePresets(*NoteDocument, DocOptions, now, text));
+                });
+    }
     if (editor.exec() != mrOK || editor.txtTitle->text().trimmed().isEmpty())
         return;
     NoteRecord note = editor.ReadNote();

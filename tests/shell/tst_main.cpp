@@ -618,6 +618,37 @@ private slots:
                                     QStringLiteral("hot key"), QStringLiteral("handed over")}));
         QCOMPARE(main.DocumentPath(), other);
     }
+
+    // Where the clipboard can only be read by the program with the focus (Wayland), its text
+    // arrives once the editor shows: it fills the editor then, unless the user typed already.
+    void clipboardTextThatComesLate() {
+        TfrmMain main;
+        StartFirstTime(main);
+        QApplication::clipboard()->clear();
+        ModalDriver driver;
+        QString title, typed;
+        driver.Answer("TfrmDLGEditor", QString(), [&](QWidget* w) {
+            auto* editor = static_cast<TfrmDLGEditor*>(w);
+            QApplication::clipboard()->setText(QStringLiteral("late text"));
+            title = editor->txtTitle->text();
+            ModalDriver::CloseBox(w); // nothing typed: closes without asking
+        });
+        driver.Answer("TfrmDLGEditor", QString(), [&](QWidget* w) {
+            auto* editor = static_cast<TfrmDLGEditor*>(w);
+            editor->memNote->setPlainText(QStringLiteral("typed first"));
+            QApplication::clipboard()->setText(QStringLiteral("later still"));
+            typed = editor->BodyLines().join(QLatin1Char('|'));
+            editor->memNote->clear();
+            ModalDriver::CloseBox(w);
+        });
+        QApplication::clipboard()->clear();
+        main.HotKeyMessage(TfrmMain::HotKeyAddFromClipboard);
+        QApplication::clipboard()->clear();
+        main.HotKeyMessage(TfrmMain::HotKeyAddFromClipboard);
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(title, QStringLiteral("late text"));
+        QCOMPARE(typed, QStringLiteral("typed first"));
+    }
 };
 
 QTEST_MAIN(TestMain)
