@@ -119,13 +119,17 @@ start_jotwell() { # log, arguments...: starts the program and waits for its tray
 }
 
 # --- the session -----------------------------------------------------------------------
-start_session() { # WIDTHxHEIGHT [no-tray]
+start_session() { # WIDTHxHEIGHT [no-tray | bare (no window manager either)]
     exec 5<> "$scratch/displayfd"
     Xvfb -displayfd 5 -screen 0 "${1:-1280x1024}x24" -nolisten tcp >/dev/null 2>&1 &
     pids+=($!)
     wait_for 10 test -s "$scratch/displayfd" || { echo "Xvfb did not start"; exit 1; }
     export DISPLAY=":$(head -1 "$scratch/displayfd")"
-    if [ "${2:-}" = no-tray ]; then start_wm || exit 1; else start_desktop || exit 1; fi
+    case "${2:-}" in
+    no-tray) start_wm || exit 1 ;;
+    bare) ;;
+    *) start_desktop || exit 1 ;;
+    esac
 }
 # A session bus of the test's own (no service is started on demand), in $DBUS_SESSION_BUS_ADDRESS.
 start_bus() {
