@@ -11,7 +11,7 @@ packages=(
     xvfb xauth openbox trayer xdotool xclip x11-utils wmctrl imagemagick
     desktop-file-utils xdg-utils shared-mime-info dpkg-dev libglib2.0-bin python3-gi
     gir1.2-glib-2.0 appstream man-db lintian
-    dbus-daemon xdg-desktop-portal weston qt6-wayland xwayland
+    dbus-daemon xdg-desktop-portal weston qt6-wayland xwayland wl-clipboard
 )
 
 if [ "${JOTWELL_SKIP_SETUP:-0}" = 1 ]; then

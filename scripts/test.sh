@@ -19,7 +19,7 @@ export XDG_CONFIG_HOME="$scratch/config"
 export XDG_CACHE_HOME="$scratch/cache"
 export XDG_STATE_HOME="$scratch/state"
 export XDG_RUNTIME_DIR="$scratch/runtime"
-unset XDG_CONFIG_DIRS XDG_DATA_DIRS
+unset XDG_CONFIG_DIRS XDG_DATA_DIRS DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY XDG_SESSION_TYPE
 export QT_QPA_PLATFORM=offscreen
 
 ctest --test-dir "${JOTWELL_BUILD_DIR:-build}" --output-on-failure --parallel "$(nproc)"

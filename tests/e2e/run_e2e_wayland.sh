@@ -81,6 +81,20 @@ editor_box() { view_box "forms.Jotwell - Jotwell :: Add Note"; }
 check "... which opens the editor" wait_for 10 eval '[ -n "$(editor_box)" ]'
 read -r _ ey1 _ ey2 <<<"$(editor_box)"
 check "the editor fits the 800-pixel screen" test "${ey2:-9999}" -le 800 -a "$((ey2 - ey1))" -le 800
+
+# Only the program with the keyboard focus may read a Wayland clipboard: the text another
+# program holds comes once the editor has the focus.
+editor_gone() { [ -z "$(editor_box)" ]; }
+DISPLAY="$x_server" xdotool key Escape
+check "Escape closes the unchanged editor" wait_for 10 editor_gone
+printf 'held by another Wayland program' | wl-copy 2>/dev/null
+env -u DISPLAY -u WAYLAND_DISPLAY "$bin" --add-from-clipboard >>"$scratch/handover.out" 2>&1
+check "--add-from-clipboard opens the editor" wait_for 10 eval '[ -n "$(editor_box)" ]'
+# A Wayland client hears of the selection before it gets the keyboard, so before this key.
+DISPLAY="$x_server" xdotool key ctrl+Return
+check "... and the note holds the other program's clipboard text" \
+    wait_for 10 has_line "$form_doc" "NoteLine0=held by another Wayland program"
+
 kill "$app"
 check "Jotwell ends on SIGTERM" wait_for 10 eval '! running "$app"'
 check "the drag stored no place the compositor did not confirm" stored_place
