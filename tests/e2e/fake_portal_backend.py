@@ -7,6 +7,8 @@ presses a bound shortcut when told to:
     gdbus call --session --dest org.freedesktop.impl.portal.desktop.fake \\
         --object-path /org/freedesktop/portal/desktop \\
         --method org.example.FakeShortcuts.Press SHORTCUT_ID
+
+Refuse true makes it answer every later BindShortcuts as a user who said no.
 """
 import json
 import sys
@@ -45,6 +47,7 @@ XML = """
   </interface>
   <interface name="org.example.FakeShortcuts">
     <method name="Press"><arg type="s" direction="in"/></method>
+    <method name="Refuse"><arg type="b" direction="in"/></method>
   </interface>
 </node>"""
 SESSION_XML = """
@@ -58,6 +61,7 @@ SESSION_XML = """
 
 log_path = sys.argv[1]
 sessions = {}  # session handle: shortcuts bound, as (id, properties)
+refusing = [False]  # the user said no to binding
 connection = None
 
 
@@ -83,6 +87,10 @@ def on_call(conn, sender, path, interface, method, params, invocation):
         invocation.return_value(GLib.Variant("(ua{sv})", (0, {})))
     elif method == "BindShortcuts":
         handle, session, shortcuts, parent, options = params.unpack()
+        if refusing[0]:
+            record(call="RefusedShortcuts", session=session)
+            invocation.return_value(GLib.Variant("(ua{sv})", (1, {})))
+            return
         sessions[session] = shortcuts
         record(call="BindShortcuts", session=session,
                shortcuts={i: p.get("preferred_trigger", "") for i, p in shortcuts},
@@ -92,6 +100,9 @@ def on_call(conn, sender, path, interface, method, params, invocation):
                  for i, p in shortcuts]
         invocation.return_value(GLib.Variant(
             "(ua{sv})", (0, {"shortcuts": GLib.Variant("a(sa{sv})", bound)})))
+    elif method == "Refuse":
+        refusing[0] = params.unpack()[0]
+        invocation.return_value(None)
     elif method == "ListShortcuts":
         invocation.return_value(GLib.Variant("(ua{sv})", (0, {})))
     elif method == "Press":

@@ -143,5 +143,31 @@ check "... with the clipboard's text as the note" \
 grep -q "could not be registered" "$scratch/portal-jotwell.log"
 check "nothing says the keys could not be registered" test $? = 1
 
+# A user who refuses the binding hears which commands to bind instead.
+gdbus call --session --dest org.freedesktop.impl.portal.desktop.fake \
+    --object-path /org/freedesktop/portal/desktop \
+    --method org.example.FakeShortcuts.Refuse true >/dev/null
+kill "$app"
+wait_for 10 eval '! running "$app"'
+XDG_SESSION_TYPE=wayland "$bin" >"$scratch/refused-jotwell.log" 2>&1 &
+app=$!
+pids+=($app)
+check "a refused binding is reported with the commands to bind instead" wait_for 15 \
+    grep -q "Ctrl+Super+A (jotwell --add-note) and Ctrl+Shift+Super+A (jotwell --add-from-clipboard) could not be registered" \
+    "$scratch/refused-jotwell.log"
+
+# --- an XEmbed tray that comes up after Jotwell ----------------------------------------------
+kill "$app"
+wait_for 10 eval '! running "$app"'
+stop_panel
+"$bin" >"$scratch/xembed.log" 2>&1 &
+app=$!
+pids+=($app)
+check "with no tray at all the viewer stands in" wait_for 15 viewer_open
+trayer --edge top --align right --widthtype request --height 24 --transparent false \
+    --tint 0x333333 >/dev/null 2>&1 &
+pids+=($!)
+check "an XEmbed tray that starts later gets the icon" wait_for 10 eval 'tray_window "$app" >/dev/null'
+
 echo "e2e desktops: $passed passed, $failed failed"
 [ "$failed" = 0 ]
