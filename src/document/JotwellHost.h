@@ -56,6 +56,9 @@ public:
     // Lists the backups and black-box copies of the document and restores the chosen one
     // under a new name.
     virtual void RestoreFromBackupCommand() = 0;
+    // Lists the conflict copies of the document beside it (sync tools', Keep both's) and
+    // merges the chosen ones into it, note by note.
+    virtual void MergeConflictCopiesCommand() = 0;
     // The help pages and the about dialog.
     virtual void HelpContentsCommand() = 0;
     virtual void HelpAboutCommand() = 0;

@@ -18,6 +18,7 @@
 #include <memory>
 
 class QAction;
+class QFileSystemWatcher;
 class QMenu;
 class QTimer;
 class IGlobalKeys;
@@ -101,6 +102,7 @@ public:
     void ShowNotice(const QString& text) override;
     void CopyToBlackBox() override;
     void RestoreFromBackupCommand() override;
+    void MergeConflictCopiesCommand() override;
     void HelpContentsCommand() override { actHelpContentsExecute(); }
     void HelpAboutCommand() override { actHelpAboutExecute(); }
 
@@ -144,6 +146,7 @@ public:
     QAction* actNoteAddFromClipboard;
     QAction* actViewEditor;
     QAction* actFileProperties;
+    QAction* actFileMergeConflictCopies;
     QAction* actApplicationSettings;
     QAction* actHelpContents;
     QAction* actHelpAbout;
@@ -151,6 +154,7 @@ public:
     QAction* actNoteEdit;
     QAction* actNoteDelete;
     QTimer* tmrBackup;
+    QTimer* tmrFollow; // a burst of changes to the document's file settles first
 
     static constexpr int HotKeyAddNote = 111005;
     static constexpr int HotKeyAddFromClipboard = 111006;
@@ -213,7 +217,18 @@ private:
     void OfferRecoveredNotes();
     void BackupCheck(bool viewerJustLoaded);
     bool KeepVersionAsCopy();
-    bool ReloadDocument();
+    // placesFromFile: the note forms go to the places the file holds (a change another
+    // machine made); else they stay where they are.
+    bool ReloadDocument(bool placesFromFile = false);
+    // Following the open document's file: another program's change is read in quietly when
+    // nothing is unsaved here, else the user is asked at once; conflict copies beside it are
+    // reported once.
+    void WatchDocument();
+    void FollowDocument();
+    void LookForConflictCopies();
+    // Merges the copies into the open document with one write; the merged ones go to the
+    // trash. What was done, for the user.
+    QString MergeCopies(const QStringList& copies);
 
     std::unique_ptr<TUniqueInstance> m_unique;
     IGlobalKeys* m_hotKeys;
@@ -223,6 +238,8 @@ private:
     bool m_foreign = false;
     bool m_waylandFormsSaid = false;
     quint64 m_documentReads = 0; // the open document's file was read again this often
+    QFileSystemWatcher* m_follow = nullptr;
+    QStringList m_reportedCopies; // conflict copies the user has heard of
     TCommandGuard* m_guard;
     TNotice m_lastNotice;
     QStringList m_failedCopies; // reported once, until a copy there succeeds again

@@ -127,7 +127,7 @@ bool TfrmMain::KeepVersionAsCopy() {
 
 // The document is read again from its file; the windows show what it holds now and stay
 // where they are.
-bool TfrmMain::ReloadDocument() {
+bool TfrmMain::ReloadDocument(bool placesFromFile) {
     try {
         NoteDocument->Reload();
     } catch (const EJotwellError& e) {
@@ -151,7 +151,8 @@ bool TfrmMain::ReloadDocument() {
         } catch (const EJotwellError&) {
             // it shows the note as it was
         }
-        form->PlaceAt(place);
+        if (!placesFromFile)
+            form->PlaceAt(place);
     }
     if (frmViewer)
         frmViewer->ReloadDocument();

@@ -52,6 +52,7 @@ void TfrmMain::ReplaceDocument(const QString& path) {
     DocumentFile = path;
     NoteDocument = std::move(next);
     m_foreign = NoteDocument->LooksForeign();
+    WatchDocument();
 }
 
 // The open document's pending changes go to its file, unless the file is not a document

@@ -100,6 +100,9 @@ void TfrmMain::BuildTray() {
                                "accessories-text-editor", "E");
     actFileProperties = menuAction(popMain, "actFileProperties", QStringLiteral("&Properties"),
                                    "document-properties", "i");
+    actFileMergeConflictCopies =
+        menuAction(popMain, "actFileMergeConflictCopies",
+                   QStringLiteral("&Merge conflict copies\u2026"), "edit-copy", "M");
     popMain->addSeparator();
     actApplicationSettings = menuAction(popMain, "actApplicationSettings",
                                         QStringLiteral("&Settings"), "preferences-system", "S");
@@ -130,6 +133,8 @@ void TfrmMain::BuildTray() {
     actNoteDelete = new QAction(QStringLiteral("&Delete"), this);
     actNoteDelete->setObjectName(QStringLiteral("actNoteDelete"));
 
+    ConnectGuarded(actFileMergeConflictCopies, QStringLiteral("merge"),
+                   &TfrmMain::MergeConflictCopiesCommand);
     ConnectGuarded(actFileNew, QStringLiteral("new"), &TfrmMain::actFileNewExecute);
     ConnectGuarded(actFileOpen, QStringLiteral("open"), &TfrmMain::actFileOpenExecute);
     connect(actNoteAdd, &QAction::triggered, this, &TfrmMain::actNoteAddExecute);

@@ -216,6 +216,8 @@ void TfrmViewer::BuildActions() {
         {&actFileSaveAs, "actFileSaveAs", "File", "Save As...", "F12", "document-save-as", "A"},
         {&actFileProperties, "actFileProperties", "File", "Properties", "F11",
          "document-properties", "i"},
+        {&actFileMergeConflictCopies, "actFileMergeConflictCopies", "File",
+         "Merge conflict copies\u2026", "", "edit-copy", "M"},
         {&actFileExport, "actFileExport", "File", "Export", "", "document-export", "E"},
         {&actFileExportToNoteCards, "actFileExportToNoteCards", "File",
          "Export to HTML Note Card(s)", "Ctrl+Alt+H; Ctrl+Alt+F12", "text-html", "H"},
@@ -288,6 +290,8 @@ void TfrmViewer::BuildActions() {
     connect(actFileOpen, &QAction::triggered, this, [this] { m_host->OpenDocumentCommand(); });
     connect(actFileSave, &QAction::triggered, this, &TfrmViewer::actFileSaveExecute);
     connect(actFileSaveAs, &QAction::triggered, this, &TfrmViewer::actFileSaveAsExecute);
+    connect(actFileMergeConflictCopies, &QAction::triggered, this,
+            [this] { m_host->MergeConflictCopiesCommand(); });
     connect(actNoteAdd, &QAction::triggered, this, [this] { m_host->AddNote(false); });
     connect(actNoteAddFromClipboard, &QAction::triggered, this, [this] { m_host->AddNote(true); });
     connect(actViewTagSelector, &QAction::triggered, this, &TfrmViewer::actViewTagSelectorExecute);
@@ -321,7 +325,8 @@ void TfrmViewer::BuildMenus() {
     QMenu* exportMenu = file->addMenu(QStringLiteral("&Export"));
     fill(exportMenu, {actFileExportToNoteCards, actFileExportToSummary, nullptr,
                       actFileExportToLinksList, actFileExportToUDF});
-    fill(file, {nullptr, actFileProperties, nullptr, actApplicationClose});
+    fill(file,
+         {nullptr, actFileMergeConflictCopies, actFileProperties, nullptr, actApplicationClose});
     fill(bar->addMenu(QStringLiteral("&Note")),
          {actNoteAdd, actNoteAddFromClipboard, nullptr, actNoteEdit, actNoteDelete, nullptr,
           actNoteCopyToClipboard});

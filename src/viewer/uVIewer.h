@@ -95,6 +95,7 @@ public:
     QAction* actFileOpen;
     QAction* actFileSave;
     QAction* actFileSaveAs;
+    QAction* actFileMergeConflictCopies;
     QAction* actFileProperties;
     QAction* actFileExport;
     QAction* actFileExportToNoteCards;

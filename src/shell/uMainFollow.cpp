@@ -1,0 +1,179 @@
+// Following the open document's file while Jotwell runs: a sync tool (or another Jotwell)
+// that changes it is read in at once, and the conflict copies sync tools leave beside it are
+// merged back into it on the user's word.
+
+#include "shell/uMain.h"
+
+#include "dialogs/ModalResults.h"
+#include "dialogs/uDLGMerge.h"
+#include "dialogs/uErrors.h"
+#include "document/CommandGuard.h"
+#include "document/Merge.h"
+#include "document/RegionalFormats.h"
+#include "storage/Errors.h"
+#include "viewer/uVIewer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
+
+#include <memory>
+
+void TfrmMain::WatchDocument() {
+    if (!m_follow) {
+        m_follow = new QFileSystemWatcher(this);
+        tmrFollow = new QTimer(this);
+        tmrFollow->setObjectName(QStringLiteral("tmrFollow"));
+        tmrFollow->setSingleShot(true);
+        tmrFollow->setInterval(400);
+        // A sync tool writes a temporary file, renames it over the document and sets its
+        // times: one look once it is done. Never under a command that waits for the user.
+        connect(m_follow, &QFileSystemWatcher::fileChanged, tmrFollow, qOverload<>(&QTimer::start));
+        connect(m_follow, &QFileSystemWatcher::directoryChanged, tmrFollow,
+                qOverload<>(&QTimer::start));
+        connect(tmrFollow, &QTimer::timeout, this, [this] {
+            if (m_closed || !NoteDocument || DocumentFile.isEmpty())
+                return;
+            if (!m_follow->files().contains(DocumentFile) && QFileInfo::exists(DocumentFile))
+                m_follow->addPath(DocumentFile);
+            LookForConflictCopies(); // only lists the folder: also under a dialog
+            if (NoteDocument->DiskChange() == TDiskChange::Changed)
+                m_guard->RunOrQueue([this] { FollowDocument(); }, QStringLiteral("follow"));
+        });
+    }
+    if (!m_follow->files().isEmpty())
+        m_follow->removePaths(m_follow->files());
+    if (!m_follow->directories().isEmpty())
+        m_follow->removePaths(m_follow->directories());
+    m_reportedCopies.clear();
+    if (DocumentFile.isEmpty())
+        return;
+    // The folder too: a file replaced by a rename is another file, no longer watched.
+    m_follow->addPath(QFileInfo(DocumentFile).absolutePath());
+    if (QFileInfo::exists(DocumentFile))
+        m_follow->addPath(DocumentFile);
+    QTimer::singleShot(0, this, &TfrmMain::LookForConflictCopies);
+}
+
+void TfrmMain::FollowDocument() {
+    if (m_closed || !NoteDocument || DocumentFile.isEmpty())
+        return;
+    // Jotwell's own writes leave the file as it knows it: nothing to do for them.
+    if (NoteDocument->DiskChange() != TDiskChange::Changed)
+        return;
+    if (NoteDocument->Modified() || m_foreign) {
+        CheckDocumentOnDisk(); // the question now, not at the next write
+        return;
+    }
+    if (ReloadDocument(true) && frmViewer)
+        frmViewer->SetStatusText(QFileInfo(DocumentFile).fileName() +
+                                 QStringLiteral(" - Jotwell - Reloaded @ ") + NowText() +
+                                 QStringLiteral(" (changed by another program)"));
+}
+
+void TfrmMain::LookForConflictCopies() {
+    if (m_closed || DocumentFile.isEmpty())
+        return;
+    const QStringList copies = ConflictCopies(DocumentFile);
+    bool news = false;
+    for (const QString& copy : copies)
+        news = news || !m_reportedCopies.contains(copy);
+    m_reportedCopies = copies;
+    if (!news)
+        return;
+    const QString text =
+        QStringLiteral("%1 conflict %2 of %3 beside it: \u201CMerge conflict copies\u2026\u201D "
+                       "brings %4 notes into the document.")
+            .arg(copies.size())
+            .arg(copies.size() == 1 ? QStringLiteral("copy") : QStringLiteral("copies"),
+                 QFileInfo(DocumentFile).fileName(),
+                 copies.size() == 1 ? QStringLiteral("its") : QStringLiteral("their"));
+    Notify(text);
+    if (frmViewer)
+        frmViewer->SetStatusText(text);
+}
+
+void TfrmMain::MergeConflictCopiesCommand() {
+    if (DocumentFile.isEmpty() || !NoteDocument)
+        return;
+    QList<TConflictCopy> copies;
+    for (const QString& path : ConflictCopies(DocumentFile)) {
+        TConflictCopy copy{path, QFileInfo(path).lastModified(), -1};
+        try {
+            TBigIniFile other(path);
+            QStringList ids;
+            other.ReadList(QStringLiteral("Content"), ids, QString());
+            copy.Notes = ids.size();
+        } catch (const EJotwellError&) {
+            // listed as unreadable, never merged
+        }
+        copies << copy;
+    }
+    const QString document = DocumentFile;
+    TfrmDLGMerge dialog(frmViewer && frmViewer->isVisible() ? frmViewer : nullptr,
+                        QFileInfo(DocumentFile).fileName(), copies);
+    if (dialog.exec() != mrOK || DocumentFile != document) // another document opened meanwhile
+        return;
+    const QStringList chosen = dialog.ChosenCopies();
+    if (chosen.isEmpty())
+        return;
+    const QString said = MergeCopies(chosen);
+    if (!said.isEmpty())
+        Notify(said);
+}
+
+QString TfrmMain::MergeCopies(const QStringList& copies) {
+    std::vector<std::unique_ptr<TBigIniFile>> others;
+    QStringList merged;
+    for (const QString& path : copies) {
+        try {
+            others.push_back(std::make_unique<TBigIniFile>(path));
+            merged << path;
+        } catch (const EJotwellError& e) {
+            ShowErrorMessage(e.Message());
+        }
+    }
+    if (others.empty() || !ConfirmDocumentWrite())
+        return QString();
+    TMergeReport total;
+    try {
+        // Applied again to the document as read again, should the file change meanwhile.
+        if (!WriteDocumentChange([&others, &total](TBigIniFile& doc) {
+                total = {};
+                for (const auto& other : others) {
+                    const TMergeReport one = MergeDocument(doc, *other);
+                    total.Same += one.Same;
+                    total.Added += one.Added;
+                    total.Conflicts += one.Conflicts;
+                }
+            }))
+            return QString();
+    } catch (const EJotwellError& e) {
+        ShowErrorMessage(e.Message() +
+                         QStringLiteral("\n\nThe merged notes are kept and saved with the next "
+                                        "change; the copies stay where they are."));
+        return QString();
+    }
+    QStringList kept;
+    for (const QString& path : std::as_const(merged))
+        if (!QFile::moveToTrash(path))
+            kept << QFileInfo(path).fileName();
+    m_reportedCopies = ConflictCopies(DocumentFile);
+    if (frmViewer)
+        frmViewer->ReloadDocument();
+    RefreshNoteForms();
+    QString text = QStringLiteral("%1 merged: %2 notes added, %3 kept twice as conflicts, %4 "
+                                  "the same on both sides.")
+                       .arg(merged.size() == 1 ? QStringLiteral("1 copy")
+                                               : QStringLiteral("%1 copies").arg(merged.size()))
+                       .arg(total.Added)
+                       .arg(total.Conflicts)
+                       .arg(total.Same);
+    text += kept.isEmpty() ? QStringLiteral(" The copies are in the trash.")
+                           : QStringLiteral(" These could not be moved to the trash: ") +
+                                 kept.join(QStringLiteral(", "));
+    if (frmViewer)
+        frmViewer->SetStatusText(text);
+    return text;
+}
