@@ -1,36 +1,46 @@
 #include "app/CommandLine.h"
 
 #include "BuildInfo.h"
+#include "document/Merge.h"
+#include "storage/uHelpers.h"
 #include "document/NoteRecord.h"
 #include "export/ExportLines.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QFileInfo>
+
+#include <memory>
+#include <vector>
 
 #include <cerrno>
 #include <cstring>
 
 namespace {
 
-const QStringList Commands{QStringLiteral("list"), QStringLiteral("export"),
-                           QStringLiteral("--help"), QStringLiteral("-h"),
-                           QStringLiteral("--version")};
+const QStringList Commands{QStringLiteral("list"),  QStringLiteral("export"),
+                           QStringLiteral("merge"), QStringLiteral("--help"),
+                           QStringLiteral("-h"),    QStringLiteral("--version")};
 
 QString usage() {
     return QStringLiteral(
         "Usage: jotwell [DOCUMENT] [--add-note | --add-from-clipboard]\n"
         "       jotwell list DOCUMENT\n"
         "       jotwell export cards|summary|urls DOCUMENT OUTPUT [--tag TAG]\n"
+        "       jotwell merge DOCUMENT OTHER...\n"
         "       jotwell --help | --version\n"
         "\n"
         "Without a command, Jotwell starts in the notification area (or hands DOCUMENT and the\n"
         "options to the Jotwell already running).\n"
         "\n"
-        "Commands (they read the document only, and need no display):\n"
+        "Commands (they need no display; only merge writes the document):\n"
         "  list      prints each note of DOCUMENT in its order: id, title and tags, separated\n"
         "            by tabs, one note a line\n"
         "  export    writes the notes of DOCUMENT to OUTPUT as HTML note cards, an HTML summary\n"
         "            or a list of their addresses; an existing OUTPUT is replaced\n"
+        "  merge     brings the notes of each OTHER version of DOCUMENT (a sync tool's conflict\n"
+        "            copy) into it, note by note: a note changed in both is kept twice, the\n"
+        "            older version as a \"(conflict)\" note; each merged OTHER goes to the trash\n"
         "\n"
         "Options:\n"
         "  --tag TAG      only the notes carrying TAG (case does not matter)\n"
@@ -71,6 +81,55 @@ int finish(std::FILE* out, std::FILE* err) {
                          QString::fromLocal8Bit(std::strerror(error)));
 }
 
+// merge DOCUMENT OTHER...: one write of the document, then the others to the trash.
+int runMerge(const QStringList& words, std::FILE* out, std::FILE* err) {
+    if (words.size() < 3)
+        return fail(err, QStringLiteral("merge takes a document and at least one other version"),
+                    2);
+    const QString document = QFileInfo(words[1]).absoluteFilePath();
+    if (!QFileInfo(document).isFile())
+        return fail(err, document + QStringLiteral(" - That file doesn't exist!"));
+    try {
+        TBigIniFile doc(document);
+        if (doc.LooksForeign())
+            return fail(err, QStringLiteral("\u201C%1\u201D is not a Jotwell document")
+                                 .arg(QFileInfo(document).fileName()));
+        QStringList merged;
+        TMergeReport total;
+        for (const QString& word : words.mid(2)) {
+            const QString path = QFileInfo(word).absoluteFilePath();
+            if (path == document)
+                return fail(err, QStringLiteral("a document is not merged into itself"), 2);
+            if (!QFileInfo(path).isFile())
+                return fail(err, path + QStringLiteral(" - That file doesn't exist!"));
+            TBigIniFile other(path);
+            if (other.LooksForeign())
+                return fail(err, QStringLiteral("\u201C%1\u201D is not a Jotwell document")
+                                     .arg(QFileInfo(path).fileName()));
+            const TMergeReport one = MergeDocument(doc, other);
+            other.DiscardChanges();
+            total.Same += one.Same;
+            total.Added += one.Added;
+            total.Conflicts += one.Conflicts;
+            merged << path;
+            print(out, QStringLiteral("%1: %2 added, %3 kept twice as conflicts, %4 the same\n")
+                           .arg(QFileInfo(path).fileName())
+                           .arg(one.Added)
+                           .arg(one.Conflicts)
+                           .arg(one.Same));
+        }
+        doc.UpdateFile();
+        for (const QString& path : std::as_const(merged))
+            if (!MoveToTrash(path))
+                print(err, QStringLiteral("jotwell: %1 is merged but could not be moved to the "
+                                          "trash\n")
+                               .arg(path));
+    } catch (const EJotwellError& e) {
+        return fail(err, e.Message());
+    }
+    return finish(out, err);
+}
+
 } // namespace
 
 bool IsCommandLineCommand(const QStringList& arguments) {
@@ -101,6 +160,11 @@ int RunCommandLine(const QStringList& arguments, std::FILE* out, std::FILE* err)
     const QStringList words = parser.positionalArguments();
     const QString command = words.value(0);
     TExportKind kind = TExportKind::NoteCards;
+    if (command == QLatin1String("merge")) {
+        if (parser.isSet(tag))
+            return fail(err, QStringLiteral("merge takes no options"), 2);
+        return runMerge(words, out, err);
+    }
     if (command == QLatin1String("list")) {
         if (words.size() != 2 || parser.isSet(tag))
             return fail(err, QStringLiteral("list takes one document and no options"), 2);

@@ -9,6 +9,7 @@
 #include "dialogs/uErrors.h"
 #include "document/CommandGuard.h"
 #include "document/Merge.h"
+#include "storage/uHelpers.h"
 #include "document/RegionalFormats.h"
 #include "storage/Errors.h"
 #include "viewer/uVIewer.h"
@@ -157,7 +158,7 @@ QString TfrmMain::MergeCopies(const QStringList& copies) {
     }
     QStringList kept;
     for (const QString& path : std::as_const(merged))
-        if (!QFile::moveToTrash(path))
+        if (!MoveToTrash(path))
             kept << QFileInfo(path).fileName();
     m_reportedCopies = ConflictCopies(DocumentFile);
     if (frmViewer)

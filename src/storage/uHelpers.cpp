@@ -3,6 +3,7 @@
 #include "storage/uBigIni.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -44,6 +45,13 @@ QString GetShellFolder(const QString& name) {
     else if (name.compare(QLatin1StringView("Personal"), Qt::CaseInsensitive) == 0)
         path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return AddTrailingBackslash(path);
+}
+
+bool MoveToTrash(const QString& path) {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data + QStringLiteral("/Trash")))
+        return false;
+    return QFile::moveToTrash(path);
 }
 
 QString AddTrailingBackslash(const QString& path) {

@@ -15,6 +15,10 @@ QString GetMachineName();
 // A per-user folder ending in "/": "AppData" (application data) or "Personal" (documents).
 // Empty for any other name or when the folder cannot be determined.
 QString GetShellFolder(const QString& name);
+// Moves a file to the desktop's trash (the user's trash under the data folder, which is made
+// first when missing: without it Qt would put the file into a folder under the working
+// directory). False when it could not.
+bool MoveToTrash(const QString& path);
 // path followed by "/" unless it already ends in one; the empty text stays empty.
 QString AddTrailingBackslash(const QString& path);
 // Percent-encodes every byte of the UTF-8 text except ASCII letters and digits.

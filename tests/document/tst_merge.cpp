@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "document/Merge.h"
 #include "document/RegionalFormats.h"
 #include "storage/uBigIni.h"
@@ -183,6 +184,46 @@ private slots:
         QStringList expected = names.mid(1, 6);
         expected.sort();
         QCOMPARE(found, expected);
+    }
+
+    // jotwell merge DOCUMENT OTHER...: one write, a line of what came from each, the others
+    // in the trash; a command line it cannot follow changes nothing.
+    void mergeFromTheCommandLine() {
+        QTemporaryDir home;
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+        const QString path = home.filePath(QStringLiteral("notes.Jotwell"));
+        const QString copy =
+            home.filePath(QStringLiteral("notes.sync-conflict-20261216-002106-AB.Jotwell"));
+        const QByteArray here = content({"{A}"}) + note("{A}", "alpha", "a", "2026-12-16 10:00");
+        writeAll(path, here);
+        writeAll(copy, content({"{A}", "{T}"}) + note("{A}", "alpha", "a", "2026-12-16 10:00") +
+                           note("{T}", "theirs", "t", ""));
+        const auto run = [](const QStringList& words, QByteArray& said) {
+            std::FILE* out = std::tmpfile();
+            const int code = RunCommandLine(words, out, out);
+            std::rewind(out);
+            char line[512] = {};
+            said.clear();
+            while (std::fgets(line, sizeof line, out))
+                said += line;
+            std::fclose(out);
+            return code;
+        };
+        QByteArray said;
+        QCOMPARE(run({QStringLiteral("merge"), path}, said), 2);
+        QCOMPARE(run({QStringLiteral("merge"), path, path}, said), 2);
+        QCOMPARE(run({QStringLiteral("merge"), path, copy + QStringLiteral(".gone")}, said), 1);
+        QCOMPARE(readAll(path), here);
+        QCOMPARE(run({QStringLiteral("merge"), path, copy}, said), 0);
+        QCOMPARE(said, QByteArray("notes.sync-conflict-20261216-002106-AB.Jotwell: 1 added, 0 kept "
+                                  "twice as conflicts, 1 the same\n"));
+        QCOMPARE(readAll(path), content({"{A}", "{T}"}) +
+                                    note("{A}", "alpha", "a", "2026-12-16 10:00") +
+                                    note("{T}", "theirs", "t", ""));
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("data/Trash/files/")) +
+                                  QFileInfo(copy).fileName()));
     }
 };
 
