@@ -225,6 +225,8 @@ private:
     // reported once.
     void WatchDocument();
     void FollowDocument();
+    // Reads the file in quietly and says so in the viewer's status line.
+    bool FollowDocumentNow();
     void LookForConflictCopies();
     // Merges the copies into the open document with one write; the merged ones go to the
     // trash. What was done, for the user.

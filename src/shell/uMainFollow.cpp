@@ -9,9 +9,9 @@
 #include "dialogs/uErrors.h"
 #include "document/CommandGuard.h"
 #include "document/Merge.h"
-#include "storage/uHelpers.h"
 #include "document/RegionalFormats.h"
 #include "storage/Errors.h"
+#include "storage/uHelpers.h"
 #include "viewer/uVIewer.h"
 
 #include <QFile>
@@ -67,10 +67,24 @@ void TfrmMain::FollowDocument() {
         CheckDocumentOnDisk(); // the question now, not at the next write
         return;
     }
-    if (ReloadDocument(true) && frmViewer)
-        frmViewer->SetStatusText(QFileInfo(DocumentFile).fileName() +
-                                 QStringLiteral(" - Jotwell - Reloaded @ ") + NowText() +
-                                 QStringLiteral(" (changed by another program)"));
+    FollowDocumentNow();
+}
+
+bool TfrmMain::FollowDocumentNow() {
+    if (!ReloadDocument(true))
+        return false;
+    // Said once the command in progress is done, so that its own status text does not cover
+    // this one.
+    const QString text = QFileInfo(DocumentFile).fileName() +
+                         QStringLiteral(" - Jotwell - Reloaded @ ") + NowText() +
+                         QStringLiteral(" (changed by another program)");
+    if (frmViewer)
+        frmViewer->SetStatusText(text);
+    QTimer::singleShot(0, this, [this, text] {
+        if (frmViewer)
+            frmViewer->SetStatusText(text);
+    });
+    return true;
 }
 
 void TfrmMain::LookForConflictCopies() {

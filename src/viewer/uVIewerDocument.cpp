@@ -165,6 +165,10 @@ bool TfrmViewer::SaveDocument(TSaveKind kind) {
         m_host->CopyToBlackBox();
         return false;
     }
+    // A timer never asks: a file another program changed is read in first (the main form
+    // follows it), and this window's state is written at the next turn.
+    if (kind == TSaveKind::Automatic && m_host->Document().DiskChange() != TDiskChange::None)
+        return false;
     if (!m_host->ConfirmDocumentWrite())
         return false;
     TBigIniFile& doc = m_host->Document();
