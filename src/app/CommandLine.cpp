@@ -2,9 +2,9 @@
 
 #include "BuildInfo.h"
 #include "document/Merge.h"
-#include "storage/uHelpers.h"
 #include "document/NoteRecord.h"
 #include "export/ExportLines.h"
+#include "storage/uHelpers.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -81,33 +81,44 @@ int finish(std::FILE* out, std::FILE* err) {
                          QString::fromLocal8Bit(std::strerror(error)));
 }
 
+// The document at path; null once it is said why there is none: no such file, or a text
+// file that reads as an INI file without notes (said instead of printing or exporting
+// nothing). A file that cannot be read throws.
+std::unique_ptr<TBigIniFile> readDocument(const QString& path, std::FILE* err) {
+    if (!QFileInfo(path).isFile()) {
+        fail(err, path + QStringLiteral(" - That file doesn't exist!"));
+        return nullptr;
+    }
+    auto doc = std::make_unique<TBigIniFile>(path);
+    if (doc->LooksForeign()) {
+        fail(err, QStringLiteral("\u201C%1\u201D is not a Jotwell document")
+                      .arg(QFileInfo(path).fileName()));
+        return nullptr;
+    }
+    return doc;
+}
+
 // merge DOCUMENT OTHER...: one write of the document, then the others to the trash.
 int runMerge(const QStringList& words, std::FILE* out, std::FILE* err) {
     if (words.size() < 3)
         return fail(err, QStringLiteral("merge takes a document and at least one other version"),
                     2);
     const QString document = QFileInfo(words[1]).absoluteFilePath();
-    if (!QFileInfo(document).isFile())
-        return fail(err, document + QStringLiteral(" - That file doesn't exist!"));
     try {
-        TBigIniFile doc(document);
-        if (doc.LooksForeign())
-            return fail(err, QStringLiteral("\u201C%1\u201D is not a Jotwell document")
-                                 .arg(QFileInfo(document).fileName()));
+        const std::unique_ptr<TBigIniFile> doc = readDocument(document, err);
+        if (!doc)
+            return 1;
         QStringList merged;
         TMergeReport total;
         for (const QString& word : words.mid(2)) {
             const QString path = QFileInfo(word).absoluteFilePath();
             if (path == document)
                 return fail(err, QStringLiteral("a document is not merged into itself"), 2);
-            if (!QFileInfo(path).isFile())
-                return fail(err, path + QStringLiteral(" - That file doesn't exist!"));
-            TBigIniFile other(path);
-            if (other.LooksForeign())
-                return fail(err, QStringLiteral("\u201C%1\u201D is not a Jotwell document")
-                                     .arg(QFileInfo(path).fileName()));
-            const TMergeReport one = MergeDocument(doc, other);
-            other.DiscardChanges();
+            const std::unique_ptr<TBigIniFile> other = readDocument(path, err);
+            if (!other)
+                return 1;
+            const TMergeReport one = MergeDocument(*doc, *other);
+            other->DiscardChanges();
             total.Same += one.Same;
             total.Added += one.Added;
             total.Conflicts += one.Conflicts;
@@ -118,7 +129,7 @@ int runMerge(const QStringList& words, std::FILE* out, std::FILE* err) {
                            .arg(one.Conflicts)
                            .arg(one.Same));
         }
-        doc.UpdateFile();
+        doc->UpdateFile();
         for (const QString& path : std::as_const(merged))
             if (!MoveToTrash(path))
                 print(err, QStringLiteral("jotwell: %1 is merged but could not be moved to the "
@@ -187,15 +198,11 @@ int RunCommandLine(const QStringList& arguments, std::FILE* out, std::FILE* err)
     }
     const QString document =
         QFileInfo(words[command == QLatin1String("list") ? 1 : 2]).absoluteFilePath();
-    if (!QFileInfo(document).isFile())
-        return fail(err, document + QStringLiteral(" - That file doesn't exist!"));
     try {
-        TBigIniFile doc(document);
-        // Any text file reads as an INI file without notes: say what it is instead of
-        // printing or exporting nothing.
-        if (doc.LooksForeign())
-            return fail(err, QStringLiteral("\u201C%1\u201D is not a Jotwell document")
-                                 .arg(QFileInfo(document).fileName()));
+        const std::unique_ptr<TBigIniFile> read = readDocument(document, err);
+        if (!read)
+            return 1;
+        TBigIniFile& doc = *read;
         QStringList ids;
         doc.ReadList(QStringLiteral("Content"), ids, QString());
         if (parser.isSet(tag)) {
