@@ -103,7 +103,8 @@ void TTrayIcon::show() {
         return;
     }
     LookForHost();
-    if (!m_tray)
+    // A panel on the session bus says when it comes; an XEmbed tray is only seen by looking.
+    if (!m_tray && X11Connection())
         m_look->start();
 }
 
