@@ -26,6 +26,19 @@ template <typename F> double BestOf(int runs, F&& f) {
     return best;
 }
 
+// The same with setup() run before each run, outside the timing.
+template <typename S, typename F> double BestOfAfter(int runs, S&& setup, F&& f) {
+    double best = std::numeric_limits<double>::max();
+    for (int i = 0; i < runs; ++i) {
+        setup();
+        QElapsedTimer timer;
+        timer.start();
+        f();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
 inline long PeakResidentBytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

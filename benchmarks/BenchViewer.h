@@ -1,9 +1,10 @@
 #pragma once
 
-// The start of the widget benchmarks: a copy of the document (they change it), the engine's
-// load of it as the yardstick, and the running main form with its viewer shown.
+// The start of the widget benchmarks: a copy of the document (they change it), the machine's
+// floors on it (F: read and index it, W: write and flush it) and the engine's load of it as
+// yardsticks, and the running main form with its viewer shown.
 
-#include "BenchSupport.h"
+#include "BenchFloors.h"
 
 #include "shell/uMain.h"
 #include "viewer/uVIewer.h"
@@ -15,13 +16,12 @@
 struct TViewerBench {
     QString Doc;
     double Load = 0; // the engine's load of the copy, best of three, in ms
+    TFloors Floors;
     TfrmMain Main;
     TfrmViewer* Viewer = nullptr;
 
-    TViewerBench(const QTemporaryDir& home, const char* source) {
-        Doc = home.filePath(QStringLiteral("bench.Jotwell"));
-        QFile::copy(QString::fromLocal8Bit(source), Doc);
-        QFile::setPermissions(Doc, QFile::ReadOwner | QFile::WriteOwner);
+    TViewerBench(const QTemporaryDir& home, const char* source)
+        : Doc(copyOf(home, source)), Floors(Doc) {
         Load = BestOf(3, [&] { TBigIniFile probe(Doc); });
         Main.FormCreate({Doc});
         Viewer = Main.Viewer();
@@ -29,5 +29,12 @@ struct TViewerBench {
         Viewer->show();
         QCoreApplication::processEvents();
         Main.WaitForCopies();
+    }
+
+    static QString copyOf(const QTemporaryDir& home, const char* source) {
+        const QString doc = home.filePath(QStringLiteral("bench.Jotwell"));
+        QFile::copy(QString::fromLocal8Bit(source), doc);
+        QFile::setPermissions(doc, QFile::ReadOwner | QFile::WriteOwner);
+        return doc;
     }
 };

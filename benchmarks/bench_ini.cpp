@@ -2,7 +2,7 @@
 //   bench_ini FILE
 // It prints each figure and ends with six "ratio NAME X" lines for scripts.
 
-#include "BenchSupport.h"
+#include "BenchFloors.h"
 
 #include "storage/uBigIni.h"
 
@@ -13,15 +13,9 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -43,62 +37,6 @@ qsizetype readAndSplit(const QString& path) {
         p = stop + 1;
     }
     return qsizetype(lines.size());
-}
-
-// A buffer of bytes in memory advised for transparent huge pages, 2 MB aligned: the kernel
-// then maps it in 2 MB pages instead of faulting in 4 KB at a time.
-struct THugeBuffer {
-    explicit THugeBuffer(size_t bytes) : Size(bytes) {
-        const size_t huge = size_t(2) << 20;
-        const size_t rounded = (std::max<size_t>(bytes, 1) + huge - 1) / huge * huge;
-        Data = static_cast<char*>(std::aligned_alloc(huge, rounded));
-        if (!Data)
-            qFatal("out of memory");
-        ::madvise(Data, rounded, MADV_HUGEPAGE);
-    }
-    ~THugeBuffer() { std::free(Data); }
-    THugeBuffer(const THugeBuffer&) = delete;
-    THugeBuffer& operator=(const THugeBuffer&) = delete;
-    char* Data;
-    size_t Size;
-};
-
-// Floor (b): read the whole file into one huge-page buffer and note where every line starts
-// in a pre-sized array of 32-bit offsets, itself huge-page advised.
-qsizetype readAndIndex(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0)
-        qFatal("cannot read %s", qPrintable(path));
-    THugeBuffer data(size_t(st.st_size));
-    size_t done = 0;
-    while (done < data.Size) {
-        const ssize_t got = ::read(fd, data.Data + done, data.Size - done);
-        if (got <= 0)
-            break;
-        done += size_t(got);
-    }
-    ::close(fd);
-    // At most one line per two bytes (a character and its line feed).
-    THugeBuffer starts((done / 2 + 1) * sizeof(quint32));
-    auto* index = reinterpret_cast<quint32*>(starts.Data);
-    qsizetype lines = 0;
-    const char* p = data.Data;
-    const char* end = p + done;
-    while (p < end) {
-        index[lines++] = quint32(p - data.Data);
-        const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-        p = nl ? nl + 1 : end;
-    }
-    return lines;
-}
-
-// Floor (d): write the same bytes and flush them to disk.
-void writeAndSync(const QString& path, const QByteArray& bytes) {
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() ||
-        !out.flush() || ::fsync(out.handle()) != 0)
-        qFatal("cannot write %s", qPrintable(path));
 }
 
 const QStringList FieldKeys = {
@@ -126,15 +64,15 @@ int main(int argc, char** argv) {
     // Floors first, so their buffers are gone before the engine is measured.
     qsizetype lineCount = 0;
     const double floorLoad = BestOf(runs, [&] { lineCount = readAndSplit(source); });
-    const double floorIndex = BestOf(runs, [&] { (void)readAndIndex(source); });
+    const double floorIndex = BestOf(runs, [&] { (void)ReadAndIndex(source); });
     double floorSave = 0;
     {
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly))
             qFatal("cannot read %s", qPrintable(source));
         const QByteArray bytes = in.readAll();
-        writeAndSync(work, bytes);
-        floorSave = BestOf(runs, [&] { writeAndSync(floorCopy, bytes); });
+        WriteAndSync(work, bytes);
+        floorSave = BestOf(runs, [&] { WriteAndSync(floorCopy, bytes); });
     }
     QFile::remove(floorCopy);
 

@@ -1,4 +1,5 @@
-// Measures the viewer on one document, each figure as a ratio to the engine's load of it:
+// Measures the viewer on one document, each figure as a ratio to a floor of the machine
+// measured in the same run (see BenchViewer.h):
 //   bench_viewer FILE
 // It ends with "ratio NAME X" lines for scripts.
 
@@ -23,6 +24,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <numeric>
+
 int main(int argc, char** argv) {
     QTemporaryDir home;
     UseScratchSession(home);
@@ -45,17 +49,36 @@ int main(int argc, char** argv) {
         emit viewer->lvNotes->horizontalHeader()->sectionClicked(0);
         QCoreApplication::processEvents();
     });
-    // The tag used by most notes.
-    int best = 0;
-    for (int i = 1; i < viewer->lvTags->topLevelItemCount(); ++i)
-        if (viewer->lvTags->topLevelItem(i)->text(1).toInt() >
-            viewer->lvTags->topLevelItem(best)->text(1).toInt())
-            best = i;
-    viewer->lvTags->setCurrentItem(viewer->lvTags->topLevelItem(best));
-    const double tagClick = BestOf(3, [&] {
+    // The tag used by most notes, and the one used by the next most: each selects about a
+    // tenth of the notes, scattered over the list. Every selection figure is a change from one
+    // large selection to another, different one, as a user makes it.
+    std::vector<int> byUse(size_t(viewer->lvTags->topLevelItemCount()));
+    std::iota(byUse.begin(), byUse.end(), 0);
+    std::sort(byUse.begin(), byUse.end(), [&](int a, int b) {
+        return viewer->lvTags->topLevelItem(a)->text(1).toInt() >
+               viewer->lvTags->topLevelItem(b)->text(1).toInt();
+    });
+    const int best = byUse.at(0);
+    const auto clickTag = [&](int item) {
+        viewer->lvTags->setCurrentItem(viewer->lvTags->topLevelItem(item));
         viewer->lvTagsClick();
         QCoreApplication::processEvents();
-    });
+    };
+    const double tagClick = BestOfAfter(
+        3, [&] { clickTag(byUse.at(1)); }, [&] { clickTag(best); });
+    const double selectAll = BestOfAfter(
+        3, [&] { clickTag(best); },
+        [&] {
+            viewer->actSelectAll->trigger();
+            QCoreApplication::processEvents();
+        });
+    const double invert = BestOfAfter(
+        3, [&] { clickTag(best); },
+        [&] {
+            viewer->actSelectInvert->trigger();
+            QCoreApplication::processEvents();
+        });
+    clickTag(best);
     const qsizetype selected = viewer->SelectedRows().size();
     double save = 1e300;
     for (int i = 0; i < 3; ++i) {
@@ -93,20 +116,30 @@ int main(int argc, char** argv) {
     // are left out. A common word of the generated titles and bodies is the term.
     const std::vector<TNoteRow>& rows = viewer->Notes->Rows();
     TBigIniFile& document = main.Document();
+    // Each search replaces the selection another term's search made.
     const QString term = QStringLiteral("review");
+    const QString other = QStringLiteral("report");
+    const auto apply = [&](const QList<int>& found) {
+        viewer->SelectRows(found);
+        QCoreApplication::processEvents();
+    };
     double fieldWorst = 0;
     for (int type = fsTitle; type <= fsTags; ++type)
         fieldWorst = std::max(
-            fieldWorst,
-            BestOf(3, [&] { viewer->SelectRows(FieldSearch(rows, document, type, term, false)); }));
-    const double contents = BestOf(
-        3, [&] { viewer->SelectRows(FieldSearch(rows, document, fsNoteContents, term, false)); });
-    const double meta = BestOf(3, [&] {
-        viewer->SelectRows(
-            MetaSearch(rows, document, QStringLiteral("a"), msAnyVariable, QString()));
-    });
-    const double keywords =
-        BestOf(3, [&] { viewer->SelectRows(KeywordSearch(rows, document, term, true)); });
+            fieldWorst, BestOfAfter(
+                            3, [&] { apply(FieldSearch(rows, document, type, other, false)); },
+                            [&] { apply(FieldSearch(rows, document, type, term, false)); }));
+    const qsizetype contentsFound = FieldSearch(rows, document, fsNoteContents, term, false).size();
+    const double contents = BestOfAfter(
+        3, [&] { apply(FieldSearch(rows, document, fsNoteContents, other, false)); },
+        [&] { apply(FieldSearch(rows, document, fsNoteContents, term, false)); });
+    const double meta = BestOfAfter(
+        3,
+        [&] { apply(MetaSearch(rows, document, QStringLiteral("e"), msAnyVariable, QString())); },
+        [&] { apply(MetaSearch(rows, document, QStringLiteral("a"), msAnyVariable, QString())); });
+    const double keywords = BestOfAfter(
+        3, [&] { apply(KeywordSearch(rows, document, other, true)); },
+        [&] { apply(KeywordSearch(rows, document, term, true)); });
 
     // Editing one note's title through the edit routine, without showing the editor and
     // without the write (the editor itself is made once, outside the timing).
@@ -143,32 +176,42 @@ int main(int argc, char** argv) {
     const double remove = BestOf(1, [&] { viewer->actNoteDeleteExecute(); });
     const qsizetype left = viewer->Notes->rowCount();
 
-    std::printf("file %s: %d notes, tag \"%s\" selects %lld rows\n", argv[1],
-                viewer->Notes->rowCount(), qPrintable(viewer->lvTags->topLevelItem(best)->text(0)),
-                qint64(selected));
+    std::printf("file %s: %lld notes, tag \"%s\" selects %lld rows, \"%s\" in %lld bodies\n",
+                argv[1], qint64(rows.size()) + qint64(tenth.size()),
+                qPrintable(viewer->lvTags->topLevelItem(best)->text(0)), qint64(selected),
+                qPrintable(term), qint64(contentsFound));
+    const double F = bench.Floors.F;
+    const double W = bench.Floors.W;
+    PrintFigure("floor F: read + index", F);
+    PrintFigure("floor W: write + fsync", W);
     PrintFigure("engine: load", load);
+    // Each figure as a multiple of the floor its work stands on: F for what reads, W for
+    // what writes.
     struct Figure {
         const char* Name;
         const char* Ratio;
         double Ms;
+        double Floor;
     };
     const Figure figures[] = {
-        {"viewer: LoadDocument", "loaddocument", loadDocument},
-        {"viewer: RefreshTagList", "refreshtaglist", refresh},
-        {"viewer: sort by Title", "sort", sort},
-        {"viewer: tag click", "tagclick", tagClick},
-        {"viewer: SaveDocument after a reorder", "savedocument", save},
-        {"black box: checked copy", "blackbox", blackBox},
-        {"black box: copy already current", "blackboxcurrent", blackBoxCurrent},
-        {"tray: menu opens", "traymenu", trayMenu},
-        {"tray: Send to Clipboard opens", "sendto", sendTo},
-        {"search: slowest field on the rows", "searchfield", fieldWorst},
-        {"search: note contents", "searchcontents", contents},
-        {"search: meta data (any variable)", "searchmeta", meta},
-        {"search: keywords", "searchkeywords", keywords},
-        {"viewer: edit one title (no dialog, no save)", "edit", edit},
-        {"viewer: move a note up", "moveup", moveUp},
-        {"viewer: delete with the save", "delete", remove},
+        {"viewer: LoadDocument", "loaddocument", loadDocument, F},
+        {"viewer: RefreshTagList", "refreshtaglist", refresh, F},
+        {"viewer: sort by Title", "sort", sort, F},
+        {"viewer: tag click over another tag's", "tagclick", tagClick, F},
+        {"viewer: select all over a tag's", "selectall", selectAll, F},
+        {"viewer: invert a tag's selection", "invert", invert, F},
+        {"viewer: SaveDocument after a reorder", "savedocument", save, W},
+        {"black box: checked copy", "blackbox", blackBox, W},
+        {"black box: copy already current", "blackboxcurrent", blackBoxCurrent, F},
+        {"tray: menu opens", "traymenu", trayMenu, F},
+        {"tray: Send to Clipboard opens", "sendto", sendTo, F},
+        {"search: slowest field on the rows", "searchfield", fieldWorst, F},
+        {"search: note contents", "searchcontents", contents, F},
+        {"search: meta data (any variable)", "searchmeta", meta, F},
+        {"search: keywords", "searchkeywords", keywords, F},
+        {"viewer: edit one title (no dialog, no save)", "edit", edit, F},
+        {"viewer: move a note up", "moveup", moveUp, F},
+        {"viewer: delete with the save", "delete", remove, W},
     };
     for (const Figure& f : figures)
         PrintFigure(f.Name, f.Ms);
@@ -176,7 +219,7 @@ int main(int argc, char** argv) {
     std::printf("tray: resident memory after 20 more openings: %+.1f MB\n",
                 double(residentGrowth) / (1024.0 * 1024.0));
     for (const Figure& f : figures)
-        PrintRatio(f.Ratio, f.Ms / load);
+        PrintRatio(f.Ratio, f.Ms / f.Floor);
     main.FormClose();
     return 0;
 }

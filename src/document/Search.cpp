@@ -1,6 +1,7 @@
 #include "document/Search.h"
 
 #include "document/NoteRecord.h"
+#include "storage/ByteSearch.h"
 
 namespace {
 
@@ -11,13 +12,11 @@ template <typename Char> constexpr Char raised(Char c) {
 }
 
 // Whether text holds wanted (already raised) when text's a to z are raised too, without
-// making a raised copy of text. Works on UTF-16 and on UTF-8 alike: a byte of a multi-byte
-// UTF-8 character is never an ASCII letter.
-template <typename Char>
-bool containsRaised(const Char* text, qsizetype n, const Char* wanted, qsizetype m) {
+// making a raised copy of text.
+bool containsRaised(const ushort* text, qsizetype n, const ushort* wanted, qsizetype m) {
     if (m == 0 || m > n)
         return false;
-    const Char first = wanted[0];
+    const ushort first = wanted[0];
     for (qsizetype i = 0; i + m <= n; ++i) {
         if (raised(text[i]) != first)
             continue;
@@ -36,6 +35,77 @@ bool holds(const QString& text, const QString& wanted, bool ignoreCase) {
     return containsRaised(text.utf16(), text.size(), wanted.utf16(), wanted.size());
 }
 
+// The searches run on the stored bytes: a term that is valid text and holds no replacement
+// character matches the bytes exactly where it matches their text. Other terms go the
+// way of the text.
+bool searchesBytes(const QString& term) {
+    return !term.isEmpty() && QStringView(term).isValidUtf16() &&
+           !term.contains(QChar(QChar::ReplacementCharacter));
+}
+
+QByteArray wantedBytes(const QString& term, bool ignoreCase) {
+    return (ignoreCase ? UpperAscii(term) : term).toUtf8();
+}
+
+// The sections a search of the document's bytes found, by name (ASCII case ignored, as
+// sections are named), to be told by the rows' ids without a lookup in the document.
+class THitSections {
+public:
+    void Add(QByteArrayView name) {
+        m_names.push_back({quint32(m_bytes.size()), quint32(name.size())});
+        m_bytes.append(name.data(), name.size());
+    }
+
+    // The rows whose note is one of the sections found, in order.
+    QList<int> Rows(const std::vector<TNoteRow>& rows, TBigIniFile& doc) {
+        QList<int> selected;
+        if (m_names.empty())
+            return selected;
+        size_t size = 16;
+        while (size < 2 * m_names.size())
+            size *= 2;
+        m_slots.assign(size, 0);
+        for (size_t i = 0; i < m_names.size(); ++i) {
+            const quint64 hash = quint32(IniNameHash(Name(i), 0));
+            size_t slot = hash & (size - 1);
+            while (m_slots[slot] != 0)
+                slot = (slot + 1) & (size - 1);
+            m_slots[slot] = hash << 32 | (i + 1);
+        }
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (Holds(SectionOfRow(rows[i].CellBytes(cellId), doc)))
+                selected << int(i);
+        return selected;
+    }
+
+private:
+    QByteArrayView Name(size_t i) const {
+        return QByteArrayView(m_bytes.constData() + m_names[i].first, m_names[i].second);
+    }
+    bool Holds(QByteArrayView name) const {
+        const size_t mask = m_slots.size() - 1;
+        const quint32 hash = quint32(IniNameHash(name, 0));
+        for (size_t slot = hash & mask; m_slots[slot] != 0; slot = (slot + 1) & mask)
+            if (quint32(m_slots[slot] >> 32) == hash &&
+                IniNameEquals(Name(quint32(m_slots[slot]) - 1), name))
+                return true;
+        return false;
+    }
+    // The name of the section a row's id reads: the id's bytes, unless they are not valid
+    // UTF-8, when the id's text (with replacement characters) is looked up as the document
+    // looks it up.
+    static QByteArrayView SectionOfRow(QByteArrayView id, TBigIniFile& doc) {
+        if (id.isValidUtf8())
+            return id;
+        const qsizetype index = doc.SectionIndex(TUtf8(IniText(id)));
+        return index < 0 ? QByteArrayView() : doc.SectionName(index);
+    }
+
+    QByteArray m_bytes;
+    std::vector<std::pair<quint32, quint32>> m_names;
+    std::vector<quint64> m_slots; // (hash << 32) | (name + 1); 0 is free
+};
+
 // The rows whose text, built by textOf, holds the term; the term is raised once.
 template <typename TextOf>
 QList<int> rowsWhere(const std::vector<TNoteRow>& rows, const QString& term, bool ignoreCase,
@@ -50,36 +120,91 @@ QList<int> rowsWhere(const std::vector<TNoteRow>& rows, const QString& term, boo
     return selected;
 }
 
-// The body search: without a line break in the term it can only match inside one line, so
-// the stored lines are searched as they are, byte by byte, with no text built.
-QList<int> bodiesWhere(const std::vector<TNoteRow>& rows, TBigIniFile& doc, const QString& term,
-                       bool ignoreCase) {
+// The same on the rows' bytes, joined by bytesOf into `joined` when a field is made of two;
+// bytes that are not valid UTF-8 are searched as the text they read as.
+template <typename BytesOf, typename TextOf>
+QList<int> rowBytesWhere(const std::vector<TNoteRow>& rows, const QString& term, bool ignoreCase,
+                         BytesOf&& bytesOf, TextOf&& textOf) {
+    if (!searchesBytes(term))
+        return rowsWhere(rows, term, ignoreCase, textOf);
     QList<int> selected;
-    const QByteArray wanted = (ignoreCase ? UpperAscii(term) : term).toUtf8();
-    const QByteArrayView want(wanted);
+    const TByteSearch search(wantedBytes(term, ignoreCase), ignoreCase);
+    const QString wanted = ignoreCase ? UpperAscii(term) : term;
+    QByteArray joined;
     for (size_t i = 0; i < rows.size(); ++i) {
-        for (const QByteArrayView line : doc.MultiLineValues(rows[i].Cell(cellId), kNote)) {
-            const bool hit =
-                ignoreCase ? containsRaised(line.data(), line.size(), want.data(), want.size())
-                           : line.contains(want);
-            if (hit) {
-                selected << int(i);
-                break;
-            }
-        }
+        const QByteArrayView bytes = bytesOf(rows[i], joined);
+        const bool hit =
+            bytes.isValidUtf8() ? search.In(bytes) : holds(textOf(rows[i]), wanted, ignoreCase);
+        if (hit)
+            selected << int(i);
     }
     return selected;
+}
+
+// The number of a line named prefix + number (digits as the engine writes them).
+bool numberedKey(QByteArrayView key, QByteArrayView prefix, qint64& number) {
+    const qsizetype p = prefix.size();
+    if (key.size() <= p || key.size() > p + 18 || !IniNameEquals(key.first(p), prefix))
+        return false;
+    const QByteArrayView digits = key.sliced(p);
+    if (digits.size() > 1 && digits[0] == '0')
+        return false;
+    qint64 v = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    number = v;
+    return true;
+}
+
+// Whether item `number` of a numbered run, whose line is there, counts as the document reads
+// such runs: the count key must be there; a count that reads and is not negative ends the
+// run, and no run goes past the section's lines + MaxGap.
+bool itemCounts(const TBigIniFile::TSectionLines& lines, QByteArrayView countKey, qint64 number) {
+    const qsizetype countLine = lines.Find(countKey);
+    if (countLine < 0 || number >= qint64(lines.Count()) + TBigIniFile::MaxGap)
+        return false;
+    qint32 count = 0;
+    return !TryParseIniInteger(lines.Value(countLine), count) || count < 0 || number < count;
+}
+
+// The line found is the one a key lookup reads (the first of its name) and is item `number`
+// of the run named prefix + number.
+bool isItem(const TBigIniFile::TSectionLines& lines, qsizetype line, QByteArrayView prefix,
+            qint64& number) {
+    QByteArrayView key;
+    return lines.Key(line, key) && numberedKey(key, prefix, number) && lines.Find(key) == line;
+}
+
+// The body search: without a line break in the term it can only match inside one line, so
+// the document's bytes are searched as they are, once from end to end, with no text built.
+QList<int> bodiesWhere(const std::vector<TNoteRow>& rows, TBigIniFile& doc, const QString& term,
+                       bool ignoreCase) {
+    THitSections hits;
+    doc.FindInValues(wantedBytes(term, ignoreCase), ignoreCase,
+                     [&](const TBigIniFile::TSectionLines& lines, qsizetype line) {
+                         qint64 number = 0;
+                         if (!isItem(lines, line, "NoteLine", number))
+                             return false;
+                         if (!itemCounts(lines, "NoteCount", number))
+                             return false;
+                         hits.Add(lines.Name());
+                         return true;
+                     });
+    return hits.Rows(rows, doc);
 }
 
 } // namespace
 
 QList<int> FieldSearch(const std::vector<TNoteRow>& rows, TBigIniFile& doc, int type,
                        const QString& term, bool caseSensitive) {
-    if (type == fsNoteContents && !term.isEmpty() && !term.contains(QLatin1Char('\r')) &&
+    if (type == fsNoteContents && searchesBytes(term) && !term.contains(QLatin1Char('\r')) &&
         !term.contains(QLatin1Char('\n')))
         return bodiesWhere(rows, doc, term, !caseSensitive);
     const QChar blank = QLatin1Char(' ');
-    return rowsWhere(rows, term, !caseSensitive, [&](const TNoteRow& row) -> QString {
+    const auto textOf = [&](const TNoteRow& row) -> QString {
         switch (type) {
         case fsTitleSubject:
             return row.Caption() + blank + row.Cell(cellSubject);
@@ -94,18 +219,39 @@ QList<int> FieldSearch(const std::vector<TNoteRow>& rows, TBigIniFile& doc, int 
         default:
             return row.Caption();
         }
-    });
+    };
+    if (type == fsNoteContents)
+        return rowsWhere(rows, term, !caseSensitive, textOf);
+    const auto join = [](QByteArray& joined, QByteArrayView a, QByteArrayView b) {
+        joined.clear();
+        joined.append(a.data(), a.size()).append(' ').append(b.data(), b.size());
+        return QByteArrayView(joined);
+    };
+    const auto bytesOf = [&](const TNoteRow& row, QByteArray& joined) -> QByteArrayView {
+        switch (type) {
+        case fsTitleSubject:
+            return join(joined, row.CaptionBytes(), row.CellBytes(cellSubject));
+        case fsCategory:
+            return row.CellBytes(cellCategory);
+        case fsCategorySubCategory:
+            return join(joined, row.CellBytes(cellCategory), row.CellBytes(cellSubCategory));
+        case fsTags:
+            return row.CellBytes(cellTags);
+        default:
+            return row.CaptionBytes();
+        }
+    };
+    return rowBytesWhere(rows, term, !caseSensitive, bytesOf, textOf);
 }
 
 QList<int> MetaSearch(const std::vector<TNoteRow>& rows, TBigIniFile& doc, const QString& term,
                       int mode, const QString& variable) {
-    QList<int> selected;
     if (term.isEmpty())
-        return selected;
+        return {};
     const QStringList prefixes{QStringLiteral("VarName"), QStringLiteral("VarContents")};
     const QString metaCount = QStringLiteral("MetaCount");
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const QString& id = rows[i].Cell(cellId);
+    // A note, the way its variables read one by one.
+    const auto noteHolds = [&](const QString& id) {
         const qint64 count = doc.ItemCount(id, metaCount, prefixes, 0);
         bool hit = false;
         for (qint64 j = 0; j < count; ++j) {
@@ -121,20 +267,55 @@ QList<int> MetaSearch(const std::vector<TNoteRow>& rows, TBigIniFile& doc, const
             hit =
                 doc.ReadString(id, QStringLiteral("VarContents") + index, QString()).contains(term);
         }
-        if (hit)
-            selected << int(i);
+        return hit;
+    };
+    QList<int> selected;
+    if (!searchesBytes(term)) {
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (noteHolds(rows[i].Cell(cellId)))
+                selected << int(i);
+        return selected;
     }
+    // The notes with a variable that holds the term: with any variable these are the notes
+    // selected; with a named one each is read to see whether its variables of that name do.
+    THitSections hits;
+    doc.FindInValues("VarContents", term.toUtf8(), false,
+                     [&](const TBigIniFile::TSectionLines& lines, qsizetype line) {
+                         qint64 number = 0;
+                         if (!isItem(lines, line, "VarContents", number) ||
+                             !itemCounts(lines, "MetaCount", number))
+                             return false;
+                         hits.Add(lines.Name());
+                         return true;
+                     });
+    selected = hits.Rows(rows, doc);
+    if (mode == msSuppliedVariable)
+        selected.removeIf([&](int row) { return !noteHolds(rows[size_t(row)].Cell(cellId)); });
     return selected;
 }
 
 QList<int> KeywordSearch(const std::vector<TNoteRow>& rows, TBigIniFile& doc,
                          const QString& keyword, bool ignoreCase) {
     const QString key = QStringLiteral("Keywords");
-    return rowsWhere(rows, keyword, ignoreCase, [&](const TNoteRow& row) {
-        return doc.ReadString(row.Cell(cellId), key, QString());
-    });
+    if (!searchesBytes(keyword))
+        return rowsWhere(rows, keyword, ignoreCase, [&](const TNoteRow& row) {
+            return doc.ReadString(row.Cell(cellId), key, QString());
+        });
+    THitSections hits;
+    doc.FindInValues("Keywords", wantedBytes(keyword, ignoreCase), ignoreCase,
+                     [&](const TBigIniFile::TSectionLines& lines, qsizetype line) {
+                         QByteArrayView name;
+                         if (!lines.Key(line, name) || !IniNameEquals(name, "Keywords") ||
+                             lines.Find(name) != line)
+                             return false;
+                         hits.Add(lines.Name());
+                         return true;
+                     });
+    return hits.Rows(rows, doc);
 }
 
 QList<int> TitleSearch(const std::vector<TNoteRow>& rows, const QString& term) {
-    return rowsWhere(rows, term, true, [](const TNoteRow& row) { return row.Caption(); });
+    return rowBytesWhere(
+        rows, term, true, [](const TNoteRow& row, QByteArray&) { return row.CaptionBytes(); },
+        [](const TNoteRow& row) { return row.Caption(); });
 }

@@ -385,6 +385,10 @@ qsizetype TBigIniFile::FindLine(const TIniSection& s, const TKey& key) const {
     return -1;
 }
 
+qsizetype TBigIniFile::TSectionLines::Find(QByteArrayView key) const {
+    return m_file->FindLine(*m_section, TKey(key));
+}
+
 void TBigIniFile::Widen(TIniSection& s) {
     s.Set(TIniSection::Pristine, false);
     if (s.Is(TIniSection::Wide))

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 // A colour in the stored 32-bit layout: 00BBGGRR for plain colours, plus the special values
@@ -270,6 +271,46 @@ public:
     // The stored bytes of a multi-line value's lines, as ReadMultiLine would read them (a
     // missing line is empty). The views are valid until the next change of the content.
     std::vector<QByteArrayView> MultiLineValues(const QString& section, const QString& name);
+
+    // --- searching the loaded bytes ---------------------------------------------------------
+    // The lines of one section as a search meets them; valid while the search calls back.
+    class TSectionLines {
+    public:
+        QByteArrayView Name() const { return m_file->m_sections.Name(*m_section); }
+        qsizetype Count() const { return m_section->Count; }
+        // A line's name (the bytes before its first "="); false when it has no "=".
+        bool Key(qsizetype line, QByteArrayView& key) const;
+        // A line's value: the bytes after its first "=".
+        QByteArrayView Value(qsizetype line) const;
+        // The first line with this name (ASCII case ignored), as a key lookup finds it; -1
+        // when none.
+        qsizetype Find(QByteArrayView key) const;
+
+    private:
+        friend class TBigIniFile;
+        TSectionLines(const TBigIniFile* file, const TIniSection* section)
+            : m_file(file), m_section(section) {}
+        const TBigIniFile* m_file;
+        const TIniSection* m_section;
+    };
+    // Calls f(lines, line) for every line whose value holds `wanted` (a to z in the bytes
+    // raised when ignoreCase; wanted is raised already), section after section in the order
+    // they stand in memory: the loaded block is read once from end to end. When f returns
+    // true the rest of that section is passed over. Lines without "=" are never reported.
+    // With a key prefix, only lines whose names start with it (ASCII case ignored) count.
+    template <typename F>
+    void FindInValues(QByteArrayView keyPrefix, QByteArrayView wanted, bool ignoreCase, F&& f) {
+        FindInValues(keyPrefix, wanted, ignoreCase, &f,
+                     [](void* context, const TSectionLines& lines, qsizetype line) {
+                         return (*static_cast<std::remove_reference_t<F>*>(context))(lines, line);
+                     });
+    }
+    template <typename F> void FindInValues(QByteArrayView wanted, bool ignoreCase, F&& f) {
+        FindInValues(QByteArrayView(), wanted, ignoreCase, std::forward<F>(f));
+    }
+    using THitVisitor = bool (*)(void* context, const TSectionLines& lines, qsizetype line);
+    void FindInValues(QByteArrayView keyPrefix, QByteArrayView wanted, bool ignoreCase,
+                      void* context, THitVisitor visit);
 
     // Keys numbered far beyond the lines a section has (a key "2000000000") would make a
     // reader fill billions of gaps with defaults: no count goes past lines + this.

@@ -171,3 +171,11 @@ void TNoteListModel::AppendRow(TNoteRow row) {
     m_rows.push_back(std::move(row));
     endInsertRows();
 }
+
+void TNoteSelectionModel::select(const QItemSelection& selection, SelectionFlags command) {
+    if ((command & Clear) && !selection.isEmpty() && hasSelection()) {
+        QItemSelectionModel::select(QItemSelection(), Clear);
+        command &= ~SelectionFlags(Clear);
+    }
+    QItemSelectionModel::select(selection, command);
+}

@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QIcon>
+#include <QItemSelectionModel>
 
 class TNoteListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -47,4 +48,17 @@ public:
 private:
     std::vector<TNoteRow> m_rows;
     QIcon m_noteIcon;
+};
+
+// The note list's selection. Qt tells a selection change by comparing the old ranges with the
+// new ones pair by pair, which takes minutes when one scattered selection of tens of thousands
+// of rows replaces another. A change that replaces the selection is told as two: the old one
+// cleared, then the new one selected, each compared with nothing, so the work follows the
+// ranges of the two selections.
+class TNoteSelectionModel : public QItemSelectionModel {
+    Q_OBJECT
+public:
+    using QItemSelectionModel::QItemSelectionModel;
+    using QItemSelectionModel::select;
+    void select(const QItemSelection& selection, SelectionFlags command) override;
 };

@@ -97,6 +97,9 @@ TfrmViewer::TfrmViewer(IJotwellHost* host, QWidget* owner)
     lvNotes = new QTableView(this);
     lvNotes->setObjectName(QStringLiteral("lvNotes"));
     lvNotes->setModel(Notes);
+    QItemSelectionModel* plain = lvNotes->selectionModel();
+    lvNotes->setSelectionModel(new TNoteSelectionModel(Notes, lvNotes));
+    delete plain;
     lvNotes->setItemDelegate(new NoteRowDelegate(lvNotes));
     lvNotes->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvNotes->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTabBar>
@@ -54,6 +56,55 @@ private slots:
         m_session.Start(Fixture);
     }
     void cleanup() { m_session.End(); }
+
+    // A selection that replaces another is told in parts; the parts, applied in order, must
+    // leave exactly the new selection, so that a view repaints every row that changed.
+    void selectionReplacedInParts() {
+        TNoteListModel model;
+        std::vector<TNoteRow> rows(60);
+        model.SetRows(rows);
+        TNoteSelectionModel selection(&model);
+        QSet<int> told;
+        connect(&selection, &QItemSelectionModel::selectionChanged,
+                [&](const QItemSelection& selected, const QItemSelection& deselected) {
+                    for (const QItemSelectionRange& r : deselected)
+                        for (int row = r.top(); row <= r.bottom(); ++row)
+                            told.remove(row);
+                    for (const QItemSelectionRange& r : selected)
+                        for (int row = r.top(); row <= r.bottom(); ++row)
+                            told.insert(row);
+                });
+        const auto rowsOf = [&](std::initializer_list<int> list) {
+            QItemSelection s;
+            for (int row : list)
+                s.select(model.index(row, 0), model.index(row, TNoteListModel::ColumnCount - 1));
+            return s;
+        };
+        const auto selectedRows = [&] {
+            QSet<int> rows;
+            for (const QModelIndex& index : selection.selectedRows())
+                rows.insert(index.row());
+            return rows;
+        };
+        const QItemSelectionModel::SelectionFlags replace =
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        selection.select(rowsOf({1, 3, 5, 7, 20}), replace);
+        QCOMPARE(selectedRows(), (QSet<int>{1, 3, 5, 7, 20}));
+        selection.select(rowsOf({2, 3, 4, 30, 31}), replace);
+        QCOMPARE(selectedRows(), (QSet<int>{2, 3, 4, 30, 31}));
+        QCOMPARE(told, selectedRows());
+        selection.select(rowsOf({4, 40}), QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+        QCOMPARE(selectedRows(), (QSet<int>{2, 3, 30, 31, 40}));
+        QCOMPARE(told, selectedRows());
+        selection.select(QItemSelection(model.index(0, 0), model.index(59, 8)), replace);
+        QCOMPARE(selectedRows().size(), 60);
+        QCOMPARE(told, selectedRows());
+        selection.select(rowsOf({9}), replace | QItemSelectionModel::Current);
+        QCOMPARE(selectedRows(), (QSet<int>{9}));
+        QCOMPARE(told, selectedRows());
+        selection.clearSelection();
+        QCOMPARE(told, QSet<int>());
+    }
 
     void rowsAndCells() {
         TfrmViewer* v = viewer();
