@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) {
         emit viewer->lvNotes->horizontalHeader()->sectionClicked(2 + i % 2); // a reorder
         save = std::min(save, BestOf(1, [&] { viewer->SaveDocument(); }));
+        main.WaitForCopies(); // the black-box copy runs apart, and not into the next save
     }
 
     // The checked copy into the black box that every load and save of the viewer ends with.

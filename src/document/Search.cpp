@@ -2,6 +2,7 @@
 
 #include "document/NoteRecord.h"
 #include "storage/ByteSearch.h"
+#include "storage/NameSet.h"
 
 namespace {
 
@@ -47,50 +48,24 @@ QByteArray wantedBytes(const QString& term, bool ignoreCase) {
     return (ignoreCase ? UpperAscii(term) : term).toUtf8();
 }
 
-// The sections a search of the document's bytes found, by name (ASCII case ignored, as
-// sections are named), to be told by the rows' ids without a lookup in the document.
+// The sections a search of the document's bytes found, by name, to be told by the rows' ids
+// without a lookup in the document.
 class THitSections {
 public:
-    void Add(QByteArrayView name) {
-        m_names.push_back({quint32(m_bytes.size()), quint32(name.size())});
-        m_bytes.append(name.data(), name.size());
-    }
+    void Add(QByteArrayView name) { m_names.Add(name); }
 
     // The rows whose note is one of the sections found, in order.
-    QList<int> Rows(const std::vector<TNoteRow>& rows, TBigIniFile& doc) {
+    QList<int> Rows(const std::vector<TNoteRow>& rows, TBigIniFile& doc) const {
         QList<int> selected;
-        if (m_names.empty())
+        if (m_names.IsEmpty())
             return selected;
-        size_t size = 16;
-        while (size < 2 * m_names.size())
-            size *= 2;
-        m_slots.assign(size, 0);
-        for (size_t i = 0; i < m_names.size(); ++i) {
-            const quint64 hash = quint32(IniNameHash(Name(i), 0));
-            size_t slot = hash & (size - 1);
-            while (m_slots[slot] != 0)
-                slot = (slot + 1) & (size - 1);
-            m_slots[slot] = hash << 32 | (i + 1);
-        }
         for (size_t i = 0; i < rows.size(); ++i)
-            if (Holds(SectionOfRow(rows[i].CellBytes(cellId), doc)))
+            if (m_names.Contains(SectionOfRow(rows[i].CellBytes(cellId), doc)))
                 selected << int(i);
         return selected;
     }
 
 private:
-    QByteArrayView Name(size_t i) const {
-        return QByteArrayView(m_bytes.constData() + m_names[i].first, m_names[i].second);
-    }
-    bool Holds(QByteArrayView name) const {
-        const size_t mask = m_slots.size() - 1;
-        const quint32 hash = quint32(IniNameHash(name, 0));
-        for (size_t slot = hash & mask; m_slots[slot] != 0; slot = (slot + 1) & mask)
-            if (quint32(m_slots[slot] >> 32) == hash &&
-                IniNameEquals(Name(quint32(m_slots[slot]) - 1), name))
-                return true;
-        return false;
-    }
     // The name of the section a row's id reads: the id's bytes, unless they are not valid
     // UTF-8, when the id's text (with replacement characters) is looked up as the document
     // looks it up.
@@ -101,9 +76,7 @@ private:
         return index < 0 ? QByteArrayView() : doc.SectionName(index);
     }
 
-    QByteArray m_bytes;
-    std::vector<std::pair<quint32, quint32>> m_names;
-    std::vector<quint64> m_slots; // (hash << 32) | (name + 1); 0 is free
+    TNameSet m_names;
 };
 
 // The rows whose text, built by textOf, holds the term; the term is raised once.

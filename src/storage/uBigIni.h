@@ -206,6 +206,10 @@ public:
     // The views are valid until the next change of the content.
     std::vector<QByteArrayView> ReadListBytes(const QString& section);
     void WriteList(const QString& section, const QStringList& items);
+    // The same with the items' bytes as they are to be stored: a list read with ReadListBytes
+    // and put in another order is written back byte for byte, with no text made. Throws
+    // ELineBreakError when an item holds a line break.
+    void WriteListBytes(const QString& section, const std::vector<QByteArrayView>& items);
 
     // How many items a count key stands for. A missing count is none. A count that is
     // negative, does not read, or lies beyond the highest numbered key present (a name made
@@ -370,9 +374,12 @@ private:
                                                qint64 first, qint64 count);
     void ReadNumbered(qsizetype section, QByteArrayView prefix, qint64 first, qint64 count,
                       const QString& defaultValue, QStringList& items);
-    void WriteNumbered(qsizetype section, QByteArrayView prefix, qint64 first,
-                       const QStringList& items,
-                       const QHash<QString, QByteArray>* rawValues = nullptr);
+    // Writes items [0, count) as keys prefix + (first + j): value(j, put) calls put with the
+    // bytes of item j.
+    template <typename Value>
+    void WriteNumbered(qsizetype section, QByteArrayView prefix, qint64 first, qint64 count,
+                       Value&& value);
+    template <typename Value> void WriteListOf(const QString& section, qint64 count, Value&& value);
     qint64 ItemCount(qsizetype section, QByteArrayView countKey, const QList<QByteArray>& prefixes,
                      qint64 first);
     void ForgetPlaces();

@@ -314,8 +314,9 @@ void TBigIniFile::WriteContent(int fd, qsizetype& written, TContentHash& hash) c
     // A small file needs no buffer of the full size.
     qsizetype estimate = 0;
     m_sections.ForEach([&](const TIniSection& s) {
-        if (s.Count > 0 && !s.Is(TIniSection::Pristine))
-            estimate += s.NameSize + 6 + qsizetype(s.Count) * 64;
+        if (s.Count > 0)
+            estimate += s.Is(TIniSection::Pristine) ? PristineSize(s)
+                                                    : s.NameSize + 6 + qsizetype(s.Count) * 64;
     });
     const qsizetype capacity = std::max<qsizetype>(1, std::min<qsizetype>(m_bufferSize, estimate));
     std::unique_ptr<char[]> buffer(new char[size_t(capacity)]);
@@ -336,7 +337,15 @@ void TBigIniFile::WriteContent(int fd, qsizetype& written, TContentHash& hash) c
             written += done;
         }
     };
+    // A run that fits joins the buffer: a file whose sections were erased here and there
+    // is written in a few large writes, not one per run.
     const auto flush = [&] {
+        if (runSize > 0 && used + runSize <= capacity) {
+            std::memcpy(buffer.get() + used, run, size_t(runSize));
+            used += runSize;
+            runSize = 0;
+            return;
+        }
         if (used > 0)
             writeOut(buffer.get(), used);
         used = 0;
@@ -383,6 +392,8 @@ void TBigIniFile::WriteContent(int fd, qsizetype& written, TContentHash& hash) c
         put("\r\n", 2);
     });
     flush();
+    if (used > 0) // the last run may have joined the buffer
+        writeOut(buffer.get(), used);
 }
 
 // Replaced lines leave dead bytes behind in the loaded block and the arena. When they

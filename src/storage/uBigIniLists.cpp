@@ -79,16 +79,15 @@ std::vector<QByteArrayView> TBigIniFile::MultiLineValues(const QString& section,
     return found;
 }
 
+template <typename Value>
 void TBigIniFile::WriteNumbered(qsizetype section, QByteArrayView prefix, qint64 first,
-                                const QStringList& items,
-                                const QHash<QString, QByteArray>* rawValues) {
-    const qint64 count = items.size();
+                                qint64 count, Value&& value) {
     std::vector<qsizetype> at(static_cast<size_t>(count), -1);
     qint64 number = 0;
-    QByteArrayView value;
+    QByteArrayView stored;
     qsizetype index = 0;
     ForEachLine(m_sections[section], [&](const char* data, qsizetype nameSize) {
-        if (IniNumberedKey(data, nameSize, prefix, number, value) && number >= first &&
+        if (IniNumberedKey(data, nameSize, prefix, number, stored) && number >= first &&
             number - first < count && at[size_t(number - first)] < 0)
             at[size_t(number - first)] = index;
         ++index;
@@ -96,18 +95,12 @@ void TBigIniFile::WriteNumbered(qsizetype section, QByteArrayView prefix, qint64
     QVarLengthArray<char, 64> key;
     key.append(prefix.data(), prefix.size());
     for (qint64 j = 0; j < count; ++j) {
-        if (j + 8 < count)
-            __builtin_prefetch(items[j + 8].constData());
         char digits[24];
         const auto number = std::to_chars(digits, digits + sizeof digits, first + j);
         key.resize(prefix.size());
         key.append(digits, number.ptr - digits);
         const QByteArrayView keyView(key.constData(), key.size());
-        const QByteArray raw = rawValues ? rawValues->value(items[j]) : QByteArray();
-        if (!raw.isEmpty())
-            PutLine(section, at[size_t(j)], keyView, raw);
-        else
-            PutLine(section, at[size_t(j)], keyView, TUtf8(items[j]));
+        value(j, [&](QByteArrayView bytes) { PutLine(section, at[size_t(j)], keyView, bytes); });
     }
 }
 
@@ -161,6 +154,42 @@ std::vector<QByteArrayView> TBigIniFile::ReadListBytes(const QString& section) {
 
 void TBigIniFile::WriteList(const QString& section, const QStringList& items) {
     RefuseLineBreaks(section, u"Count", items);
+    // Items that are not valid UTF-8 read with replacement characters; where such a text
+    // comes back, in any place of the list, it is written with the bytes it was read from.
+    QHash<QString, QByteArray> rawValues;
+    const qsizetype s = FindSection(TUtf8(section), false);
+    if (s >= 0) {
+        const qint64 oldCount = ItemCount(s, "Count", {QByteArray()}, 1);
+        qint64 number = 0;
+        QByteArrayView value;
+        ForEachLine(m_sections[s], [&](const char* data, qsizetype nameSize) {
+            if (IniNumberedKey(data, nameSize, QByteArrayView(), number, value) && number >= 1 &&
+                number <= oldCount && !value.isValidUtf8())
+                rawValues.insert(IniText(value), value.toByteArray());
+        });
+    }
+    WriteListOf(section, items.size(), [&](qint64 j, auto&& put) {
+        if (j + 8 < items.size())
+            __builtin_prefetch(items[j + 8].constData());
+        const QByteArray raw = rawValues.isEmpty() ? QByteArray() : rawValues.value(items[j]);
+        if (!raw.isEmpty())
+            put(raw);
+        else
+            put(TUtf8(items[j]));
+    });
+}
+
+void TBigIniFile::WriteListBytes(const QString& section, const std::vector<QByteArrayView>& items) {
+    RefuseLineBreaks(section, u"Count", QStringView());
+    for (const QByteArrayView item : items)
+        if (item.contains('\r') || item.contains('\n'))
+            RefuseLineBreaks(section, u"Count", u"\n");
+    WriteListOf(section, qint64(items.size()),
+                [&](qint64 j, auto&& put) { put(items[size_t(j)]); });
+}
+
+template <typename Value>
+void TBigIniFile::WriteListOf(const QString& section, qint64 count, Value&& value) {
     const QByteArray name = section.toUtf8();
     qsizetype s = FindSection(name, false);
     // The lines as they were, by address (views would not survive the arena moving).
@@ -173,20 +202,7 @@ void TBigIniFile::WriteList(const QString& section, const QStringList& items) {
     }
     const qint64 oldCount = ItemCount(s, "Count", {QByteArray()}, 1);
 
-    // Items that are not valid UTF-8 read with replacement characters; where such a text
-    // comes back, in any place of the list, it is written with the bytes it was read from.
-    QHash<QString, QByteArray> rawValues;
-    if (s >= 0) {
-        qint64 number = 0;
-        QByteArrayView value;
-        ForEachLine(m_sections[s], [&](const char* data, qsizetype nameSize) {
-            if (IniNumberedKey(data, nameSize, QByteArrayView(), number, value) && number >= 1 &&
-                number <= oldCount && !value.isValidUtf8())
-                rawValues.insert(IniText(value), value.toByteArray());
-        });
-    }
-
-    WriteInteger(section, QStringLiteral("Count"), qint32(items.size()));
+    WriteInteger(section, QStringLiteral("Count"), qint32(count));
     const bool modifiedBefore = m_modified;
     s = FindSection(name, true);
 
@@ -196,11 +212,11 @@ void TBigIniFile::WriteList(const QString& section, const QStringList& items) {
         std::vector<bool> seen(size_t(oldCount) + 1);
         std::vector<bool> erase(lines.Count);
         qint64 number = 0;
-        QByteArrayView value;
+        QByteArrayView stored;
         qsizetype index = 0;
         bool any = false;
         ForEachLine(lines, [&](const char* data, qsizetype nameSize) {
-            if (IniNumberedKey(data, nameSize, QByteArrayView(), number, value) && number >= 1 &&
+            if (IniNumberedKey(data, nameSize, QByteArrayView(), number, stored) && number >= 1 &&
                 number <= oldCount && !seen[size_t(number)]) {
                 seen[size_t(number)] = true;
                 erase[size_t(index)] = true;
@@ -213,7 +229,7 @@ void TBigIniFile::WriteList(const QString& section, const QStringList& items) {
             MarkModified();
         }
     }
-    WriteNumbered(s, QByteArrayView(), 1, items, rawValues.isEmpty() ? nullptr : &rawValues);
+    WriteNumbered(s, QByteArrayView(), 1, count, value);
 
     // Rewriting an unchanged list is no change.
     if (!modifiedBefore) {
@@ -246,5 +262,6 @@ void WriteMultiLine(TBigIniFile* file, const QString& section, const QString& na
     RefuseLineBreaks(section, name, *lines);
     file->WriteInteger(section, name + QStringLiteral("Count"), qint32(lines->size()));
     const qsizetype s = file->FindSection(section.toUtf8(), true);
-    file->WriteNumbered(s, (name + QStringLiteral("Line")).toUtf8(), 0, *lines);
+    file->WriteNumbered(s, (name + QStringLiteral("Line")).toUtf8(), 0, lines->size(),
+                        [&](qint64 j, auto&& put) { put(TUtf8(lines->at(j))); });
 }

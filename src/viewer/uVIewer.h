@@ -47,6 +47,8 @@ public:
     void RefreshTagList();
     // The tag pane from the rows' distinct tag texts, when the caller has them already.
     void RefreshTagList(const TTagTexts& texts);
+    // The same, left alone when the pane shows these texts already.
+    void RefreshTagListIfChanged(const TTagTexts& texts);
     // Whether the list's order is not the document's "Content" list (a move or a sort that
     // was not saved yet).
     bool RowOrderDiffers();
@@ -172,6 +174,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TTagTexts m_shownTagTexts; // what the tag pane was last filled from
     void BuildActions();
     void BuildMenus();
     void BuildRibbon();

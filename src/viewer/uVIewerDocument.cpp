@@ -8,6 +8,7 @@
 #include "document/NoteRecord.h"
 #include "document/RegionalFormats.h"
 #include "platform/Look.h"
+#include "storage/NameSet.h"
 #include "storage/uHelpers.h"
 #include "viewer/NoteListModel.h"
 
@@ -174,18 +175,19 @@ bool TfrmViewer::SaveDocument(TSaveKind kind) {
     TBigIniFile& doc = m_host->Document();
     for (int i = 0; i < TNoteListModel::ColumnCount; ++i)
         doc.WriteInteger(kOptions, columnKey(i), lvNotes->columnWidth(i));
-    QStringList ids;
-    ids.reserve(Notes->rowCount());
+    // The ids as the rows hold them: the bytes they were read with.
+    std::vector<QByteArrayView> ids;
+    ids.reserve(size_t(Notes->rowCount()));
     for (const TNoteRow& row : Notes->Rows())
-        ids << row.Cell(cellId);
+        ids.push_back(row.CellBytes(cellId));
     WriteDocumentOptions(doc, m_host->DocumentOptions());
-    doc.WriteList(QStringLiteral("Content"), ids);
+    doc.WriteListBytes(QStringLiteral("Content"), ids);
     doc.WriteBool(kOptions, QStringLiteral("TagViewer"), !lvTags->isHidden());
     doc.WriteInteger(kOptions, QStringLiteral("TagViewWidth"), m_tagWidth);
     WritePlacement(doc);
     doc.UpdateFile();
     const TTagTexts texts = DistinctTagTexts(Notes->Rows());
-    RefreshTagList(texts);
+    RefreshTagListIfChanged(texts);
     harvestRows(m_host, texts);
     setWindowTitle(FileName() + QStringLiteral(" - Jotwell"));
     SetStatusText(FileName() + QStringLiteral(" - Jotwell - Saved @ ") + NowText());
@@ -194,12 +196,13 @@ bool TfrmViewer::SaveDocument(TSaveKind kind) {
 }
 
 bool TfrmViewer::RowOrderDiffers() {
-    QStringList ids;
-    m_host->Document().ReadList(QStringLiteral("Content"), ids, QString());
-    if (ids.size() != Notes->rowCount())
+    const std::vector<QByteArrayView> ids =
+        m_host->Document().ReadListBytes(QStringLiteral("Content"));
+    if (qsizetype(ids.size()) != Notes->rowCount())
         return true;
     for (int row = 0; row < Notes->rowCount(); ++row)
-        if (ids[row] != Notes->Row(row).Cell(cellId))
+        if (ids[size_t(row)] != Notes->Row(row).CellBytes(cellId) &&
+            IniText(ids[size_t(row)]) != Notes->Row(row).Cell(cellId))
             return true;
     return false;
 }
@@ -239,7 +242,13 @@ void TfrmViewer::RefreshTagList() {
     RefreshTagList(DistinctTagTexts(Notes->Rows()));
 }
 
+void TfrmViewer::RefreshTagListIfChanged(const TTagTexts& texts) {
+    if (texts != m_shownTagTexts)
+        RefreshTagList(texts);
+}
+
 void TfrmViewer::RefreshTagList(const TTagTexts& texts) {
+    m_shownTagTexts = texts;
     lvTags->clear();
     const QIcon tagIcon = ThemeIcon(QStringLiteral("tag"), QStringLiteral("#"));
     // By name, whatever order the notes carry them in: a tag keeps its row when notes change.
@@ -298,13 +307,26 @@ QStringList TfrmViewer::SelectedIds() const {
 }
 
 QList<int> TfrmViewer::RowsOfIds(const QStringList& ids) const {
-    QSet<QString> wanted;
+    // Ids compare ignoring the case of a to z, as section names do: by their bytes, and as
+    // text only where the bytes are not UTF-8 (they read with replacement characters).
+    TNameSet wanted;
     for (const QString& id : ids)
-        wanted.insert(UpperAscii(id));
+        wanted.Add(TUtf8(id));
+    QSet<QString> texts; // made when a row needs it
     QList<int> rows;
-    for (int row = 0; row < Notes->rowCount(); ++row)
-        if (wanted.contains(UpperAscii(Notes->Row(row).Cell(cellId))))
+    for (int row = 0; row < Notes->rowCount(); ++row) {
+        const QByteArrayView id = Notes->Row(row).CellBytes(cellId);
+        if (id.isValidUtf8()) {
+            if (wanted.Contains(id))
+                rows << row;
+            continue;
+        }
+        if (texts.isEmpty())
+            for (const QString& each : ids)
+                texts.insert(UpperAscii(each));
+        if (texts.contains(UpperAscii(Notes->Row(row).Cell(cellId))))
             rows << row;
+    }
     return rows;
 }
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -471,6 +472,38 @@ private slots:
         // A plain key written with the text it reads as keeps its bytes too.
         ini.WriteString(QStringLiteral("Content"), QStringLiteral("2"), content[0]);
         QVERIFY(!ini.Modified());
+        // A list written from its bytes is stored byte for byte; a line break is refused.
+        std::vector<QByteArrayView> bytes = ini.ReadListBytes(QStringLiteral("Content"));
+        std::reverse(bytes.begin(), bytes.end());
+        std::vector<QByteArray> kept;
+        for (const QByteArrayView item : bytes)
+            kept.push_back(item.toByteArray()); // the views end with the next change
+        ini.WriteListBytes(QStringLiteral("Content"), {kept.begin(), kept.end()});
+        ini.UpdateFile();
+        QCOMPARE(readBytes(path()), "[Content]\r\nCount=2\r\n1=" + id + "\r\n2={GOOD}\r\n\r\n[" +
+                                        id + "]\r\nTitle=kept\r\n\r\n");
+        QVERIFY_THROWS_EXCEPTION(ELineBreakError,
+                                 ini.WriteListBytes(QStringLiteral("Content"), {"a\nb"}));
+    }
+
+    // Sections erased here and there among loaded ones: the rest is written as it was read,
+    // across writes larger than the engine's buffer.
+    void erasedAmongLoadedSections() {
+        QByteArray loaded, expected;
+        for (int i = 0; i < 3000; ++i) {
+            const QByteArray section = "[N" + QByteArray::number(i) + "]\r\nBody=" +
+                                       QByteArray(400 + i % 300, char('a' + i % 26)) + "\r\n\r\n";
+            loaded += section;
+            if (i % 10 != 3)
+                expected += section;
+        }
+        writeBytes(path(), loaded);
+        TBigIniFile ini(path());
+        QVERIFY(loaded.size() > 2 * ini.BufferSize());
+        for (int i = 3; i < 3000; i += 10)
+            ini.EraseSection(QStringLiteral("N%1").arg(i));
+        ini.UpdateFile();
+        QCOMPARE(readBytes(path()), expected);
     }
 
     // A byte-order mark at the start of a text is part of it on every read, and the file is

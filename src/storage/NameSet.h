@@ -1,0 +1,28 @@
+#pragma once
+
+// A set of names compared as section names are (ASCII case ignored), built once and then
+// asked many times: the names are copied into one block and found through an open hash
+// table, with no allocation per name.
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <utility>
+#include <vector>
+
+class TNameSet {
+public:
+    void Add(QByteArrayView name);
+    bool Contains(QByteArrayView name) const;
+    bool IsEmpty() const { return m_names.empty(); }
+
+private:
+    QByteArrayView Name(size_t i) const {
+        return QByteArrayView(m_bytes.constData() + m_names[i].first, m_names[i].second);
+    }
+    void Insert(quint32 hash, size_t index);
+
+    QByteArray m_bytes;
+    std::vector<std::pair<quint32, quint32>> m_names; // where each name is in m_bytes
+    std::vector<quint64> m_slots;                     // (hash << 32) | (name + 1); 0 is free
+};
