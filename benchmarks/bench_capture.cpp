@@ -1,5 +1,5 @@
-// Measures storing a captured note into a large document, as a ratio to the engine's load of
-// it:   bench_capture FILE
+// Measures storing a captured note into a large document, as a ratio to W, the machine's
+// write and flush of the same file measured in the same run:   bench_capture FILE
 // The capture path after the editor: the note stored and the file written (StoreNote), then
 // the viewer brought up to date with the new row and the tag pane. The black-box copy runs
 // on its own thread and is waited for outside the timing.
@@ -47,10 +47,12 @@ int main(int argc, char** argv) {
     });
     main.WaitForCopies();
 
+    PrintFigure("floor F: read + index", bench.Floors.F);
+    PrintFigure("floor W: write + fsync", bench.Floors.W);
     PrintFigure("engine: load", load);
     PrintFigure("capture: store + viewer row", capture);
     PrintFigure("viewer: full LoadDocument", reload);
-    PrintRatio("capture", capture / load);
-    PrintRatio("reload", reload / load);
+    PrintRatio("capture", capture / bench.Floors.W);
+    PrintRatio("reload", reload / bench.Floors.F);
     return 0;
 }

@@ -45,10 +45,13 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents(); // the view lays out and paints what it shows
     });
     const double refresh = BestOf(3, [&] { viewer->RefreshTagList(); });
-    const double sort = BestOf(3, [&] {
+    // The first sort by a column makes its order; later clicks on it only sort.
+    const auto clickTitle = [&] {
         emit viewer->lvNotes->horizontalHeader()->sectionClicked(0);
         QCoreApplication::processEvents();
-    });
+    };
+    const double sortFirst = BestOf(1, clickTitle);
+    const double sort = BestOf(3, clickTitle);
     // The tag used by most notes, and the one used by the next most: each selects about a
     // tenth of the notes, scattered over the list. Every selection figure is a change from one
     // large selection to another, different one, as a user makes it.
@@ -197,6 +200,7 @@ int main(int argc, char** argv) {
     const Figure figures[] = {
         {"viewer: LoadDocument", "loaddocument", loadDocument, F},
         {"viewer: RefreshTagList", "refreshtaglist", refresh, F},
+        {"viewer: sort by Title, first", "sortfirst", sortFirst, F},
         {"viewer: sort by Title", "sort", sort, F},
         {"viewer: tag click over another tag's", "tagclick", tagClick, F},
         {"viewer: select all over a tag's", "selectall", selectAll, F},

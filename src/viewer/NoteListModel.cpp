@@ -88,7 +88,12 @@ QVariant TNoteListModel::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
+void TNoteListModel::ForgetSortRanks() {
+    m_sortRanks.clear();
+}
+
 void TNoteListModel::SetRows(std::vector<TNoteRow> rows) {
+    ForgetSortRanks();
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
@@ -98,6 +103,7 @@ void TNoteListModel::UpdateRow(int index, TNoteRow row) {
     if (index < 0 || size_t(index) >= m_rows.size())
         return;
     m_rows[size_t(index)] = std::move(row);
+    ForgetSortRanks();
     emit dataChanged(this->index(index, 0), this->index(index, ColumnCount - 1));
 }
 
@@ -109,6 +115,7 @@ void TNoteListModel::RemoveRows(const QList<int>& indexes) {
     for (int i : indexes)
         if (i >= 0 && size_t(i) < gone.size())
             gone[size_t(i)] = true;
+    ForgetSortRanks();
     beginResetModel();
     size_t kept = 0;
     for (size_t i = 0; i < m_rows.size(); ++i)
@@ -122,6 +129,7 @@ void TNoteListModel::MoveRow(int from, int to) {
     if (from == to || from < 0 || to < 0 || size_t(from) >= m_rows.size() ||
         size_t(to) >= m_rows.size())
         return;
+    ForgetSortRanks();
     // Qt's destination is the row the moved one goes before, counted before the move.
     beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
     if (to > from)
@@ -132,20 +140,36 @@ void TNoteListModel::MoveRow(int from, int to) {
 }
 
 void TNoteListModel::SortRows(int column, Qt::SortOrder order) {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(false);
-    // One sort key per row, then plain key comparisons. The text is folded first: the C
-    // loc's collation would otherwise keep capitals apart.
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        keys.push_back(collator.sortKey(Text(int(i), column).left(MaxShownChars).toCaseFolded()));
+    if (column < 0 || column >= ColumnCount)
+        return;
+    // Each row's rank in the column's order (equal texts share one), made once from one
+    // sort key per row; every sort of the column then compares ranks. The text is folded
+    // first: the C locale's collation would otherwise keep capitals apart.
+    if (m_sortRanks.empty())
+        m_sortRanks.resize(ColumnCount);
+    std::vector<quint32>& ranks = m_sortRanks[size_t(column)];
+    if (ranks.size() != m_rows.size()) {
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        collator.setNumericMode(false);
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            keys.push_back(
+                collator.sortKey(Text(int(i), column).left(MaxShownChars).toCaseFolded()));
+        std::vector<size_t> byKey(m_rows.size());
+        std::iota(byKey.begin(), byKey.end(), size_t(0));
+        std::sort(byKey.begin(), byKey.end(),
+                  [&](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
+        ranks.assign(m_rows.size(), 0);
+        for (size_t i = 1; i < byKey.size(); ++i)
+            ranks[byKey[i]] =
+                ranks[byKey[i - 1]] + (keys[byKey[i - 1]].compare(keys[byKey[i]]) < 0 ? 1 : 0);
+    }
     std::vector<size_t> order_(m_rows.size());
     std::iota(order_.begin(), order_.end(), size_t(0));
     std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
-        const int c = keys[a].compare(keys[b]);
-        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+        return order == Qt::AscendingOrder ? ranks[a] < ranks[b] : ranks[a] > ranks[b];
     });
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
@@ -157,6 +181,15 @@ void TNoteListModel::SortRows(int column, Qt::SortOrder order) {
         sorted.push_back(std::move(m_rows[order_[i]]));
     }
     m_rows = std::move(sorted);
+    // The ranks made so far follow their rows.
+    for (std::vector<quint32>& made : m_sortRanks) {
+        if (made.size() != m_rows.size())
+            continue;
+        std::vector<quint32> moved(made.size());
+        for (size_t i = 0; i < order_.size(); ++i)
+            moved[i] = made[order_[i]];
+        made = std::move(moved);
+    }
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& index : before)
@@ -166,6 +199,7 @@ void TNoteListModel::SortRows(int column, Qt::SortOrder order) {
 }
 
 void TNoteListModel::AppendRow(TNoteRow row) {
+    ForgetSortRanks();
     const int at = int(m_rows.size());
     beginInsertRows(QModelIndex(), at, at);
     m_rows.push_back(std::move(row));

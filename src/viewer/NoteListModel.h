@@ -46,8 +46,14 @@ public:
     void SortRows(int column, Qt::SortOrder order);
 
 private:
+    // A change of the rows other than a sort: the ranks made so far no longer hold.
+    void ForgetSortRanks();
+
     std::vector<TNoteRow> m_rows;
     QIcon m_noteIcon;
+    // Each column's ranks, made when it is first sorted by and kept in the rows' order while
+    // the rows stay the same: a click on the same header again compares numbers.
+    std::vector<std::vector<quint32>> m_sortRanks;
 };
 
 // The note list's selection. Qt tells a selection change by comparing the old ranges with the

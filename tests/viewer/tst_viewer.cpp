@@ -167,6 +167,18 @@ private slots:
         QCOMPARE(content, RowIds(v));
         v->LoadDocument();
         QCOMPARE(RowIds(v), content);
+
+        // The keys a sort made follow their rows through other sorts, and a changed row is
+        // sorted by what it says now.
+        emit header->sectionClicked(0); // Title, descending (the column sorted already)
+        emit header->sectionClicked(2);
+        emit header->sectionClicked(0);
+        QCOMPARE(RowIds(v), (QStringList{"{GONE}", "{B}", "{A}", "{BAD}"}));
+        TNoteRow renamed = v->Notes->Row(1);
+        renamed.SetCaption(QStringLiteral("zucchini"));
+        v->Notes->UpdateRow(1, renamed);
+        emit header->sectionClicked(0);
+        QCOMPARE(RowIds(v), (QStringList{"{B}", "{BAD}", "{A}", "{GONE}"}));
     }
 
     // The tags in name order, whatever order the notes carry them in.
