@@ -96,6 +96,51 @@ private slots:
         QCOMPARE(readBytes(path), readBytes(fixture("edited_note.Jotwell")));
     }
 
+    // A note added to a list as the program writes it is one more line; any other list is
+    // written anew. Either way the file is what writing the whole list gives.
+    void addToListsOfEveryLayout_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("oneMoreLine");
+        QTest::newRow("as written") << QByteArray("Count=2\r\n1=a\r\n2=b\r\n") << true;
+        QTest::newRow("empty") << QByteArray("Count=0\r\n") << true;
+        QTest::newRow("other keys first") << QByteArray("X=1\r\nCount=1\r\n1=a\r\n") << true;
+        QTest::newRow("no count") << QByteArray("1=a\r\n2=b\r\n") << false;
+        QTest::newRow("a key among the items")
+            << QByteArray("Count=2\r\n1=a\r\nX=1\r\n2=b\r\n") << false;
+        QTest::newRow("a number twice") << QByteArray("Count=2\r\n2=z\r\n1=a\r\n2=b\r\n") << false;
+        QTest::newRow("out of order") << QByteArray("Count=2\r\n2=b\r\n1=a\r\n") << false;
+        QTest::newRow("count past the items") << QByteArray("Count=5\r\n1=a\r\n") << false;
+        QTest::newRow("count short of the items")
+            << QByteArray("Count=1\r\n1=a\r\n2=b\r\n") << false;
+        QTest::newRow("a leading zero") << QByteArray("Count=1\r\n01=a\r\n") << false;
+    }
+    void addToListsOfEveryLayout() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, oneMoreLine);
+        const QByteArray bytes = "[Content]\r\n" + content + "\r\n[Options]\r\nA=1\r\n\r\n";
+        const QString fast = m_dir.filePath(QStringLiteral("fast.Jotwell"));
+        const QString whole = m_dir.filePath(QStringLiteral("whole.Jotwell"));
+        for (const QString& path : {fast, whole}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        TBigIniFile appended(fast);
+        QCOMPARE(AppendToList(appended, QStringLiteral("Content"), QStringLiteral("new")),
+                 oneMoreLine);
+        if (!oneMoreLine)
+            QVERIFY(!appended.Modified());
+        TBigIniFile rewritten(whole);
+        QStringList items;
+        rewritten.ReadList(QStringLiteral("Content"), items, QString());
+        rewritten.WriteList(QStringLiteral("Content"), items << QStringLiteral("new"));
+        rewritten.UpdateFile();
+        if (oneMoreLine) {
+            appended.UpdateFile();
+            QCOMPARE(readBytes(fast), readBytes(whole));
+        }
+    }
+
     // A save that fails leaves the file as it was (no note without its Content entry) and
     // keeps note and entry together in memory; the next save writes both.
     void failedSaveCommitsNothingAndKeepsTheNote() {
