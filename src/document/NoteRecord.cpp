@@ -6,7 +6,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <charconv>
 
 namespace {
 
@@ -61,38 +60,6 @@ void StoreNote(TBigIniFile& doc, const NoteRecord& note, TStoreMode mode) {
     doc.UpdateFile();
 }
 
-bool AppendToList(TBigIniFile& doc, const QString& section, const QString& item) {
-    const qsizetype index = doc.SectionIndex(TUtf8(section));
-    if (index < 0)
-        return false;
-    const qint32 count = doc.ReadInteger(section, QStringLiteral("Count"), -1);
-    const std::vector<QByteArrayView> lines = doc.SectionLines(index);
-    if (count < 0 || qsizetype(lines.size()) < qsizetype(count))
-        return false;
-    // Item k is line k of the last `count` lines, and no other line has a number for a name.
-    const size_t first = lines.size() - size_t(count);
-    const auto numbered = [](QByteArrayView line) {
-        const qsizetype equals = line.indexOf('=');
-        const QByteArrayView name = line.first(equals < 0 ? line.size() : equals);
-        return !name.isEmpty() &&
-               std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    for (size_t i = 0; i < first; ++i)
-        if (numbered(lines[i]))
-            return false;
-    char digits[16];
-    for (size_t i = first; i < lines.size(); ++i) {
-        const auto end = std::to_chars(digits, digits + sizeof digits, i - first + 1).ptr;
-        const QByteArrayView name(digits, end - digits);
-        if (!lines[i].startsWith(name) || lines[i].size() == name.size() ||
-            lines[i][name.size()] != '=')
-            return false;
-    }
-    doc.WriteInteger(section, QStringLiteral("Count"), count + 1);
-    doc.WriteString(section, QString::number(count + 1), item);
-    return true;
-}
-
 void ApplyNote(TBigIniFile& doc, const NoteRecord& note, TStoreMode mode) {
     const QString& id = note.NoteId;
     // Everything is changed in memory first and written once: a crash or a failed save
@@ -119,7 +86,7 @@ void ApplyNote(TBigIniFile& doc, const NoteRecord& note, TStoreMode mode) {
     doc.WriteString(id, kRemarks, note.Remarks);
     doc.WriteString(id, kKeywords, note.Keywords);
 
-    if (mode == TStoreMode::Add && !AppendToList(doc, kContent, id)) {
+    if (mode == TStoreMode::Add && !doc.AppendToList(kContent, id)) {
         QStringList content;
         doc.ReadList(kContent, content, QString());
         content.append(id);

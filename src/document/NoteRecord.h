@@ -79,10 +79,6 @@ NoteRecord ReadNote(TBigIniFile& document, const QString& noteId, const TNoteDef
 
 // A note's body as the clipboard takes it: each of its lines ended by CR LF.
 QString NoteBodyText(TBigIniFile& document, const QString& noteId);
-// Adds an item to a numbered list (Count, then the items 1 to n as the section's last lines,
-// as a list is written) as one more line; false, and nothing changed, when the list is laid
-// out any other way and must be written anew.
-bool AppendToList(TBigIniFile& document, const QString& section, const QString& item);
 
 // Reads a colour text, falling back to the given colour when the text is no colour.
 TColor ReadColorOr(TBigIniFile& ini, const QString& section, const QString& key, TColor fallback);

@@ -114,43 +114,6 @@ QList<int> rowBytesWhere(const std::vector<TNoteRow>& rows, const QString& term,
     return selected;
 }
 
-// The number of a line named prefix + number (digits as the engine writes them).
-bool numberedKey(QByteArrayView key, QByteArrayView prefix, qint64& number) {
-    const qsizetype p = prefix.size();
-    if (key.size() <= p || key.size() > p + 18 || !IniNameEquals(key.first(p), prefix))
-        return false;
-    const QByteArrayView digits = key.sliced(p);
-    if (digits.size() > 1 && digits[0] == '0')
-        return false;
-    qint64 v = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9')
-            return false;
-        v = v * 10 + (c - '0');
-    }
-    number = v;
-    return true;
-}
-
-// Whether item `number` of a numbered run, whose line is there, counts as the document reads
-// such runs: the count key must be there; a count that reads and is not negative ends the
-// run, and no run goes past the section's lines + MaxGap.
-bool itemCounts(const TBigIniFile::TSectionLines& lines, QByteArrayView countKey, qint64 number) {
-    const qsizetype countLine = lines.Find(countKey);
-    if (countLine < 0 || number >= qint64(lines.Count()) + TBigIniFile::MaxGap)
-        return false;
-    qint32 count = 0;
-    return !TryParseIniInteger(lines.Value(countLine), count) || count < 0 || number < count;
-}
-
-// The line found is the one a key lookup reads (the first of its name) and is item `number`
-// of the run named prefix + number.
-bool isItem(const TBigIniFile::TSectionLines& lines, qsizetype line, QByteArrayView prefix,
-            qint64& number) {
-    QByteArrayView key;
-    return lines.Key(line, key) && numberedKey(key, prefix, number) && lines.Find(key) == line;
-}
-
 // The body search: without a line break in the term it can only match inside one line, so
 // the document's bytes are searched as they are, once from end to end, with no text built.
 QList<int> bodiesWhere(const std::vector<TNoteRow>& rows, TBigIniFile& doc, const QString& term,
@@ -158,10 +121,7 @@ QList<int> bodiesWhere(const std::vector<TNoteRow>& rows, TBigIniFile& doc, cons
     THitSections hits;
     doc.FindInValues(wantedBytes(term, ignoreCase), ignoreCase,
                      [&](const TBigIniFile::TSectionLines& lines, qsizetype line) {
-                         qint64 number = 0;
-                         if (!isItem(lines, line, "NoteLine", number))
-                             return false;
-                         if (!itemCounts(lines, "NoteCount", number))
+                         if (!lines.CountedItem(line, "NoteLine", "NoteCount"))
                              return false;
                          hits.Add(lines.Name());
                          return true;
@@ -254,9 +214,7 @@ QList<int> MetaSearch(const std::vector<TNoteRow>& rows, TBigIniFile& doc, const
     THitSections hits;
     doc.FindInValues("VarContents", term.toUtf8(), false,
                      [&](const TBigIniFile::TSectionLines& lines, qsizetype line) {
-                         qint64 number = 0;
-                         if (!isItem(lines, line, "VarContents", number) ||
-                             !itemCounts(lines, "MetaCount", number))
+                         if (!lines.CountedItem(line, "VarContents", "MetaCount"))
                              return false;
                          hits.Add(lines.Name());
                          return true;

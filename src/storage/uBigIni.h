@@ -206,6 +206,10 @@ public:
     // The views are valid until the next change of the content.
     std::vector<QByteArrayView> ReadListBytes(const QString& section);
     void WriteList(const QString& section, const QStringList& items);
+    // Adds an item to a list laid out as WriteList writes it (Count, then the items 1 to n as
+    // the section's last lines) as one more line, which gives the bytes writing the whole list
+    // gives. False, and nothing changed, for a list laid out any other way.
+    bool AppendToList(const QString& section, const QString& item);
     // The same with the items' bytes as they are to be stored: a list read with ReadListBytes
     // and put in another order is written back byte for byte, with no text made. Throws
     // ELineBreakError when an item holds a line break.
@@ -289,6 +293,10 @@ public:
         // The first line with this name (ASCII case ignored), as a key lookup finds it; -1
         // when none.
         qsizetype Find(QByteArrayView key) const;
+        // Whether the line is an item that a numbered run (prefix + number, counted by
+        // countKey) reads: the first line of its name, with the count there, and its number
+        // within the count (when that reads) and within the lines + MaxGap.
+        bool CountedItem(qsizetype line, QByteArrayView prefix, QByteArrayView countKey) const;
 
     private:
         friend class TBigIniFile;

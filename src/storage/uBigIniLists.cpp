@@ -179,6 +179,34 @@ void TBigIniFile::WriteList(const QString& section, const QStringList& items) {
     });
 }
 
+bool TBigIniFile::AppendToList(const QString& section, const QString& item) {
+    const qsizetype s = FindSection(TUtf8(section), false);
+    if (s < 0)
+        return false;
+    QByteArrayView text;
+    qint32 count = -1;
+    if (!LookUp(s, "Count", text) || !TryParseIniInteger(text, count) || count < 0 ||
+        qsizetype(m_sections[s].Count) < count)
+        return false;
+    // Item k is line k of the last `count` lines, and no other line has a number for a name.
+    const qsizetype first = qsizetype(m_sections[s].Count) - count;
+    bool asWritten = true;
+    qsizetype index = 0;
+    qint64 number = 0;
+    QByteArrayView value;
+    ForEachLine(m_sections[s], [&](const char* data, qsizetype nameSize) {
+        const bool numbered = IniNumberedKey(data, nameSize, QByteArrayView(), number, value);
+        if (index < first ? numbered : !numbered || number != index - first + 1)
+            asWritten = false;
+        ++index;
+    });
+    if (!asWritten)
+        return false;
+    WriteInteger(section, QStringLiteral("Count"), count + 1);
+    WriteString(section, QString::number(count + 1), item);
+    return true;
+}
+
 void TBigIniFile::WriteListBytes(const QString& section, const std::vector<QByteArrayView>& items) {
     RefuseLineBreaks(section, u"Count", QStringView());
     for (const QByteArrayView item : items)

@@ -18,6 +18,22 @@ QByteArrayView TBigIniFile::TSectionLines::Value(qsizetype line) const {
     return size < 0 ? QByteArrayView(data, IniLineEnd(data) - data) : IniValueAfter(data, size);
 }
 
+bool TBigIniFile::TSectionLines::CountedItem(qsizetype line, QByteArrayView prefix,
+                                             QByteArrayView countKey) const {
+    qint64 number = 0;
+    QByteArrayView value;
+    const char* data = m_file->LineData(*m_section, line);
+    const qsizetype nameSize = m_file->LineNameSize(*m_section, line);
+    if (!IniNumberedKey(data, nameSize, prefix, number, value) ||
+        Find(QByteArrayView(data, nameSize)) != line)
+        return false;
+    const qsizetype countLine = Find(countKey);
+    if (countLine < 0 || number >= qint64(Count()) + MaxGap)
+        return false;
+    qint32 count = 0;
+    return !TryParseIniInteger(Value(countLine), count) || count < 0 || number < count;
+}
+
 void TBigIniFile::FindInValues(QByteArrayView keyPrefix, QByteArrayView wanted, bool ignoreCase,
                                void* context, THitVisitor visit) {
     const TByteSearch search(wanted, ignoreCase);

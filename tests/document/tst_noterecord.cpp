@@ -126,7 +126,7 @@ private slots:
             file.write(bytes);
         }
         TBigIniFile appended(fast);
-        QCOMPARE(AppendToList(appended, QStringLiteral("Content"), QStringLiteral("new")),
+        QCOMPARE(appended.AppendToList(QStringLiteral("Content"), QStringLiteral("new")),
                  oneMoreLine);
         if (!oneMoreLine)
             QVERIFY(!appended.Modified());
