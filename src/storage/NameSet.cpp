@@ -4,31 +4,30 @@
 
 void TNameSet::Add(QByteArrayView name) {
     m_names.push_back({quint32(m_bytes.size()), quint32(name.size())});
-    m_bytes.append(name.data(), name.size());
-    // At most half full: grown by doubling, every name placed anew.
-    if (2 * m_names.size() > m_slots.size()) {
-        size_t size = 16;
-        while (size < 4 * m_names.size())
-            size *= 2;
-        m_slots.assign(size, 0);
-        for (size_t i = 0; i < m_names.size(); ++i)
-            Insert(quint32(IniNameHash(Name(i), 0)), i);
-    } else {
-        Insert(quint32(IniNameHash(name, 0)), m_names.size() - 1);
+    m_bytes.insert(m_bytes.end(), name.begin(), name.end());
+    m_slots.clear(); // made again at the next question
+}
+
+// The table at most half full, made once for all the names added so far.
+void TNameSet::Build() const {
+    size_t size = 16;
+    while (size < 2 * m_names.size())
+        size *= 2;
+    m_slots.assign(size, 0);
+    for (size_t i = 0; i < m_names.size(); ++i) {
+        const quint32 hash = quint32(IniNameHash(Name(i), 0));
+        size_t slot = hash & (size - 1);
+        while (m_slots[slot] != 0)
+            slot = (slot + 1) & (size - 1);
+        m_slots[slot] = quint64(hash) << 32 | (i + 1);
     }
 }
 
-void TNameSet::Insert(quint32 hash, size_t index) {
-    const size_t mask = m_slots.size() - 1;
-    size_t slot = hash & mask;
-    while (m_slots[slot] != 0)
-        slot = (slot + 1) & mask;
-    m_slots[slot] = quint64(hash) << 32 | (index + 1);
-}
-
 bool TNameSet::Contains(QByteArrayView name) const {
-    if (m_slots.empty())
+    if (m_names.empty())
         return false;
+    if (m_slots.empty())
+        Build();
     const size_t mask = m_slots.size() - 1;
     const quint32 hash = quint32(IniNameHash(name, 0));
     for (size_t slot = hash & mask; m_slots[slot] != 0; slot = (slot + 1) & mask)

@@ -1,8 +1,8 @@
 #pragma once
 
-// A set of names compared as section names are (ASCII case ignored), built once and then
-// asked many times: the names are copied into one block and found through an open hash
-// table, with no allocation per name.
+// A set of names compared as section names are (ASCII case ignored), filled and then asked
+// many times: the names are copied into one block, and the first question makes an open hash
+// table over them all, with no allocation per name.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -18,11 +18,11 @@ public:
 
 private:
     QByteArrayView Name(size_t i) const {
-        return QByteArrayView(m_bytes.constData() + m_names[i].first, m_names[i].second);
+        return QByteArrayView(m_bytes.data() + m_names[i].first, m_names[i].second);
     }
-    void Insert(quint32 hash, size_t index);
+    void Build() const;
 
-    QByteArray m_bytes;
+    std::vector<char> m_bytes;
     std::vector<std::pair<quint32, quint32>> m_names; // where each name is in m_bytes
-    std::vector<quint64> m_slots;                     // (hash << 32) | (name + 1); 0 is free
+    mutable std::vector<quint64> m_slots;             // (hash << 32) | (name + 1); 0 is free
 };
