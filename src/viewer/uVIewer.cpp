@@ -8,6 +8,7 @@
 #include "platform/Look.h"
 #include "platform/RibbonBar.h"
 #include "viewer/NoteListModel.h"
+#include "viewer/NoteTableView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,7 +95,7 @@ TfrmViewer::TfrmViewer(IJotwellHost* host, QWidget* owner)
 
     Notes = new TNoteListModel(this);
     Notes->SetNoteIcon(ThemeIcon(QStringLiteral("text-x-generic"), QStringLiteral("N")));
-    lvNotes = new QTableView(this);
+    lvNotes = new TNoteTableView(this);
     lvNotes->setObjectName(QStringLiteral("lvNotes"));
     lvNotes->setModel(Notes);
     QItemSelectionModel* plain = lvNotes->selectionModel();

@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 #include "support/ViewerSession.h"
 #include "viewer/NoteListModel.h"
+#include "viewer/NoteTableView.h"
 #include "viewer/uVIewer.h"
 
 #include <QAction>
@@ -104,6 +105,41 @@ private slots:
         QCOMPARE(told, selectedRows());
         selection.clearSelection();
         QCOMPARE(told, QSet<int>());
+    }
+
+    // A large scattered selection repaints the rows it shows, exactly as Qt's own table would,
+    // and nothing when none of them is on screen; the header sees no selection.
+    void largeSelectionRepaintsRowsOnScreen() {
+        struct Table : TNoteTableView {
+            QRegion Ours(const QItemSelection& s) const { return visualRegionForSelection(s); }
+            QRegion Qts(const QItemSelection& s) const {
+                return QTableView::visualRegionForSelection(s);
+            }
+        };
+        TNoteListModel model;
+        model.SetRows(std::vector<TNoteRow>(2000));
+        Table table;
+        table.setModel(&model);
+        table.setSelectionModel(new TNoteSelectionModel(&model, &table));
+        table.resize(500, 300);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        const int last = TNoteListModel::ColumnCount - 1;
+        const auto everyOther = [&](int from, int to) {
+            QItemSelection s;
+            for (int row = from; row < to; row += 2)
+                s.append(QItemSelectionRange(model.index(row, 0), model.index(row, last)));
+            return s;
+        };
+        const QItemSelection onScreen = everyOther(0, 2000);
+        QVERIFY(!table.Ours(onScreen).isEmpty());
+        QCOMPARE(table.Ours(onScreen), table.Qts(onScreen));
+        QCOMPARE(table.Ours(everyOther(1000, 2000)), QRegion());
+        table.scrollTo(model.index(1500, 0));
+        QCOMPARE(table.Ours(onScreen), table.Qts(onScreen));
+        table.selectionModel()->select(onScreen, QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(table.selectionModel()->selectedRows().size(), 1000);
+        QVERIFY(!table.horizontalHeader()->selectionModel()->hasSelection());
     }
 
     void rowsAndCells() {
