@@ -2,11 +2,15 @@
 
 #include "document/NoteRecord.h"
 
+#include "storage/IniStore.h"
 #include "storage/uHelpers.h"
 
 #include <QHash>
+#include <QThread>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -39,10 +43,15 @@ constexpr QByteArrayView RowKeys[TNoteRow::Pieces - 1] = {
     "Remarks", "Keywords", "Fore",     "Back",        "FontName"};
 
 // The bytes of each value as the file holds them: they read as ReadString would read them.
-TNoteRow readRow(TBigIniFile& doc, QByteArrayView id, TNoteRow::TBuilder& builder) {
+const TBigIniFile::TKeySet& rowKeys() {
+    static const TBigIniFile::TKeySet keys(RowKeys, TNoteRow::Pieces - 1);
+    return keys;
+}
+
+TNoteRow readRow(const TBigIniFile& doc, QByteArrayView id, TNoteRow::TBuilder& builder) {
     std::array<QByteArrayView, TNoteRow::Pieces - 1> values;
     bool found[TNoteRow::Pieces - 1];
-    doc.ReadBytes(id, RowKeys, TNoteRow::Pieces - 1, values.data(), found);
+    doc.ReadBytes(id, rowKeys(), values.data(), found);
     TNoteRow::TPieces pieces;
     pieces[0] = found[0] ? values[0] : QByteArrayView();
     pieces[1 + cellId] = id;
@@ -57,21 +66,35 @@ TNoteRow readRow(TBigIniFile& doc, QByteArrayView id, TNoteRow::TBuilder& builde
 
 std::vector<TNoteRow> ReadNoteRows(TBigIniFile& doc) {
     const std::vector<QByteArrayView> ids = doc.ReadListBytes(QStringLiteral("Content"));
-    std::vector<TNoteRow> rows;
-    rows.reserve(ids.size());
-    TNoteRow::TBuilder builder(1 << 20);
+    std::vector<TNoteRow> rows(ids.size());
     // The notes stand anywhere in the file: each is asked of memory some rows ahead.
-    std::vector<quint32> hashes;
-    hashes.reserve(ids.size());
-    for (const QByteArrayView id : ids)
-        hashes.push_back(TBigIniFile::SectionHash(id));
-    constexpr size_t steps[] = {12, 8, 4};
-    for (size_t i = 0; i < ids.size(); ++i) {
-        for (int step = 0; step < 3; ++step)
-            if (i + steps[step] < ids.size())
-                doc.PrefetchSection(hashes[i + steps[step]], step);
-        rows.push_back(readRow(doc, ids[i], builder));
-    }
+    const auto readRows = [&](size_t from, size_t to) {
+        TNoteRow::TBuilder builder(2 << 20);
+        std::vector<quint32> hashes;
+        hashes.reserve(to - from);
+        for (size_t i = from; i < to; ++i)
+            hashes.push_back(TBigIniFile::SectionHash(ids[i]));
+        constexpr size_t steps[] = {12, 8, 4};
+        for (size_t i = from; i < to; ++i) {
+            for (int step = 0; step < 3; ++step)
+                if (i + steps[step] < to)
+                    doc.PrefetchSection(hashes[i - from + steps[step]], step);
+            rows[i] = readRow(doc, ids[i], builder);
+        }
+    };
+    // A long list is read in parts at once, one a core: the reads change nothing in the file.
+    constexpr size_t PartRows = 16384;
+    const size_t parts = std::clamp<size_t>(ids.size() / PartRows, 1,
+                                            size_t(std::clamp(QThread::idealThreadCount(), 1, 8)));
+    std::vector<std::thread> helpers;
+    const auto partStart = [&](size_t part) {
+        return ids.size() * part / parts;
+    };
+    for (size_t part = 1; part < parts; ++part)
+        helpers.emplace_back(readRows, partStart(part), partStart(part + 1));
+    readRows(0, partStart(1));
+    for (std::thread& helper : helpers)
+        helper.join();
     return rows;
 }
 
@@ -106,7 +129,12 @@ TNoteRow TNoteRow::TBuilder::Make(const TPieces& pieces) {
         total += piece.size();
     if (m_used + total > m_size) {
         m_size = std::max<qsizetype>(total, m_blockSize);
-        m_block.reset(new char[size_t(std::max<qsizetype>(m_size, 1))]);
+        // A large block is pages of its own, in huge pages where it can: the rows of a long
+        // list fill them in one go, and a fault for every 4 KB would cost as much as the
+        // copying.
+        auto block = std::make_shared<TByteBlock>(std::max<qsizetype>(m_size, 1));
+        char* data = block->data();
+        m_block = std::shared_ptr<char[]>(std::move(block), data);
         m_used = 0;
     }
     TNoteRow row;

@@ -121,6 +121,13 @@ size_t IniNameHash(QByteArrayView name, size_t seed) noexcept {
 qsizetype TSectionList::Find(QByteArrayView name) {
     if (m_last >= 0 && IniNameEquals(Name(m_items[m_last]), name))
         return m_last;
+    const qsizetype raw = Lookup(name);
+    if (raw >= 0)
+        m_last = raw;
+    return raw;
+}
+
+qsizetype TSectionList::Lookup(QByteArrayView name) const {
     if (!m_slots.empty()) {
         const quint32 hash = quint32(IniNameHash(name, 0));
         const size_t mask = m_slots.size() - 1;
@@ -130,10 +137,8 @@ qsizetype TSectionList::Find(QByteArrayView name) {
                 break;
             if (quint32(slot >> 32) == hash) {
                 const qsizetype raw = qsizetype(quint32(slot)) - 1;
-                if (IniNameEquals(Name(m_items[raw]), name)) {
-                    m_last = raw;
+                if (IniNameEquals(Name(m_items[raw]), name))
                     return raw;
-                }
             }
         }
     }
@@ -145,10 +150,8 @@ qsizetype TSectionList::Find(QByteArrayView name) {
     for (qsizetype raw = 0; raw < m_items.size(); ++raw) {
         const TIniSection& s = m_items[raw];
         if (!s.Is(TIniSection::Erased) && !Name(s).isValidUtf8() &&
-            IniText(Name(s)).compare(wanted, Qt::CaseInsensitive) == 0) {
-            m_last = raw;
+            IniText(Name(s)).compare(wanted, Qt::CaseInsensitive) == 0)
             return raw;
-        }
     }
     return -1;
 }
@@ -545,28 +548,42 @@ bool TBigIniFile::LookUp(qsizetype section, QByteArrayView key, QByteArrayView& 
     return true;
 }
 
-void TBigIniFile::ReadBytes(QByteArrayView section, const QByteArrayView* keys, int count,
-                            QByteArrayView* values, bool* found) {
+TBigIniFile::TKeySet::TKeySet(const QByteArrayView* keys, int count)
+    : m_keys(keys), m_count(count) {
     Q_ASSERT(count <= 32);
-    std::fill(found, found + count, false);
-    const qsizetype raw = FindSection(section, false);
-    if (raw < 0)
-        return;
-    const TIniSection& s = m_sections[raw];
-    const bool wide = s.Is(TIniSection::Wide);
-    // The keys by the fingerprint byte of their names: a line's record points at the few
-    // keys it can be.
-    std::array<quint32, 256> byPrint{};
-    std::array<quint32, 32> bits{};
-    quint32 open = 0;
     for (int k = 0; k < count; ++k) {
         if (keys[k].contains('='))
             continue; // never the name of a line
         const TKey key(keys[k]);
-        bits[size_t(k)] = wide ? key.WideBits : key.CompactBits;
-        byPrint[wide ? (key.WideBits >> 12) & 0xFF : key.CompactBits >> 8] |= 1u << k;
-        open |= 1u << k;
+        m_bits[1][size_t(k)] = key.WideBits;
+        m_bits[0][size_t(k)] = key.CompactBits;
+        m_byPrint[1][(key.WideBits >> 12) & 0xFF] |= 1u << k;
+        m_byPrint[0][key.CompactBits >> 8] |= 1u << k;
+        m_all |= 1u << k;
     }
+}
+
+void TBigIniFile::ReadBytes(QByteArrayView section, const QByteArrayView* keys, int count,
+                            QByteArrayView* values, bool* found) {
+    ReadBytesAt(FindSection(section, false), TKeySet(keys, count), values, found);
+}
+
+void TBigIniFile::ReadBytes(QByteArrayView section, const TKeySet& keys, QByteArrayView* values,
+                            bool* found) const {
+    ReadBytesAt(m_sections.Lookup(section), keys, values, found);
+}
+
+void TBigIniFile::ReadBytesAt(qsizetype raw, const TKeySet& keys, QByteArrayView* values,
+                              bool* found) const {
+    std::fill(found, found + keys.m_count, false);
+    if (raw < 0)
+        return;
+    const TIniSection& s = m_sections[raw];
+    const bool wide = s.Is(TIniSection::Wide);
+    // A line's record points at the few keys its name's fingerprint byte can be.
+    const std::array<quint32, 256>& byPrint = keys.m_byPrint[wide];
+    const std::array<quint32, 32>& bits = keys.m_bits[wide];
+    quint32 open = keys.m_all;
     for (qsizetype i = 0; open != 0 && i < qsizetype(s.Count); ++i) {
         const quint32 name =
             wide ? IniRecord::WideNameBits(m_wide[s.First + i]) : m_compact[s.First + i] >> 16;
@@ -575,9 +592,9 @@ void TBigIniFile::ReadBytes(QByteArrayView section, const QByteArrayView* keys, 
             if (bits[size_t(k)] != name)
                 continue;
             const char* data = LineData(s, i);
-            if (!NameIs(s, i, data, keys[k]))
+            if (!NameIs(s, i, data, keys.m_keys[k]))
                 continue;
-            values[k] = IniValueAfter(data, keys[k].size());
+            values[k] = IniValueAfter(data, keys.m_keys[k].size());
             found[k] = true;
             open &= ~(1u << k);
         }

@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -113,8 +114,10 @@ public:
     QByteArrayView Name(const TIniSection& s) const {
         return QByteArrayView(m_store->At(s.NameAddress()), s.NameSize);
     }
-    // Raw position of the named section, -1 when missing.
+    // Raw position of the named section, -1 when missing. Find remembers what it found for
+    // the next question; Lookup changes nothing, so that readers on several threads may ask.
     qsizetype Find(QByteArrayView name);
+    qsizetype Lookup(QByteArrayView name) const;
     // Raw position of a section whose name has this hash, -1 when none: likely the one
     // looked for, found without reading a name.
     qsizetype Guess(quint32 hash) const;
@@ -268,6 +271,22 @@ public:
     // whether keys[i] is there, values[i] then holds what ReadBytes would give.
     void ReadBytes(QByteArrayView section, const QByteArrayView* keys, int count,
                    QByteArrayView* values, bool* found);
+    // The same keys read from many sections: what tells a line's name apart is worked out
+    // once. This read changes nothing (not even what the last lookup found), so readers on
+    // several threads may share one file while nothing writes to it.
+    class TKeySet {
+    public:
+        TKeySet(const QByteArrayView* keys, int count); // up to 32 keys, kept by reference
+    private:
+        friend class TBigIniFile;
+        const QByteArrayView* m_keys;
+        int m_count;
+        quint32 m_all = 0;                                   // the keys that can name a line
+        std::array<std::array<quint32, 256>, 2> m_byPrint{}; // [wide] fingerprint -> keys
+        std::array<std::array<quint32, 32>, 2> m_bits{};     // [wide] key -> name bits
+    };
+    void ReadBytes(QByteArrayView section, const TKeySet& keys, QByteArrayView* values,
+                   bool* found) const;
 
     // A reader that knows which sections it reads next (in an order that jumps about the
     // file) asks memory for them ahead, in three steps a few sections apart, none of which
@@ -369,6 +388,7 @@ private:
     qsizetype FindSection(QByteArrayView name, bool create);
     qsizetype SectionOf(const QString& name);
     void Prefetch(const TIniSection& s) const;
+    void ReadBytesAt(qsizetype raw, const TKeySet& keys, QByteArrayView* values, bool* found) const;
     qsizetype AddSection(QByteArrayView name);
     // The section (raw position, -1 when missing) and the key's line in it (-1 when missing).
     qsizetype FindKey(QByteArrayView section, QByteArrayView key, bool create, qsizetype* line);

@@ -1,4 +1,5 @@
 #include "document/NoteRecord.h"
+#include "document/NoteRows.h"
 #include "document/RegionalFormats.h"
 
 #include <QFile>
@@ -191,6 +192,54 @@ private slots:
 
     // Each reader has its own defaults for missing keys; a colour or date that does not
     // read falls back the same way instead of failing.
+    // A list long enough to be read in parts on several threads gives the rows one by one
+    // reading gives, in list order: notes with every cell, with none, missing sections, a
+    // note listed twice, and sections changed after the load (their lines no longer in place).
+    void longListReadInParts() {
+        const int count = 40000;
+        QByteArray text = "[Content]\nCount=" + QByteArray::number(count) + "\n";
+        for (int i = 0; i < count; ++i)
+            text += QByteArray::number(i + 1) + "={N" + QByteArray::number(i % 1000 == 7 ? 5 : i) +
+                    "}\n";
+        text += "\n";
+        for (int i = 0; i < count; ++i) {
+            if (i % 97 == 3)
+                continue; // listed, never written
+            text +=
+                "[{N" + QByteArray::number(i) + "}]\nTitle=Note " + QByteArray::number(i) + "\n";
+            if (i % 3 == 0)
+                text += "Subject=s" + QByteArray::number(i % 11) + "\nTags=a;b" +
+                        QByteArray::number(i % 5) +
+                        "\nFore=clRed\nFontName=Arial\n"
+                        "Keywords=k\xc3\xa9y\nComment=c\nRemarks=r\nCategory=x\n"
+                        "SubCategory=y\nBack=clBlue\n";
+            text += "\n";
+        }
+        const QString path = m_dir.filePath(QStringLiteral("long.Jotwell"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        TBigIniFile doc(path);
+        for (int i = 0; i < count; i += 501)
+            doc.WriteString(QStringLiteral("{N%1}").arg(i), QStringLiteral("Title"),
+                            QStringLiteral("changed %1").arg(i));
+        const std::vector<TNoteRow> rows = ReadNoteRows(doc);
+        QCOMPARE(rows.size(), size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const QString id = QStringLiteral("{N%1}").arg(i % 1000 == 7 ? 5 : i);
+            const TNoteRow one = ReadNoteRow(doc, id);
+            const TNoteRow& row = rows[size_t(i)];
+            QCOMPARE(row.CaptionBytes(), one.CaptionBytes());
+            for (int c = 0; c < NoteCellCount; ++c)
+                QCOMPARE(row.CellBytes(TNoteCell(c)), one.CellBytes(TNoteCell(c)));
+        }
+        QCOMPARE(rows[501].Caption(), QStringLiteral("changed 501"));
+        QCOMPARE(rows[3].Caption(), QString());
+        QCOMPARE(rows[3].Cell(cellFore), QStringLiteral("clWhite"));
+        QCOMPARE(rows[3003].Cell(cellKeywords), QStringLiteral("k\u00e9y"));
+    }
+
     void readerDefaults() {
         TBigIniFile doc(QString{});
         const QString bare = QStringLiteral("{BARE}");
