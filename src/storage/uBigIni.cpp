@@ -3,6 +3,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -326,6 +327,12 @@ void TBigIniFile::ReleaseContent() {
 void TBigIniFile::ForgetPlaces() {
     m_current = -1;
     m_currentText = QString();
+    m_revision = NextRevision(); // called wherever the content is replaced
+}
+
+quint64 TBigIniFile::NextRevision() {
+    static std::atomic<quint64> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void TBigIniFile::SwapContent(TBigIniFile& other) noexcept {

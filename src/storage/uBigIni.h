@@ -259,6 +259,10 @@ public:
 
     const QString& FileName() const { return m_fileName; }
     bool Modified() const { return m_modified; }
+    // Changes whenever the content may have: a write, a load, a reload. No two contents of
+    // any file in one run share a value, so a reader that kept it knows whether what it read
+    // still stands.
+    quint64 Revision() const { return m_revision; }
     qint32 BufferSize() const { return m_bufferSize; }
 
     // The sections as stored: how many, a section's position (-1 when missing), its name and
@@ -436,7 +440,10 @@ private:
     void MarkModified() {
         m_modified = true;
         m_writeFailed = false;
+        m_revision = NextRevision();
     }
+    static quint64 NextRevision();
+    quint64 m_revision = NextRevision();
     bool m_foreign = false;
     TDiskStamp m_stamp;
     qint32 m_bufferSize = 524287;

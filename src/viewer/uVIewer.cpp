@@ -95,6 +95,16 @@ TfrmViewer::TfrmViewer(IJotwellHost* host, QWidget* owner)
 
     Notes = new TNoteListModel(this);
     Notes->SetNoteIcon(ThemeIcon(QStringLiteral("text-x-generic"), QStringLiteral("N")));
+    // Any change of the rows other than a load leaves them no longer as read.
+    const auto changed = [this] {
+        m_rowsRevision = 0;
+    };
+    connect(Notes, &QAbstractItemModel::modelReset, this, changed);
+    connect(Notes, &QAbstractItemModel::layoutChanged, this, changed);
+    connect(Notes, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(Notes, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(Notes, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(Notes, &QAbstractItemModel::dataChanged, this, changed);
     lvNotes = new TNoteTableView(this);
     lvNotes->setObjectName(QStringLiteral("lvNotes"));
     lvNotes->setModel(Notes);

@@ -192,6 +192,9 @@ private:
     QString FileName() const;
 
     IJotwellHost* m_host;
+    // The revision of the document content the rows were read from, while they stand as read
+    // (in list order, none changed); 0 once anything changed them.
+    quint64 m_rowsRevision = 0;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_keepReachable = false;

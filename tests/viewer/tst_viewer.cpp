@@ -142,6 +142,39 @@ private slots:
         QVERIFY(!table.horizontalHeader()->selectionModel()->hasSelection());
     }
 
+    // Start-up reads the rows into the hidden viewer; the first show finds them current and
+    // does not read them again. Rows reordered since, or a document written since, are read
+    // again, and the list shows in the document's order.
+    void showReadsRowsOnlyWhenStale() {
+        TfrmViewer* v = viewer();
+        v->hide(); // shown at once where there is no notification area, as here
+        QSignalSpy reads(v->Notes, &QAbstractItemModel::modelReset);
+        m_session.Main->actViewEditorExecute();
+        QVERIFY(v->isVisible());
+        QCOMPARE(reads.count(), 0);
+        QCOMPARE(RowIds(v), (QStringList{"{A}", "{B}", "{GONE}", "{BAD}"}));
+
+        v->hide(); // left as read: shown again, nothing is read and nothing stays selected
+        v->SelectRows({1});
+        m_session.Main->actViewEditorExecute();
+        QCOMPARE(reads.count(), 0);
+        QVERIFY(!v->lvNotes->selectionModel()->hasSelection());
+
+        v->SortByColumn(1);
+        QVERIFY(RowIds(v) != (QStringList{"{A}", "{B}", "{GONE}", "{BAD}"}));
+        v->hide();
+        m_session.Main->actViewEditorExecute();
+        QCOMPARE(reads.count(), 1);
+        QCOMPARE(RowIds(v), (QStringList{"{A}", "{B}", "{GONE}", "{BAD}"}));
+
+        v->hide();
+        m_session.Main->Document().WriteString(QStringLiteral("{B}"), QStringLiteral("Title"),
+                                               QStringLiteral("written behind it"));
+        m_session.Main->actViewEditorExecute();
+        QCOMPARE(reads.count(), 2);
+        QCOMPARE(v->Notes->Row(1).Caption(), QStringLiteral("written behind it"));
+    }
+
     void rowsAndCells() {
         TfrmViewer* v = viewer();
         QCOMPARE(v->Notes->rowCount(), 4);
