@@ -40,10 +40,15 @@ int main(int argc, char** argv) {
     const double load = bench.Load;
     TfrmMain& main = bench.Main;
     TfrmViewer* viewer = bench.Viewer;
-    const double loadDocument = BestOf(3, [&] {
+    // A load reads the rows again only when they no longer stand as read from the document:
+    // emptied first, they do; the second figure is the show of rows that are current.
+    const auto loadViewer = [&] {
         viewer->LoadDocument();
         QCoreApplication::processEvents(); // the view lays out and paints what it shows
-    });
+    };
+    const double loadDocument =
+        BestOfAfter(3, [&] { viewer->Notes->SetRows({}); }, loadViewer);
+    const double loadCurrent = BestOf(3, loadViewer);
     const double refresh = BestOf(3, [&] { viewer->RefreshTagList(); });
     // The first sort by a column makes its order; later clicks on it only sort.
     const auto clickTitle = [&] {
@@ -199,6 +204,7 @@ int main(int argc, char** argv) {
     };
     const Figure figures[] = {
         {"viewer: LoadDocument", "loaddocument", loadDocument, F},
+        {"viewer: LoadDocument, rows current", "loadcurrent", loadCurrent, F},
         {"viewer: RefreshTagList", "refreshtaglist", refresh, F},
         {"viewer: sort by Title, first", "sortfirst", sortFirst, F},
         {"viewer: sort by Title", "sort", sort, F},
