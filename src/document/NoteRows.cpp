@@ -3,14 +3,14 @@
 #include "document/NoteRecord.h"
 
 #include "storage/IniStore.h"
+#include "storage/Parts.h"
 #include "storage/uHelpers.h"
 
 #include <QHash>
-#include <QThread>
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
+#include <limits>
 
 namespace {
 
@@ -51,7 +51,8 @@ const TBigIniFile::TKeySet& rowKeys() {
 TNoteRow readRow(const TBigIniFile& doc, QByteArrayView id, TNoteRow::TBuilder& builder) {
     std::array<QByteArrayView, TNoteRow::Pieces - 1> values;
     bool found[TNoteRow::Pieces - 1];
-    doc.ReadBytes(id, rowKeys(), values.data(), found);
+    qsizetype raw = -1;
+    doc.ReadBytes(id, rowKeys(), values.data(), found, &raw);
     TNoteRow::TPieces pieces;
     pieces[0] = found[0] ? values[0] : QByteArrayView();
     pieces[1 + cellId] = id;
@@ -59,7 +60,10 @@ TNoteRow readRow(const TBigIniFile& doc, QByteArrayView id, TNoteRow::TBuilder& 
         const size_t k = size_t(cell.Cell); // the key of cell c is RowKeys[c]
         pieces[size_t(1 + cell.Cell)] = found[k] ? values[k] : cell.Default;
     }
-    return builder.Make(pieces);
+    TNoteRow row = builder.Make(pieces);
+    if (raw >= 0 && raw <= std::numeric_limits<qint32>::max())
+        row.SetSection(doc.SectionLayout(), raw);
+    return row;
 }
 
 } // namespace
@@ -83,18 +87,8 @@ std::vector<TNoteRow> ReadNoteRows(TBigIniFile& doc) {
         }
     };
     // A long list is read in parts at once, one a core: the reads change nothing in the file.
-    constexpr size_t PartRows = 16384;
-    const size_t parts = std::clamp<size_t>(ids.size() / PartRows, 1,
-                                            size_t(std::clamp(QThread::idealThreadCount(), 1, 8)));
-    std::vector<std::thread> helpers;
-    const auto partStart = [&](size_t part) {
-        return ids.size() * part / parts;
-    };
-    for (size_t part = 1; part < parts; ++part)
-        helpers.emplace_back(readRows, partStart(part), partStart(part + 1));
-    readRows(0, partStart(1));
-    for (std::thread& helper : helpers)
-        helper.join();
+    RunInParts(ids.size(), PartsFor(ids.size(), 16384),
+               [&](int, size_t from, size_t to) { readRows(from, to); });
     return rows;
 }
 
@@ -120,7 +114,10 @@ void TNoteRow::SetCaption(const QString& caption) {
     pieces[0] = bytes;
     for (int i = 1; i < Pieces; ++i)
         pieces[size_t(i)] = Piece(i);
-    *this = TBuilder().Make(pieces); // the old block lives until the copy is made
+    TNoteRow row = TBuilder().Make(pieces); // the old block lives until the copy is made
+    row.m_section = m_section;
+    row.m_layout = m_layout;
+    *this = std::move(row);
 }
 
 TNoteRow TNoteRow::TBuilder::Make(const TPieces& pieces) {

@@ -48,6 +48,14 @@ public:
     QByteArrayView CellBytes(TNoteCell cell) const { return Piece(1 + cell); }
     void SetCaption(const QString& caption);
 
+    // Where the note's section stood in the document when the row was read, while the
+    // document's sections stand where they stood then (layout); -1 when unknown or missing.
+    qsizetype SectionIn(quint64 layout) const { return m_layout == layout ? m_section : -1; }
+    void SetSection(quint64 layout, qsizetype raw) {
+        m_layout = layout;
+        m_section = qint32(raw);
+    }
+
     // Rows whose bytes go into shared blocks, one after another.
     class TBuilder {
     public:
@@ -73,6 +81,8 @@ private:
     std::shared_ptr<char[]> m_block;
     const char* m_data = "";
     std::array<quint32, Pieces> m_ends{};
+    qint32 m_section = -1;
+    quint64 m_layout = 0;
 };
 
 // Rows for every Content entry; a missing section gives an empty title and default cells.

@@ -3,6 +3,10 @@
 #include "document/NoteRecord.h"
 #include "storage/ByteSearch.h"
 #include "storage/NameSet.h"
+#include "storage/Parts.h"
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -48,20 +52,57 @@ QByteArray wantedBytes(const QString& term, bool ignoreCase) {
     return (ignoreCase ? UpperAscii(term) : term).toUtf8();
 }
 
-// The sections a search of the document's bytes found, by name, to be told by the rows' ids
-// without a lookup in the document.
+// The sections a search of the document's bytes found, told by the rows without a lookup in
+// the document: by where each row's section stands, kept with the row when it was read, and
+// by name for rows read before the sections moved (and ids that are not UTF-8).
 class THitSections {
 public:
-    void Add(QByteArrayView name) { m_names.Add(name); }
+    explicit THitSections(const TBigIniFile& doc) : m_hit(size_t(doc.RawSectionCount()), 0) {}
+    // Called by the parts of a search at once: each marks sections of its own.
+    void Add(int part, const TBigIniFile::TSectionLines& lines) {
+        m_hit[size_t(lines.Raw())] = 1;
+        m_found[size_t(part)].push_back(lines.Name());
+    }
 
-    // The rows whose note is one of the sections found, in order.
+    // The rows whose note is one of the sections found, in order; the rows are asked in
+    // parts at once, as the sections were searched.
     QList<int> Rows(const std::vector<TNoteRow>& rows, TBigIniFile& doc) const {
+        const quint64 layout = doc.SectionLayout();
+        const int parts = PartsFor(rows.size(), 16384);
+        std::array<QList<int>, MaxParts> found;
+        std::array<QList<int>, MaxParts> byName;
+        RunInParts(rows.size(), parts, [&](int part, size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                const qsizetype raw = rows[i].SectionIn(layout);
+                if (raw < 0 || size_t(raw) >= m_hit.size() || !doc.IsLiveSection(raw) ||
+                    !rows[i].CellBytes(cellId).isValidUtf8())
+                    byName[size_t(part)] << int(i);
+                else if (m_hit[size_t(raw)])
+                    found[size_t(part)] << int(i);
+            }
+        });
         QList<int> selected;
-        if (m_names.IsEmpty())
-            return selected;
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (m_names.Contains(SectionOfRow(rows[i].CellBytes(cellId), doc)))
-                selected << int(i);
+        for (int part = 0; part < parts; ++part)
+            selected << found[size_t(part)];
+        TNameSet names;
+        bool resort = false;
+        for (int part = 0; part < parts; ++part) {
+            if (byName[size_t(part)].isEmpty())
+                continue;
+            if (names.IsEmpty())
+                for (const std::vector<QByteArrayView>& each : m_found)
+                    for (const QByteArrayView name : each)
+                        names.Add(name);
+            if (names.IsEmpty())
+                break;
+            for (const int i : byName[size_t(part)])
+                if (names.Contains(SectionOfRow(rows[size_t(i)].CellBytes(cellId), doc))) {
+                    selected << i;
+                    resort = true;
+                }
+        }
+        if (resort)
+            std::sort(selected.begin(), selected.end());
         return selected;
     }
 
@@ -76,7 +117,8 @@ private:
         return index < 0 ? QByteArrayView() : doc.SectionName(index);
     }
 
-    TNameSet m_names;
+    std::vector<char> m_hit; // by raw section
+    std::array<std::vector<QByteArrayView>, MaxParts> m_found;
 };
 
 // The rows whose text, built by textOf, holds the term; the term is raised once.
@@ -118,12 +160,12 @@ QList<int> rowBytesWhere(const std::vector<TNoteRow>& rows, const QString& term,
 // the document's bytes are searched as they are, once from end to end, with no text built.
 QList<int> bodiesWhere(const std::vector<TNoteRow>& rows, TBigIniFile& doc, const QString& term,
                        bool ignoreCase) {
-    THitSections hits;
+    THitSections hits(doc);
     doc.FindInValues(wantedBytes(term, ignoreCase), ignoreCase,
-                     [&](const TBigIniFile::TSectionLines& lines, qsizetype line) {
+                     [&](int part, const TBigIniFile::TSectionLines& lines, qsizetype line) {
                          if (!lines.CountedItem(line, "NoteLine", "NoteCount"))
                              return false;
-                         hits.Add(lines.Name());
+                         hits.Add(part, lines);
                          return true;
                      });
     return hits.Rows(rows, doc);
@@ -211,12 +253,12 @@ QList<int> MetaSearch(const std::vector<TNoteRow>& rows, TBigIniFile& doc, const
     }
     // The notes with a variable that holds the term: with any variable these are the notes
     // selected; with a named one each is read to see whether its variables of that name do.
-    THitSections hits;
+    THitSections hits(doc);
     doc.FindInValues("VarContents", term.toUtf8(), false,
-                     [&](const TBigIniFile::TSectionLines& lines, qsizetype line) {
+                     [&](int part, const TBigIniFile::TSectionLines& lines, qsizetype line) {
                          if (!lines.CountedItem(line, "VarContents", "MetaCount"))
                              return false;
-                         hits.Add(lines.Name());
+                         hits.Add(part, lines);
                          return true;
                      });
     selected = hits.Rows(rows, doc);
@@ -232,14 +274,14 @@ QList<int> KeywordSearch(const std::vector<TNoteRow>& rows, TBigIniFile& doc,
         return rowsWhere(rows, keyword, ignoreCase, [&](const TNoteRow& row) {
             return doc.ReadString(row.Cell(cellId), key, QString());
         });
-    THitSections hits;
+    THitSections hits(doc);
     doc.FindInValues("Keywords", wantedBytes(keyword, ignoreCase), ignoreCase,
-                     [&](const TBigIniFile::TSectionLines& lines, qsizetype line) {
+                     [&](int part, const TBigIniFile::TSectionLines& lines, qsizetype line) {
                          QByteArrayView name;
                          if (!lines.Key(line, name) || !IniNameEquals(name, "Keywords") ||
                              lines.Find(name) != line)
                              return false;
-                         hits.Add(lines.Name());
+                         hits.Add(part, lines);
                          return true;
                      });
     return hits.Rows(rows, doc);

@@ -248,7 +248,7 @@ void TSectionList::Clear() {
     m_used = 0;
     m_last = -1;
     m_erased = 0;
-    ++m_generation;
+    m_generation = NextIniStamp();
 }
 
 void TSectionList::Swap(TSectionList& other) noexcept {
@@ -257,8 +257,8 @@ void TSectionList::Swap(TSectionList& other) noexcept {
     std::swap(m_used, other.m_used);
     std::swap(m_last, other.m_last);
     std::swap(m_erased, other.m_erased);
-    ++m_generation;
-    ++other.m_generation;
+    m_generation = NextIniStamp();
+    other.m_generation = NextIniStamp();
 }
 
 void TSectionList::Compact() {
@@ -271,7 +271,7 @@ void TSectionList::Compact() {
     m_items.Shrink(kept);
     m_erased = 0;
     m_last = -1;
-    ++m_generation;
+    m_generation = NextIniStamp();
     Rebuild();
 }
 
@@ -327,10 +327,10 @@ void TBigIniFile::ReleaseContent() {
 void TBigIniFile::ForgetPlaces() {
     m_current = -1;
     m_currentText = QString();
-    m_revision = NextRevision(); // called wherever the content is replaced
+    m_revision = NextIniStamp(); // called wherever the content is replaced
 }
 
-quint64 TBigIniFile::NextRevision() {
+quint64 NextIniStamp() {
     static std::atomic<quint64> last{0};
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
@@ -576,8 +576,11 @@ void TBigIniFile::ReadBytes(QByteArrayView section, const QByteArrayView* keys, 
 }
 
 void TBigIniFile::ReadBytes(QByteArrayView section, const TKeySet& keys, QByteArrayView* values,
-                            bool* found) const {
-    ReadBytesAt(m_sections.Lookup(section), keys, values, found);
+                            bool* found, qsizetype* raw) const {
+    const qsizetype at = m_sections.Lookup(section);
+    if (raw)
+        *raw = at;
+    ReadBytesAt(at, keys, values, found);
 }
 
 void TBigIniFile::ReadBytesAt(qsizetype raw, const TKeySet& keys, QByteArrayView* values,

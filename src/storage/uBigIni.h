@@ -100,6 +100,9 @@ struct TIniSection {
     void Set(quint64 flag, bool on) { Name = on ? (Name | flag) : (Name & ~flag); }
 };
 
+// A number never handed out before in this run, for telling contents and layouts apart.
+quint64 NextIniStamp();
+
 // The sections of a file in file order, in one array. Names are unique (compared ignoring
 // ASCII case), so a name lookup goes through an open hash table of section indices; the last
 // section found is remembered and tried first.
@@ -129,6 +132,8 @@ public:
     void Trim() { m_items.Trim(); }
     void Clear();
     void Swap(TSectionList& other) noexcept;
+    // Tells the raw positions apart: any change that moves sections to other positions gives a
+    // value no list in this run had before (erasing one leaves the others where they are).
     quint64 Generation() const { return m_generation; }
 
     // Positions among the sections that are not erased (the list is compacted first).
@@ -153,7 +158,7 @@ private:
     qsizetype m_used = 0;
     qsizetype m_last = -1;
     qsizetype m_erased = 0;
-    quint64 m_generation = 0;
+    quint64 m_generation = NextIniStamp();
 };
 
 // What became of a file on disk since it was loaded or last written here.
@@ -289,8 +294,16 @@ public:
         std::array<std::array<quint32, 256>, 2> m_byPrint{}; // [wide] fingerprint -> keys
         std::array<std::array<quint32, 32>, 2> m_bits{};     // [wide] key -> name bits
     };
-    void ReadBytes(QByteArrayView section, const TKeySet& keys, QByteArrayView* values,
-                   bool* found) const;
+    // raw, when given, receives where the section stands (-1: missing), for SectionLayout.
+    void ReadBytes(QByteArrayView section, const TKeySet& keys, QByteArrayView* values, bool* found,
+                   qsizetype* raw = nullptr) const;
+    // Where sections stand stays the same while this does (see TSectionList::Generation): a
+    // reader may keep a section's raw position with it, and ask whether it is still live.
+    quint64 SectionLayout() const { return m_sections.Generation(); }
+    qsizetype RawSectionCount() const { return m_sections.RawCount(); }
+    bool IsLiveSection(qsizetype raw) const {
+        return raw >= 0 && raw < m_sections.RawCount() && !m_sections[raw].Is(TIniSection::Erased);
+    }
 
     // A reader that knows which sections it reads next (in an order that jumps about the
     // file) asks memory for them ahead, in three steps a few sections apart, none of which
@@ -308,6 +321,8 @@ public:
     class TSectionLines {
     public:
         QByteArrayView Name() const { return m_file->m_sections.Name(*m_section); }
+        qsizetype Raw() const { return m_raw; } // where the section stands
+
         qsizetype Count() const { return m_section->Count; }
         // A line's name (the bytes before its first "="); false when it has no "=".
         bool Key(qsizetype line, QByteArrayView& key) const;
@@ -323,27 +338,33 @@ public:
 
     private:
         friend class TBigIniFile;
-        TSectionLines(const TBigIniFile* file, const TIniSection* section)
-            : m_file(file), m_section(section) {}
+        TSectionLines(const TBigIniFile* file, qsizetype raw)
+            : m_file(file), m_section(&file->m_sections[raw]), m_raw(raw) {}
         const TBigIniFile* m_file;
         const TIniSection* m_section;
+        qsizetype m_raw;
     };
-    // Calls f(lines, line) for every line whose value holds `wanted` (a to z in the bytes
-    // raised when ignoreCase; wanted is raised already), section after section in the order
-    // they stand in memory: the loaded block is read once from end to end. When f returns
-    // true the rest of that section is passed over. Lines without "=" are never reported.
-    // With a key prefix, only lines whose names start with it (ASCII case ignored) count.
+    // Calls f(part, lines, line) for every line whose value holds `wanted` (a to z in the
+    // bytes raised when ignoreCase; wanted is raised already). The sections are split into
+    // parts searched at once, one a core (see Parts.h): each part reads its sections in the
+    // order they stand in memory, so the loaded block is read once from end to end. f is
+    // called from several threads at once, never twice at once for one part (0 to MaxParts -
+    // 1): it must only read the file, and keep what it finds by part. When f returns true
+    // the rest of that section is passed over. Lines without "=" are never reported. With a
+    // key prefix, only lines whose names start with it (ASCII case ignored) count.
     template <typename F>
     void FindInValues(QByteArrayView keyPrefix, QByteArrayView wanted, bool ignoreCase, F&& f) {
         FindInValues(keyPrefix, wanted, ignoreCase, &f,
-                     [](void* context, const TSectionLines& lines, qsizetype line) {
-                         return (*static_cast<std::remove_reference_t<F>*>(context))(lines, line);
+                     [](void* context, int part, const TSectionLines& lines, qsizetype line) {
+                         return (*static_cast<std::remove_reference_t<F>*>(context))(part, lines,
+                                                                                     line);
                      });
     }
     template <typename F> void FindInValues(QByteArrayView wanted, bool ignoreCase, F&& f) {
         FindInValues(QByteArrayView(), wanted, ignoreCase, std::forward<F>(f));
     }
-    using THitVisitor = bool (*)(void* context, const TSectionLines& lines, qsizetype line);
+    using THitVisitor = bool (*)(void* context, int part, const TSectionLines& lines,
+                                 qsizetype line);
     void FindInValues(QByteArrayView keyPrefix, QByteArrayView wanted, bool ignoreCase,
                       void* context, THitVisitor visit);
 
@@ -440,10 +461,9 @@ private:
     void MarkModified() {
         m_modified = true;
         m_writeFailed = false;
-        m_revision = NextRevision();
+        m_revision = NextIniStamp();
     }
-    static quint64 NextRevision();
-    quint64 m_revision = NextRevision();
+    quint64 m_revision = NextIniStamp();
     bool m_foreign = false;
     TDiskStamp m_stamp;
     qint32 m_bufferSize = 524287;

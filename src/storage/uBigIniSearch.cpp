@@ -2,6 +2,7 @@
 
 #include "storage/ByteSearch.h"
 #include "storage/IniLines.h"
+#include "storage/Parts.h"
 #include "storage/uBigIni.h"
 
 bool TBigIniFile::TSectionLines::Key(qsizetype line, QByteArrayView& key) const {
@@ -47,11 +48,9 @@ void TBigIniFile::FindInValues(QByteArrayView keyPrefix, QByteArrayView wanted, 
             c = char(c - ('a' - 'A'));
     const TByteSearch keys(raisedPrefix, true);
     const bool byKey = !keyPrefix.isEmpty();
-    for (qsizetype raw = 0; raw < m_sections.RawCount(); ++raw) {
+    const auto searchSection = [&](int part, qsizetype raw) {
         const TIniSection& s = m_sections[raw];
-        if (s.Is(TIniSection::Erased) || s.Count == 0)
-            continue;
-        const TSectionLines lines(this, &s);
+        const TSectionLines lines(this, raw);
         // Whether line i is named with the prefix and its value holds the term.
         const auto lineHolds = [&](qsizetype i) {
             const char* data = LineData(s, i);
@@ -62,9 +61,9 @@ void TBigIniFile::FindInValues(QByteArrayView keyPrefix, QByteArrayView wanted, 
         };
         if (s.Is(TIniSection::Wide)) {
             for (qsizetype i = 0; i < qsizetype(s.Count); ++i)
-                if (lineHolds(i) && visit(context, lines, i))
+                if (lineHolds(i) && visit(context, part, lines, i))
                     break;
-            continue;
+            return;
         }
         // The lines of a section as loaded stand one after another in the block: one search
         // over them all, and each place found is told by the line it falls in. A pristine
@@ -89,11 +88,19 @@ void TBigIniFile::FindInValues(QByteArrayView keyPrefix, QByteArrayView wanted, 
                 from = at + 1;
                 continue;
             }
-            if (visit(context, lines, line))
+            if (visit(context, part, lines, line))
                 break;
             if (++line >= qsizetype(s.Count))
                 break;
             from = LineData(s, line);
         }
-    }
+    };
+    const size_t sections = size_t(m_sections.RawCount());
+    RunInParts(sections, PartsFor(sections, 8192), [&](int part, size_t from, size_t to) {
+        for (size_t raw = from; raw < to; ++raw) {
+            const TIniSection& s = m_sections[qsizetype(raw)];
+            if (!s.Is(TIniSection::Erased) && s.Count != 0)
+                searchSection(part, qsizetype(raw));
+        }
+    });
 }

@@ -3,6 +3,7 @@
 
 #include "document/NoteRecord.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
 #include <QTest>
@@ -155,6 +156,11 @@ private slots:
         file.write(bytes);
         file.flush();
         TBigIniFile doc(file.fileName());
+        // Rows read at the load, and kept while notes change: a section erased, and one erased
+        // and written anew elsewhere, are told by name.
+        const std::vector<TNoteRow> atLoad = ReadNoteRows(doc);
+        doc.EraseSection(QStringLiteral("{12}"));
+        doc.WriteString(QStringLiteral("{12}"), QStringLiteral("Keywords"), IniText(phrase()));
         // Changed since the load: their lines live apart from the loaded block.
         for (int n = 0; n < 50; n += 6) {
             const QString id = QStringLiteral("{%1}").arg(n);
@@ -164,7 +170,16 @@ private slots:
             doc.WriteString(id, QStringLiteral("VarContents1"), IniText(phrase()));
         }
         doc.EraseSection(QStringLiteral("{5}"));
-        const std::vector<TNoteRow> rows = ReadNoteRows(doc);
+        for (const std::vector<TNoteRow>& rows : {atLoad, ReadNoteRows(doc)})
+            checkSearches(rows, doc, words);
+    }
+
+private:
+    void checkSearches(const std::vector<TNoteRow>& rows, TBigIniFile& doc,
+                       const QList<QByteArray>& words) {
+        QHash<QString, QString> captionOf;
+        for (const TNoteRow& row : rows)
+            captionOf.insert(row.Cell(cellId), row.Caption());
 
         const auto textHolds = [](QString text, QString term, bool ignoreCase) {
             return ignoreCase ? UpperAscii(text).contains(UpperAscii(term)) : text.contains(term);
@@ -194,10 +209,10 @@ private slots:
                              return textHolds(doc.ReadString(id, QStringLiteral("Keywords"), {}),
                                               term, ignoreCase);
                          }));
+                // The title is searched in the rows, as they were read.
                 QCOMPARE(FieldSearch(rows, doc, fsTitle, term, !ignoreCase),
                          expected([&](const QString& id) {
-                             return textHolds(doc.ReadString(id, QStringLiteral("Title"), {}), term,
-                                              ignoreCase);
+                             return textHolds(captionOf.value(id), term, ignoreCase);
                          }));
                 Q_UNUSED(name);
             }
