@@ -1,11 +1,13 @@
 #include "viewer/NoteListModel.h"
 
 #include "platform/ColorConvert.h"
+#include "storage/Parts.h"
 #include "storage/uHelpers.h"
 
 #include <QCollator>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace {
@@ -139,38 +141,83 @@ void TNoteListModel::MoveRow(int from, int to) {
     endMoveRows();
 }
 
-void TNoteListModel::SortRows(int column, Qt::SortOrder order) {
-    if (column < 0 || column >= ColumnCount)
-        return;
-    // Each row's rank in the column's order (equal texts share one), made once from one
-    // sort key per row; every sort of the column then compares ranks. The text is folded
-    // first: the C locale's collation would otherwise keep capitals apart.
-    if (m_sortRanks.empty())
-        m_sortRanks.resize(ColumnCount);
-    std::vector<quint32>& ranks = m_sortRanks[size_t(column)];
-    if (ranks.size() != m_rows.size()) {
+// Each row's rank in a column's order, from one collation key per row. The text is folded
+// first: the C locale's collation would otherwise keep capitals apart. A long list is keyed
+// and sorted in parts at once, one a core (each with a collator of its own), and the parts
+// are merged, which gives the ranks.
+std::vector<quint32> TNoteListModel::MakeSortRanks(int column) const {
+    const size_t n = m_rows.size();
+    const int parts = PartsFor(n, 8192);
+    std::array<std::vector<QCollatorSortKey>, MaxParts> keys;
+    std::array<std::vector<quint32>, MaxParts> sorted; // each part's rows in key order
+    std::array<size_t, MaxParts + 1> start{};
+    RunInParts(n, parts, [&](int part, size_t from, size_t to) {
+        start[size_t(part)] = from;
         QCollator collator;
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         collator.setNumericMode(false);
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(m_rows.size());
-        for (size_t i = 0; i < m_rows.size(); ++i)
-            keys.push_back(
+        std::vector<QCollatorSortKey>& made = keys[size_t(part)];
+        made.reserve(to - from);
+        for (size_t i = from; i < to; ++i)
+            made.push_back(
                 collator.sortKey(Text(int(i), column).left(MaxShownChars).toCaseFolded()));
-        std::vector<size_t> byKey(m_rows.size());
-        std::iota(byKey.begin(), byKey.end(), size_t(0));
-        std::sort(byKey.begin(), byKey.end(),
-                  [&](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
-        ranks.assign(m_rows.size(), 0);
-        for (size_t i = 1; i < byKey.size(); ++i)
-            ranks[byKey[i]] =
-                ranks[byKey[i - 1]] + (keys[byKey[i - 1]].compare(keys[byKey[i]]) < 0 ? 1 : 0);
-    }
-    std::vector<size_t> order_(m_rows.size());
-    std::iota(order_.begin(), order_.end(), size_t(0));
-    std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
-        return order == Qt::AscendingOrder ? ranks[a] < ranks[b] : ranks[a] > ranks[b];
+        std::vector<quint32>& rows = sorted[size_t(part)];
+        rows.resize(to - from);
+        std::iota(rows.begin(), rows.end(), quint32(from));
+        std::sort(rows.begin(), rows.end(),
+                  [&](quint32 a, quint32 b) { return made[a - from].compare(made[b - from]) < 0; });
     });
+    std::vector<quint32> ranks(n, 0);
+    std::array<size_t, MaxParts> next{};
+    const QCollatorSortKey* last = nullptr;
+    quint32 rank = 0;
+    for (size_t done = 0; done < n; ++done) {
+        // The part whose next row has the least key.
+        int best = -1;
+        const QCollatorSortKey* bestKey = nullptr;
+        for (int part = 0; part < parts; ++part) {
+            const std::vector<quint32>& rows = sorted[size_t(part)];
+            if (next[size_t(part)] >= rows.size())
+                continue;
+            const QCollatorSortKey& key =
+                keys[size_t(part)][rows[next[size_t(part)]] - start[size_t(part)]];
+            if (!bestKey || key.compare(*bestKey) < 0) {
+                best = part;
+                bestKey = &key;
+            }
+        }
+        if (last && last->compare(*bestKey) < 0)
+            ++rank;
+        ranks[sorted[size_t(best)][next[size_t(best)]++]] = rank;
+        last = bestKey;
+    }
+    // A key is a few blocks of the heap: each part lets go of its own at once.
+    RunInParts(n, parts, [&](int part, size_t, size_t) {
+        std::vector<QCollatorSortKey>().swap(keys[size_t(part)]);
+    });
+    return ranks;
+}
+
+void TNoteListModel::SortRows(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= ColumnCount)
+        return;
+    // Each row's rank in the column's order (equal texts share one), made once; every sort
+    // of the column then orders ranks.
+    if (m_sortRanks.empty())
+        m_sortRanks.resize(ColumnCount);
+    std::vector<quint32>& ranks = m_sortRanks[size_t(column)];
+    if (ranks.size() != m_rows.size())
+        ranks = MakeSortRanks(column);
+    // The rows by rank, counted out: equal ranks keep the rows' order, either way.
+    const size_t n = m_rows.size();
+    const quint32 top = n == 0 ? 0 : *std::max_element(ranks.begin(), ranks.end());
+    std::vector<size_t> place(size_t(top) + 2, 0);
+    for (const quint32 rank : ranks)
+        ++place[order == Qt::AscendingOrder ? rank + 1 : top - rank + 1];
+    std::partial_sum(place.begin(), place.end(), place.begin());
+    std::vector<size_t> order_(n);
+    for (size_t i = 0; i < n; ++i)
+        order_[place[order == Qt::AscendingOrder ? ranks[i] : top - ranks[i]]++] = i;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<size_t> newPosition(m_rows.size());

@@ -48,6 +48,7 @@ public:
 private:
     // A change of the rows other than a sort: the ranks made so far no longer hold.
     void ForgetSortRanks();
+    std::vector<quint32> MakeSortRanks(int column) const;
 
     std::vector<TNoteRow> m_rows;
     QIcon m_noteIcon;

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCollator>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSet>
@@ -21,6 +22,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <numeric>
 
 namespace {
 
@@ -173,6 +175,54 @@ private slots:
         m_session.Main->actViewEditorExecute();
         QCOMPARE(reads.count(), 2);
         QCOMPARE(v->Notes->Row(1).Caption(), QStringLiteral("written behind it"));
+    }
+
+    // A list long enough to be ranked in parts on several threads sorts as one collator and
+    // one stable sort over the whole list do: ties (equal but for case) keep their order,
+    // both ways.
+    void longListSortsAsOneCollatorDoes() {
+        const QStringList words = {QStringLiteral("apple"),
+                                   QStringLiteral("Apple"),
+                                   QStringLiteral("\u00e9t\u00e9"),
+                                   QStringLiteral("zebra"),
+                                   QStringLiteral("a b"),
+                                   QStringLiteral("10"),
+                                   QStringLiteral("9"),
+                                   QString()};
+        std::vector<TNoteRow> rows;
+        QStringList captions;
+        for (int i = 0; i < 20000; ++i) {
+            const QString caption =
+                words[(i * 7) % words.size()] + QString::number((i * 7919) % 97) + words[i % 3];
+            std::array<QString, NoteCellCount> cells;
+            cells[cellId] = QString::number(i);
+            rows.emplace_back(caption, cells);
+            captions << caption;
+        }
+        TNoteListModel model;
+        model.SetRows(rows);
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<int> expected(rows.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            return collator.compare(captions[a].toCaseFolded(), captions[b].toCaseFolded()) < 0;
+        });
+        const auto ids = [&] {
+            std::vector<int> shown;
+            for (const TNoteRow& row : model.Rows())
+                shown.push_back(row.Cell(cellId).toInt());
+            return shown;
+        };
+        model.SortRows(0, Qt::AscendingOrder);
+        QVERIFY(ids() == expected);
+        // Descending from the ascending order: ties stay as they stand.
+        std::vector<int> descending = expected;
+        std::stable_sort(descending.begin(), descending.end(), [&](int a, int b) {
+            return collator.compare(captions[a].toCaseFolded(), captions[b].toCaseFolded()) > 0;
+        });
+        model.SortRows(0, Qt::DescendingOrder);
+        QVERIFY(ids() == descending);
     }
 
     void rowsAndCells() {
