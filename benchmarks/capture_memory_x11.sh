@@ -2,7 +2,8 @@
 # The memory the running program keeps over many captures made the way a user makes them:
 # in an X session of its own (Xvfb, openbox, trayer), the hot key pressed, a line typed,
 # Ctrl+Enter. Prints the resident memory once started (the viewer closed), after 10, 100 and
-# CAPTURES captures. With DOCUMENT, a copy of it is the program's document.
+# CAPTURES captures, each once the program is idle again. With DOCUMENT, a copy of it is the
+# program's document.
 #   benchmarks/capture_memory_x11.sh PATH/TO/jotwell [CAPTURES [DOCUMENT]]   (default 500)
 set -u
 bin="$(readlink -f "${1:?path to jotwell}")"
@@ -22,7 +23,10 @@ for i in $(seq "$captures"); do
     type_into_editor "note number $i typed here"
     wait_for 10 editor_closed || { echo "the editor stayed open at capture $i"; exit 1; }
     case $i in
-    10 | 100 | "$captures") echo "resident after $i captures: $(resident) kB" ;;
+    10 | 100 | "$captures")
+        sleep 5 # idle: the copy into the black box that every capture starts is done
+        echo "resident after $i captures: $(resident) kB"
+        ;;
     esac
 done
 kill -TERM "$app"
