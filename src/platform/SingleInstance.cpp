@@ -24,7 +24,6 @@ constexpr quint32 FrameMagic = 0x4A574C31; // "JWL1"
 constexpr quint16 FrameVersion = 1;
 constexpr quint32 MaxPayload = 1 << 20;
 constexpr int HeaderSize = 4 + 2 + 4;
-constexpr int TimeoutMs = 3000;
 
 QString userName() {
     QString name = qEnvironmentVariable("USER");
