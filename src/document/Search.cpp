@@ -58,11 +58,8 @@ QByteArray wantedBytes(const QString& term, bool ignoreCase) {
 class THitSections {
 public:
     explicit THitSections(const TBigIniFile& doc) : m_hit(size_t(doc.RawSectionCount()), 0) {}
-    // Called by the parts of a search at once: each marks sections of its own.
-    void Add(int part, const TBigIniFile::TSectionLines& lines) {
-        m_hit[size_t(lines.Raw())] = 1;
-        m_found[size_t(part)].push_back(lines.Name());
-    }
+    // Called by the parts of a search at once, each for sections of its own.
+    void Add(const TBigIniFile::TSectionLines& lines) { m_hit[size_t(lines.Raw())] = 1; }
 
     // The rows whose note is one of the sections found, in order; the rows are asked in
     // parts at once, as the sections were searched.
@@ -82,27 +79,21 @@ public:
             }
         });
         QList<int> selected;
-        for (int part = 0; part < parts; ++part)
-            selected << found[size_t(part)];
-        TNameSet names;
-        bool resort = false;
+        QList<int> unsure;
         for (int part = 0; part < parts; ++part) {
-            if (byName[size_t(part)].isEmpty())
-                continue;
-            if (names.IsEmpty())
-                for (const std::vector<QByteArrayView>& each : m_found)
-                    for (const QByteArrayView name : each)
-                        names.Add(name);
-            if (names.IsEmpty())
-                break;
-            for (const int i : byName[size_t(part)])
-                if (names.Contains(SectionOfRow(rows[size_t(i)].CellBytes(cellId), doc))) {
-                    selected << i;
-                    resort = true;
-                }
+            selected << found[size_t(part)];
+            unsure << byName[size_t(part)];
         }
-        if (resort)
-            std::sort(selected.begin(), selected.end());
+        if (unsure.isEmpty())
+            return selected;
+        TNameSet names;
+        for (size_t raw = 0; raw < m_hit.size(); ++raw)
+            if (m_hit[raw])
+                names.Add(doc.RawSectionName(qsizetype(raw)));
+        for (const int i : unsure)
+            if (names.Contains(SectionOfRow(rows[size_t(i)].CellBytes(cellId), doc)))
+                selected << i;
+        std::sort(selected.begin(), selected.end());
         return selected;
     }
 
@@ -117,8 +108,7 @@ private:
         return index < 0 ? QByteArrayView() : doc.SectionName(index);
     }
 
-    std::vector<char> m_hit; // by raw section
-    std::array<std::vector<QByteArrayView>, MaxParts> m_found;
+    std::vector<char> m_hit; // by raw section: each part of a search writes bytes of its own
 };
 
 // The rows whose text, built by textOf, holds the term; the term is raised once.
@@ -162,10 +152,10 @@ QList<int> bodiesWhere(const std::vector<TNoteRow>& rows, TBigIniFile& doc, cons
                        bool ignoreCase) {
     THitSections hits(doc);
     doc.FindInValues(wantedBytes(term, ignoreCase), ignoreCase,
-                     [&](int part, const TBigIniFile::TSectionLines& lines, qsizetype line) {
+                     [&](const TBigIniFile::TSectionLines& lines, qsizetype line) {
                          if (!lines.CountedItem(line, "NoteLine", "NoteCount"))
                              return false;
-                         hits.Add(part, lines);
+                         hits.Add(lines);
                          return true;
                      });
     return hits.Rows(rows, doc);
@@ -255,10 +245,10 @@ QList<int> MetaSearch(const std::vector<TNoteRow>& rows, TBigIniFile& doc, const
     // selected; with a named one each is read to see whether its variables of that name do.
     THitSections hits(doc);
     doc.FindInValues("VarContents", term.toUtf8(), false,
-                     [&](int part, const TBigIniFile::TSectionLines& lines, qsizetype line) {
+                     [&](const TBigIniFile::TSectionLines& lines, qsizetype line) {
                          if (!lines.CountedItem(line, "VarContents", "MetaCount"))
                              return false;
-                         hits.Add(part, lines);
+                         hits.Add(lines);
                          return true;
                      });
     selected = hits.Rows(rows, doc);
@@ -276,12 +266,12 @@ QList<int> KeywordSearch(const std::vector<TNoteRow>& rows, TBigIniFile& doc,
         });
     THitSections hits(doc);
     doc.FindInValues("Keywords", wantedBytes(keyword, ignoreCase), ignoreCase,
-                     [&](int part, const TBigIniFile::TSectionLines& lines, qsizetype line) {
+                     [&](const TBigIniFile::TSectionLines& lines, qsizetype line) {
                          QByteArrayView name;
                          if (!lines.Key(line, name) || !IniNameEquals(name, "Keywords") ||
                              lines.Find(name) != line)
                              return false;
-                         hits.Add(part, lines);
+                         hits.Add(lines);
                          return true;
                      });
     return hits.Rows(rows, doc);

@@ -570,22 +570,12 @@ TBigIniFile::TKeySet::TKeySet(const QByteArrayView* keys, int count)
     }
 }
 
-void TBigIniFile::ReadBytes(QByteArrayView section, const QByteArrayView* keys, int count,
-                            QByteArrayView* values, bool* found) {
-    ReadBytesAt(FindSection(section, false), TKeySet(keys, count), values, found);
-}
-
 void TBigIniFile::ReadBytes(QByteArrayView section, const TKeySet& keys, QByteArrayView* values,
-                            bool* found, qsizetype* raw) const {
-    const qsizetype at = m_sections.Lookup(section);
-    if (raw)
-        *raw = at;
-    ReadBytesAt(at, keys, values, found);
-}
-
-void TBigIniFile::ReadBytesAt(qsizetype raw, const TKeySet& keys, QByteArrayView* values,
-                              bool* found) const {
+                            bool* found, qsizetype* at) const {
     std::fill(found, found + keys.m_count, false);
+    const qsizetype raw = m_sections.Lookup(section);
+    if (at)
+        *at = raw;
     if (raw < 0)
         return;
     const TIniSection& s = m_sections[raw];

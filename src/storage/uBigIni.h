@@ -276,13 +276,8 @@ public:
     qsizetype SectionIndex(QByteArrayView name) { return m_sections.IndexOf(name); }
     bool HasSection(QByteArrayView name) { return m_sections.Find(name) >= 0; }
     QByteArrayView SectionName(qsizetype index);
-    // The bytes of up to 32 keys of one section in one pass over its lines: found[i] tells
-    // whether keys[i] is there, values[i] then holds what ReadBytes would give.
-    void ReadBytes(QByteArrayView section, const QByteArrayView* keys, int count,
-                   QByteArrayView* values, bool* found);
-    // The same keys read from many sections: what tells a line's name apart is worked out
-    // once. This read changes nothing (not even what the last lookup found), so readers on
-    // several threads may share one file while nothing writes to it.
+    // Keys read together from many sections (up to 32): what tells a line's name apart is
+    // worked out once.
     class TKeySet {
     public:
         TKeySet(const QByteArrayView* keys, int count); // up to 32 keys, kept by reference
@@ -294,13 +289,18 @@ public:
         std::array<std::array<quint32, 256>, 2> m_byPrint{}; // [wide] fingerprint -> keys
         std::array<std::array<quint32, 32>, 2> m_bits{};     // [wide] key -> name bits
     };
-    // raw, when given, receives where the section stands (-1: missing), for SectionLayout.
+    // The bytes of the keys in one section, in one pass over its lines: found[i] tells
+    // whether key i is there, values[i] then holds what ReadBytes would give; raw, when
+    // given, receives where the section stands (-1: missing), for SectionLayout. This read
+    // changes nothing (not even what the last lookup found), so readers on several threads
+    // may share one file while nothing writes to it.
     void ReadBytes(QByteArrayView section, const TKeySet& keys, QByteArrayView* values, bool* found,
                    qsizetype* raw = nullptr) const;
     // Where sections stand stays the same while this does (see TSectionList::Generation): a
     // reader may keep a section's raw position with it, and ask whether it is still live.
     quint64 SectionLayout() const { return m_sections.Generation(); }
     qsizetype RawSectionCount() const { return m_sections.RawCount(); }
+    QByteArrayView RawSectionName(qsizetype raw) const { return m_sections.Name(m_sections[raw]); }
     bool IsLiveSection(qsizetype raw) const {
         return raw >= 0 && raw < m_sections.RawCount() && !m_sections[raw].Is(TIniSection::Erased);
     }
@@ -344,27 +344,25 @@ public:
         const TIniSection* m_section;
         qsizetype m_raw;
     };
-    // Calls f(part, lines, line) for every line whose value holds `wanted` (a to z in the
-    // bytes raised when ignoreCase; wanted is raised already). The sections are split into
-    // parts searched at once, one a core (see Parts.h): each part reads its sections in the
-    // order they stand in memory, so the loaded block is read once from end to end. f is
-    // called from several threads at once, never twice at once for one part (0 to MaxParts -
-    // 1): it must only read the file, and keep what it finds by part. When f returns true
-    // the rest of that section is passed over. Lines without "=" are never reported. With a
-    // key prefix, only lines whose names start with it (ASCII case ignored) count.
+    // Calls f(lines, line) for every line whose value holds `wanted` (a to z in the bytes
+    // raised when ignoreCase; wanted is raised already). The sections are split into parts
+    // searched at once, one a core (see Parts.h): each part reads its sections in the order
+    // they stand in memory, so the loaded block is read once from end to end. f is called
+    // from several threads at once, each section's lines from one: it must only read the
+    // file, and keep what it finds by section (lines.Raw()). When f returns true the rest of
+    // that section is passed over. Lines without "=" are never reported. With a key prefix,
+    // only lines whose names start with it (ASCII case ignored) count.
     template <typename F>
     void FindInValues(QByteArrayView keyPrefix, QByteArrayView wanted, bool ignoreCase, F&& f) {
         FindInValues(keyPrefix, wanted, ignoreCase, &f,
-                     [](void* context, int part, const TSectionLines& lines, qsizetype line) {
-                         return (*static_cast<std::remove_reference_t<F>*>(context))(part, lines,
-                                                                                     line);
+                     [](void* context, const TSectionLines& lines, qsizetype line) {
+                         return (*static_cast<std::remove_reference_t<F>*>(context))(lines, line);
                      });
     }
     template <typename F> void FindInValues(QByteArrayView wanted, bool ignoreCase, F&& f) {
         FindInValues(QByteArrayView(), wanted, ignoreCase, std::forward<F>(f));
     }
-    using THitVisitor = bool (*)(void* context, int part, const TSectionLines& lines,
-                                 qsizetype line);
+    using THitVisitor = bool (*)(void* context, const TSectionLines& lines, qsizetype line);
     void FindInValues(QByteArrayView keyPrefix, QByteArrayView wanted, bool ignoreCase,
                       void* context, THitVisitor visit);
 
@@ -413,7 +411,6 @@ private:
     qsizetype FindSection(QByteArrayView name, bool create);
     qsizetype SectionOf(const QString& name);
     void Prefetch(const TIniSection& s) const;
-    void ReadBytesAt(qsizetype raw, const TKeySet& keys, QByteArrayView* values, bool* found) const;
     qsizetype AddSection(QByteArrayView name);
     // The section (raw position, -1 when missing) and the key's line in it (-1 when missing).
     qsizetype FindKey(QByteArrayView section, QByteArrayView key, bool create, qsizetype* line);

@@ -48,7 +48,7 @@ void TBigIniFile::FindInValues(QByteArrayView keyPrefix, QByteArrayView wanted, 
             c = char(c - ('a' - 'A'));
     const TByteSearch keys(raisedPrefix, true);
     const bool byKey = !keyPrefix.isEmpty();
-    const auto searchSection = [&](int part, qsizetype raw) {
+    const auto searchSection = [&](qsizetype raw) {
         const TIniSection& s = m_sections[raw];
         const TSectionLines lines(this, raw);
         // Whether line i is named with the prefix and its value holds the term.
@@ -61,7 +61,7 @@ void TBigIniFile::FindInValues(QByteArrayView keyPrefix, QByteArrayView wanted, 
         };
         if (s.Is(TIniSection::Wide)) {
             for (qsizetype i = 0; i < qsizetype(s.Count); ++i)
-                if (lineHolds(i) && visit(context, part, lines, i))
+                if (lineHolds(i) && visit(context, lines, i))
                     break;
             return;
         }
@@ -88,7 +88,7 @@ void TBigIniFile::FindInValues(QByteArrayView keyPrefix, QByteArrayView wanted, 
                 from = at + 1;
                 continue;
             }
-            if (visit(context, part, lines, line))
+            if (visit(context, lines, line))
                 break;
             if (++line >= qsizetype(s.Count))
                 break;
@@ -96,11 +96,11 @@ void TBigIniFile::FindInValues(QByteArrayView keyPrefix, QByteArrayView wanted, 
         }
     };
     const size_t sections = size_t(m_sections.RawCount());
-    RunInParts(sections, PartsFor(sections, 8192), [&](int part, size_t from, size_t to) {
+    RunInParts(sections, PartsFor(sections, 8192), [&](int, size_t from, size_t to) {
         for (size_t raw = from; raw < to; ++raw) {
             const TIniSection& s = m_sections[qsizetype(raw)];
             if (!s.Is(TIniSection::Erased) && s.Count != 0)
-                searchSection(part, qsizetype(raw));
+                searchSection(qsizetype(raw));
         }
     });
 }

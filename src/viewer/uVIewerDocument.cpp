@@ -70,9 +70,9 @@ void TfrmViewer::LoadDocument() {
     // The column widths the document keeps, then the rows in Content order, unsorted.
     for (int i = 0; i < TNoteListModel::ColumnCount; ++i)
         lvNotes->setColumnWidth(i, doc.ReadInteger(kOptions, columnKey(i), 150));
-    // Rows read from this very content and left as read are not read again: start-up reads
-    // them into the hidden viewer, and the first show finds them current.
-    // The view starts afresh either way: no selection, at the top.
+    // Rows read from this very content and left as read are not read again (start-up reads
+    // them into the hidden viewer, and the first show finds them current); the view starts
+    // afresh either way: no selection, at the top.
     const quint64 revision = doc.Revision();
     if (revision != m_rowsRevision) {
         Notes->SetRows(ReadNoteRows(doc));
