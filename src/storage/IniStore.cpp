@@ -1,6 +1,7 @@
 // The memory behind the INI engine: page blocks and the store of line bytes.
 
 #include "storage/IniStore.h"
+#include "storage/PageAllocator.h"
 
 #include <QVarLengthArray>
 
@@ -43,7 +44,19 @@ char* mapPages(size_t bytes) {
     return aligned;
 }
 
+size_t largePagesSize(size_t bytes) {
+    return (bytes + HugePage - 1) / HugePage * HugePage;
+}
+
 } // namespace
+
+char* MapLargePages(size_t bytes) {
+    return mapPages(largePagesSize(bytes));
+}
+
+void UnmapLargePages(char* data, size_t bytes) {
+    ::munmap(data, largePagesSize(bytes));
+}
 
 TByteBlock::TByteBlock(qsizetype capacity) {
     Grow(capacity);

@@ -1,10 +1,9 @@
 #include "viewer/NoteListModel.h"
 
 #include "platform/ColorConvert.h"
-#include "storage/Parts.h"
+#include "storage/PageAllocator.h"
 #include "storage/uHelpers.h"
-
-#include <QCollator>
+#include "viewer/SortKeys.h"
 
 #include <algorithm>
 #include <array>
@@ -23,6 +22,28 @@ constexpr qsizetype MaxFontNameChars = 256;
 TColor colourOr(const QString& text, TColor fallback) {
     TColor colour = 0;
     return TryStringToColor(text, colour) ? colour : fallback;
+}
+
+// Puts items[from[i]] at i for every i, moving each item once along the permutation's
+// cycles: a long list is not copied into fresh memory.
+template <typename T> void permuteInPlace(std::vector<T>& items, const TPageVector<quint32>& from) {
+    std::vector<bool> done(items.size());
+    for (size_t start = 0; start < items.size(); ++start) {
+        if (done[start] || from[start] == start)
+            continue;
+        T first = std::move(items[start]);
+        size_t at = start;
+        for (;;) {
+            done[at] = true;
+            const size_t next = from[at];
+            if (next == start) {
+                items[at] = std::move(first);
+                break;
+            }
+            items[at] = std::move(items[next]);
+            at = next;
+        }
+    }
 }
 
 } // namespace
@@ -141,61 +162,11 @@ void TNoteListModel::MoveRow(int from, int to) {
     endMoveRows();
 }
 
-// Each row's rank in a column's order, from one collation key per row. The text is folded
-// first: the C locale's collation would otherwise keep capitals apart. A long list is keyed
-// and sorted in parts at once, one a core (each with a collator of its own), and the parts
-// are merged, which gives the ranks.
 std::vector<quint32> TNoteListModel::MakeSortRanks(int column) const {
-    const size_t n = m_rows.size();
-    const int parts = PartsFor(n, 8192);
-    std::array<std::vector<QCollatorSortKey>, MaxParts> keys;
-    std::array<std::vector<quint32>, MaxParts> sorted; // each part's rows in key order
-    std::array<size_t, MaxParts + 1> start{};
-    RunInParts(n, parts, [&](int part, size_t from, size_t to) {
-        start[size_t(part)] = from;
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        collator.setNumericMode(false);
-        std::vector<QCollatorSortKey>& made = keys[size_t(part)];
-        made.reserve(to - from);
-        for (size_t i = from; i < to; ++i)
-            made.push_back(
-                collator.sortKey(Text(int(i), column).left(MaxShownChars).toCaseFolded()));
-        std::vector<quint32>& rows = sorted[size_t(part)];
-        rows.resize(to - from);
-        std::iota(rows.begin(), rows.end(), quint32(from));
-        std::sort(rows.begin(), rows.end(),
-                  [&](quint32 a, quint32 b) { return made[a - from].compare(made[b - from]) < 0; });
+    return SortRanks(m_rows.size(), [&](size_t i) {
+        const TNoteRow& row = m_rows[i];
+        return column == 0 ? row.CaptionBytes() : row.CellBytes(TNoteCell(cellOfColumn(column)));
     });
-    std::vector<quint32> ranks(n, 0);
-    std::array<size_t, MaxParts> next{};
-    const QCollatorSortKey* last = nullptr;
-    quint32 rank = 0;
-    for (size_t done = 0; done < n; ++done) {
-        // The part whose next row has the least key.
-        int best = -1;
-        const QCollatorSortKey* bestKey = nullptr;
-        for (int part = 0; part < parts; ++part) {
-            const std::vector<quint32>& rows = sorted[size_t(part)];
-            if (next[size_t(part)] >= rows.size())
-                continue;
-            const QCollatorSortKey& key =
-                keys[size_t(part)][rows[next[size_t(part)]] - start[size_t(part)]];
-            if (!bestKey || key.compare(*bestKey) < 0) {
-                best = part;
-                bestKey = &key;
-            }
-        }
-        if (last && last->compare(*bestKey) < 0)
-            ++rank;
-        ranks[sorted[size_t(best)][next[size_t(best)]++]] = rank;
-        last = bestKey;
-    }
-    // A key is a few blocks of the heap: each part lets go of its own at once.
-    RunInParts(n, parts, [&](int part, size_t, size_t) {
-        std::vector<QCollatorSortKey>().swap(keys[size_t(part)]);
-    });
-    return ranks;
 }
 
 void TNoteListModel::SortRows(int column, Qt::SortOrder order) {
@@ -211,32 +182,26 @@ void TNoteListModel::SortRows(int column, Qt::SortOrder order) {
     // The rows by rank, counted out: equal ranks keep the rows' order, either way.
     const size_t n = m_rows.size();
     const quint32 top = n == 0 ? 0 : *std::max_element(ranks.begin(), ranks.end());
-    std::vector<size_t> place(size_t(top) + 2, 0);
+    const auto placeOf = [&](quint32 rank) {
+        return order == Qt::AscendingOrder ? rank : top - rank;
+    };
+    TPageVector<quint32> place(size_t(top) + 2, 0);
     for (const quint32 rank : ranks)
-        ++place[order == Qt::AscendingOrder ? rank + 1 : top - rank + 1];
+        ++place[placeOf(rank) + 1];
     std::partial_sum(place.begin(), place.end(), place.begin());
-    std::vector<size_t> order_(n);
-    for (size_t i = 0; i < n; ++i)
-        order_[place[order == Qt::AscendingOrder ? ranks[i] : top - ranks[i]]++] = i;
+    TPageVector<quint32> newPosition(n);
+    TPageVector<quint32> from(n); // the row that goes to each place
+    for (size_t i = 0; i < n; ++i) {
+        newPosition[i] = place[placeOf(ranks[i])]++;
+        from[newPosition[i]] = quint32(i);
+    }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    std::vector<size_t> newPosition(m_rows.size());
-    std::vector<TNoteRow> sorted;
-    sorted.reserve(m_rows.size());
-    for (size_t i = 0; i < order_.size(); ++i) {
-        newPosition[order_[i]] = i;
-        sorted.push_back(std::move(m_rows[order_[i]]));
-    }
-    m_rows = std::move(sorted);
+    permuteInPlace(m_rows, from);
     // The ranks made so far follow their rows.
-    for (std::vector<quint32>& made : m_sortRanks) {
-        if (made.size() != m_rows.size())
-            continue;
-        std::vector<quint32> moved(made.size());
-        for (size_t i = 0; i < order_.size(); ++i)
-            moved[i] = made[order_[i]];
-        made = std::move(moved);
-    }
+    for (std::vector<quint32>& made : m_sortRanks)
+        if (made.size() == n)
+            permuteInPlace(made, from);
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& index : before)

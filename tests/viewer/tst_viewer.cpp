@@ -3,11 +3,13 @@
 #include "platform/FileDialogs.h"
 #include "platform/RibbonBar.h"
 #include "shell/uMain.h"
+#include "storage/uHelpers.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 #include "support/ViewerSession.h"
 #include "viewer/NoteListModel.h"
 #include "viewer/NoteTableView.h"
+#include "viewer/SortKeys.h"
 #include "viewer/uVIewer.h"
 
 #include <QAction>
@@ -23,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <numeric>
+#include <set>
 
 namespace {
 
@@ -223,6 +226,76 @@ private slots:
         });
         model.SortRows(0, Qt::DescendingOrder);
         QVERIFY(ids() == descending);
+    }
+
+    // The keys made straight from the bytes (ASCII, and characters of two UTF-8 bytes, folded
+    // from a table) order as the collator's keys of the decoded, folded text do, for every
+    // pair of texts, across the parts a long list is cut into; equal texts share a rank and
+    // the ranks have no gaps.
+    void sortRanksOrderAsCollatorKeys() {
+        const QByteArray longAscii = QByteArray(5000, 'b') + "A";
+        const QList<QByteArray> texts = {"",
+                                         "a",
+                                         "A",
+                                         "ab",
+                                         "Ab",
+                                         "a b",
+                                         "a\tb",
+                                         "Zebra",
+                                         "zebra",
+                                         "9",
+                                         "10",
+                                         "_x",
+                                         "~",
+                                         "\xc3\xa9t\xc3\xa9", // été
+                                         "\xc3\x89T\xc3\x89", // ÉTÉ
+                                         "e",
+                                         "f",
+                                         "\xc3\x9f", // ß
+                                         "ss",
+                                         "\xc4\xb0x", // İ, which folds to two characters
+                                         "ix",
+                                         "\xce\xa3\xce\xb1", // Σα
+                                         "\xcf\x83\xce\xb1", // σα
+                                         "\xe2\x82\xac",     // €, three bytes
+                                         "\xf0\x9f\x98\x80", // an emoji, four bytes
+                                         "\xef\xbb\xbf"
+                                         "a", // a byte-order mark first
+                                         "\xc0\x80",
+                                         "\x80",
+                                         "a\xc3",
+                                         "\xff\xfe", // not UTF-8
+                                         longAscii,
+                                         QByteArray(5000, 'b') + "a",
+                                         QByteArray(2047, 'b') + "\xc3\xa9" + QByteArray(3000, 'z'),
+                                         QByteArray(2047, 'b') + "\xc3\xa9" +
+                                             QByteArray(3000, 'a')};
+        std::vector<int> pick(40000);
+        for (size_t i = 0; i < pick.size(); ++i)
+            pick[i] = int((i * 7919) % size_t(texts.size()));
+        const std::vector<quint32> ranks =
+            SortRanks(pick.size(), [&](size_t i) { return QByteArrayView(texts[pick[i]]); });
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<QCollatorSortKey> keys;
+        for (const QByteArray& text : texts)
+            keys.push_back(collator.sortKey(IniText(text).left(MaxShownChars).toCaseFolded()));
+        std::vector<qint64> rankOf(size_t(texts.size()), -1);
+        for (size_t i = 0; i < pick.size(); ++i) {
+            qint64& rank = rankOf[size_t(pick[i])];
+            QVERIFY(rank == -1 || rank == qint64(ranks[i]));
+            rank = qint64(ranks[i]);
+        }
+        const auto sign = [](qint64 v) {
+            return v < 0 ? -1 : v > 0 ? 1 : 0;
+        };
+        for (int a = 0; a < texts.size(); ++a)
+            for (int b = 0; b < texts.size(); ++b)
+                QVERIFY2(sign(rankOf[size_t(a)] - rankOf[size_t(b)]) ==
+                             sign(keys[size_t(a)].compare(keys[size_t(b)])),
+                         qPrintable(QStringLiteral("%1 / %2").arg(a).arg(b)));
+        std::set<quint32> distinct(ranks.begin(), ranks.end());
+        QCOMPARE(qsizetype(*distinct.rbegin()) + 1, qsizetype(distinct.size()));
     }
 
     void rowsAndCells() {
