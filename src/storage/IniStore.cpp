@@ -101,7 +101,9 @@ void TByteBlock::Grow(qsizetype capacity) {
         m_capacity = capacity;
         return;
     }
-    const size_t bytes = pageRounded(size_t(capacity));
+    // Whole 2 MB pages: a block that grows a little at a time (the arena) faults in huge pages
+    // too.
+    const size_t bytes = largePagesSize(size_t(capacity));
     char* fresh = mapPages(bytes);
     if (m_mapped) {
         // The old pages move into the start of the new block: no byte is copied.

@@ -259,8 +259,11 @@ public:
     static inline std::function<void(const QString&)> BeforeReplaceHook;
     // How long a save waits for another writer's lock on the file.
     static inline int LockWaitMs = 15000;
-    // The time granularity assumed of every file system: FAT keeps two seconds.
+    // The time granularity assumed of a file system: FAT keeps two seconds. Those that keep
+    // nanoseconds (ext4, XFS, Btrfs, tmpfs, F2FS, ZFS) take them from the kernel's clock
+    // tick, a few ms; a margin is added.
     static constexpr qint64 TimeGranularityNs = 2'000'000'000;
+    static constexpr qint64 FineTimeGranularityNs = 50'000'000;
 
     const QString& FileName() const { return m_fileName; }
     bool Modified() const { return m_modified; }

@@ -12,9 +12,28 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
+
+// How far apart two writes of the file must be for its times to tell them apart.
+qint64 timeGranularityNs(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return TBigIniFile::TimeGranularityNs;
+    switch (quint64(fs.f_type)) {
+    case 0xEF53:     // ext2, ext3, ext4
+    case 0x58465342: // XFS
+    case 0x9123683E: // Btrfs
+    case 0x01021994: // tmpfs
+    case 0xF2F52010: // F2FS
+    case 0x2FC12FC1: // ZFS
+        return TBigIniFile::FineTimeGranularityNs;
+    default:
+        return TBigIniFile::TimeGranularityNs;
+    }
+}
 
 qint64 nanoseconds(const struct timespec& t) {
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
@@ -132,7 +151,7 @@ TDiskChange TBigIniFile::DiskChange() {
     TDiskStamp now = StampOf(st, m_stamp.Hash);
     // A change within the granularity of the last known write would not show in the times:
     // then, and whenever anything but the size differs, the bytes tell.
-    const bool recent = m_stamp.TakenAt - m_stamp.Modified < TimeGranularityNs;
+    const bool recent = m_stamp.TakenAt - m_stamp.Modified < timeGranularityNs(fd);
     if (sameFile(now, m_stamp) && !recent)
         return TDiskChange::None;
     if (!hashOfFile(fd, now.Hash) || now.Hash != m_stamp.Hash)

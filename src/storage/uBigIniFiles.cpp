@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -131,9 +133,17 @@ public:
     TWriteLock& operator=(const TWriteLock&) = delete;
 
 private:
+    // The lock goes with the descriptor. After a save it is the last hold on the replaced
+    // file, whose cached pages the system frees as it closes (tens of ms for a large file):
+    // that happens apart.
     void release() {
-        if (m_fd >= 0)
-            ::close(m_fd); // the lock goes with it
+        if (m_fd < 0)
+            return;
+        try {
+            std::thread([fd = m_fd] { ::close(fd); }).detach();
+        } catch (const std::system_error&) {
+            ::close(m_fd);
+        }
         m_fd = -1;
     }
     int m_fd = -1;
