@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     const auto cycle = [&] {
         main.OpenNoteForm(QStringLiteral("{A}"));
         QCoreApplication::processEvents();
-        main.CloseNoteForm(QStringLiteral("{A}"));
+        main.CloseNoteForms({QStringLiteral("{A}")});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     };

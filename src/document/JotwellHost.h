@@ -66,7 +66,8 @@ public:
     // Whether id's note form is open (it comes to the front when it is).
     virtual bool IsNoteFormOpen(const QString& id) = 0;
     virtual void OpenNoteForm(const QString& id) = 0;
-    virtual void CloseNoteForm(const QString& id) = 0;
+    // Closes the note forms of these notes, if open.
+    virtual void CloseNoteForms(const QStringList& ids) = 0;
     // Every open note form reads its note again.
     virtual void RefreshNoteForms() = 0;
     // A note form's edit ended (stored: it wrote the note): the master tag list takes in the

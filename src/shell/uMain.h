@@ -96,7 +96,7 @@ public:
     void ApplyDocumentOptions(const rOptions& options, const QString& initials) override;
     bool IsNoteFormOpen(const QString& id) override;
     void OpenNoteForm(const QString& id) override;
-    void CloseNoteForm(const QString& id) override;
+    void CloseNoteForms(const QStringList& ids) override;
     void RefreshNoteForms() override;
     void NoteFormEditEnded(const QString& id, bool stored) override;
     void ShowNotice(const QString& text) override;

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -108,11 +109,17 @@ void TfrmMain::RefreshNoteForms() {
     }
 }
 
-void TfrmMain::CloseNoteForm(const QString& id) {
+void TfrmMain::CloseNoteForms(const QStringList& ids) {
+    QSet<QString> closing;
+    for (const QString& id : ids)
+        closing.insert(UpperAscii(id));
     for (TfrmNote* form : NoteForms()) {
-        if (sameId(form->NoteId(), id)) {
+        if (!closing.contains(UpperAscii(form->NoteId())))
+            continue;
+        try {
             form->close();
-            return;
+        } catch (const EJotwellError&) {
+            // the note goes all the same
         }
     }
 }

@@ -201,11 +201,29 @@ quint64 TIniStore::Append(QByteArrayView bytes) {
 }
 
 quint64 TIniStore::AppendLine(QByteArrayView key, QByteArrayView value) {
-    QVarLengthArray<char, 512> line;
-    line.append(key.data(), key.size());
-    line.append('=');
-    line.append(value.data(), value.size());
-    return Append(QByteArrayView(line.constData(), line.size()));
+    // Bytes from the arena itself are copied out first (by Append): growing may move it.
+    const char* arena = m_arena.data();
+    const auto inArena = [&](QByteArrayView bytes) {
+        return !bytes.isEmpty() && bytes.data() >= arena && bytes.data() < arena + m_arenaSize;
+    };
+    if (inArena(key) || inArena(value)) {
+        QVarLengthArray<char, 512> line;
+        line.append(key.data(), key.size());
+        line.append('=');
+        line.append(value.data(), value.size());
+        return Append(QByteArrayView(line.constData(), line.size()));
+    }
+    const qsizetype size = key.size() + 1 + value.size();
+    char* at = Room(size);
+    if (!key.isEmpty())
+        std::memcpy(at, key.data(), size_t(key.size()));
+    at[key.size()] = '=';
+    if (!value.isEmpty())
+        std::memcpy(at + key.size() + 1, value.data(), size_t(value.size()));
+    at[size] = '\n';
+    const quint64 address = ArenaBit | quint64(m_arenaSize);
+    m_arenaSize += size + 1;
+    return address;
 }
 
 void TIniStore::Clear() {

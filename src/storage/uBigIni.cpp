@@ -711,6 +711,21 @@ void TBigIniFile::EraseSection(const QString& section) {
     MarkModified();
 }
 
+void TBigIniFile::EraseSections(const QStringList& sections) {
+    bool erased = false;
+    for (const QString& section : sections) {
+        const qsizetype s = m_sections.Find(TUtf8(section));
+        if (s < 0)
+            continue;
+        if (!erased)
+            ForgetPlaces();
+        m_sections.Erase(s);
+        erased = true;
+    }
+    if (erased)
+        MarkModified();
+}
+
 void TBigIniFile::DeleteKey(const QString& section, const QString& key) {
     qsizetype line = -1;
     const qsizetype s = FindKey(TUtf8(section), TUtf8(key), true, &line);

@@ -195,6 +195,8 @@ public:
     void ReadSections(QStringList& sections);
     void ReadSectionValues(const QString& section, QStringList& lines);
     void EraseSection(const QString& section);
+    // Erases every section of the list that is there, in one pass.
+    void EraseSections(const QStringList& sections);
     void DeleteKey(const QString& section, const QString& key);
     void ReadAllLines(QStringList& lines);
     void UpdateFile();

@@ -209,11 +209,20 @@ bool TBigIniFile::AppendToList(const QString& section, const QString& item) {
 
 void TBigIniFile::WriteListBytes(const QString& section, const std::vector<QByteArrayView>& items) {
     RefuseLineBreaks(section, u"Count", QStringView());
-    for (const QByteArrayView item : items)
-        if (item.contains('\r') || item.contains('\n'))
+    // The items lie scattered in memory: each is asked for ahead of its turn.
+    constexpr size_t ahead = 8;
+    for (size_t j = 0; j < items.size(); ++j) {
+        if (j + ahead < items.size())
+            __builtin_prefetch(items[j + ahead].data());
+        const QByteArrayView item = items[j];
+        if (std::any_of(item.begin(), item.end(), [](char c) { return c == '\r' || c == '\n'; }))
             RefuseLineBreaks(section, u"Count", u"\n");
-    WriteListOf(section, qint64(items.size()),
-                [&](qint64 j, auto&& put) { put(items[size_t(j)]); });
+    }
+    WriteListOf(section, qint64(items.size()), [&](qint64 j, auto&& put) {
+        if (size_t(j) + ahead < items.size())
+            __builtin_prefetch(items[size_t(j) + ahead].data());
+        put(items[size_t(j)]);
+    });
 }
 
 template <typename Value>

@@ -113,6 +113,7 @@ QVariant TNoteListModel::headerData(int section, Qt::Orientation orientation, in
 
 void TNoteListModel::ForgetSortRanks() {
     m_sortRanks.clear();
+    ++m_changes;
 }
 
 void TNoteListModel::SetRows(std::vector<TNoteRow> rows) {
@@ -195,6 +196,7 @@ void TNoteListModel::SortRows(int column, Qt::SortOrder order) {
         newPosition[i] = place[placeOf(ranks[i])]++;
         from[newPosition[i]] = quint32(i);
     }
+    ++m_changes;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     permuteInPlace(m_rows, from);

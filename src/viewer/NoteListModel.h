@@ -44,6 +44,9 @@ public:
 
     // Sorts the rows by a column's text ignoring case, in the locale's order; stable.
     void SortRows(int column, Qt::SortOrder order);
+    // Counts every change of the rows (their number, order or contents): a row number taken
+    // while it stays the same still names the same row.
+    quint64 Changes() const { return m_changes; }
 
 private:
     // A change of the rows other than a sort: the ranks made so far no longer hold.
@@ -51,6 +54,7 @@ private:
     std::vector<quint32> MakeSortRanks(int column) const;
 
     std::vector<TNoteRow> m_rows;
+    quint64 m_changes = 0;
     QIcon m_noteIcon;
     // Each column's ranks, made when it is first sorted by and kept in the rows' order while
     // the rows stay the same: a click on the same header again compares numbers.

@@ -100,29 +100,36 @@ void TfrmViewer::actNoteDeleteExecute() {
     if (AskYesNo(QStringLiteral("Are you sure?"), TAskDefault::No) == mrNo)
         return;
     // The notes go by id: a document read again meanwhile lists them in other rows.
-    const QStringList ids = SelectedIds();
+    const QList<int> selected = SelectedRows();
+    const quint64 rowsAsSelected = Notes->Changes();
+    QStringList ids;
+    ids.reserve(selected.size());
+    for (const int row : selected)
+        ids << Notes->Row(row).Cell(cellId);
     if (!m_host->ConfirmDocumentWrite())
         return;
     TBigIniFile& doc = m_host->Document();
-    const QList<int> rows = RowsOfIds(ids);
-    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
-        const QString id = Notes->Row(rows[i]).Cell(cellId);
-        try {
-            m_host->CloseNoteForm(id);
-        } catch (const EJotwellError&) {
-            // the note goes all the same
-        }
-        doc.EraseSection(id);
-        doc.EraseSection(QStringLiteral("Form_") + id);
-    }
+    const QList<int> rows = Notes->Changes() == rowsAsSelected ? selected : RowsOfIds(ids);
+    QStringList going;
+    going.reserve(rows.size());
+    for (const int row : rows)
+        going << Notes->Row(row).Cell(cellId);
+    m_host->CloseNoteForms(going);
+    QStringList sections = going;
+    for (const QString& id : going)
+        sections << QStringLiteral("Form_") + id;
+    doc.EraseSections(sections);
     Notes->RemoveRows(rows);
-    RefreshTagList();
-    // The sections and the Content list without them reach the file in one write.
+    // The sections and the Content list without them reach the file in one write, and the
+    // tag pane follows the rows left; a save that did not happen leaves the pane to this.
+    bool saved = false;
     try {
-        SaveDocument();
+        saved = SaveDocument();
     } catch (const EInOutError& e) {
         ShowErrorMessage(e.Message());
     }
+    if (!saved)
+        RefreshTagList();
 }
 
 // Only the first selected note moves; it stays selected, alone, as the list switches
