@@ -154,21 +154,43 @@ void TNoteRow::Place(std::shared_ptr<char[]> block, char* at, const TPieces& pie
 }
 
 TTagTexts DistinctTagTexts(const std::vector<TNoteRow>& rows) {
-    // Notes share a handful of tag texts: each distinct one is decoded once.
-    QHash<QByteArrayView, qsizetype> index;
-    std::vector<std::pair<QByteArrayView, qint64>> texts;
-    for (const TNoteRow& row : rows) {
-        const QByteArrayView bytes = row.CellBytes(cellTags);
-        if (bytes.isEmpty())
-            continue;
-        const auto it = index.constFind(bytes);
-        if (it != index.constEnd()) {
-            ++texts[size_t(*it)].second;
-        } else {
-            index.insert(bytes, qsizetype(texts.size()));
-            texts.emplace_back(bytes, 1);
+    // Notes share a handful of tag texts: each distinct one is decoded once. The rows are
+    // counted in parts, one a core (a sorted list reaches its rows' bytes all over memory);
+    // each part keeps its texts in the order they first occur in it, so taking the parts in
+    // order keeps the order of first occurrence in the whole list.
+    using TPartTexts = std::vector<std::pair<QByteArrayView, qint64>>;
+    const int parts = PartsFor(rows.size(), 16384);
+    std::vector<TPartTexts> found(static_cast<size_t>(parts));
+    RunInParts(rows.size(), parts, [&](int part, size_t from, size_t to) {
+        QHash<QByteArrayView, qsizetype> index;
+        TPartTexts& texts = found[size_t(part)];
+        for (size_t i = from; i < to; ++i) {
+            const QByteArrayView bytes = rows[i].CellBytes(cellTags);
+            if (bytes.isEmpty())
+                continue;
+            const auto it = index.constFind(bytes);
+            if (it != index.constEnd()) {
+                ++texts[size_t(*it)].second;
+            } else {
+                index.insert(bytes, qsizetype(texts.size()));
+                texts.emplace_back(bytes, 1);
+            }
         }
-    }
+    });
+    QHash<QByteArrayView, qsizetype> index;
+    TPartTexts texts = std::move(found[0]);
+    for (size_t i = 0; i < texts.size(); ++i)
+        index.insert(texts[i].first, qsizetype(i));
+    for (size_t part = 1; part < found.size(); ++part)
+        for (const auto& [bytes, count] : found[part]) {
+            const auto it = index.constFind(bytes);
+            if (it != index.constEnd()) {
+                texts[size_t(*it)].second += count;
+            } else {
+                index.insert(bytes, qsizetype(texts.size()));
+                texts.emplace_back(bytes, count);
+            }
+        }
     TTagTexts decoded;
     decoded.reserve(qsizetype(texts.size()));
     for (const auto& [bytes, count] : texts)

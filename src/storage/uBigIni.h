@@ -263,7 +263,8 @@ public:
     static inline int LockWaitMs = 15000;
     // The time granularity assumed of a file system: FAT keeps two seconds. Those that keep
     // nanoseconds (ext4, XFS, Btrfs, tmpfs, F2FS, ZFS) take them from the kernel's clock
-    // tick, a few ms; a margin is added.
+    // tick, a few ms: two ticks of CLOCK_REALTIME_COARSE are allowed, at most the fine
+    // granularity below.
     static constexpr qint64 TimeGranularityNs = 2'000'000'000;
     static constexpr qint64 FineTimeGranularityNs = 50'000'000;
 

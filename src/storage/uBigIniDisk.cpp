@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -17,8 +18,14 @@
 
 namespace {
 
-// How far apart two writes of the file must be for its times to tell them apart.
-qint64 timeGranularityNs(int fd) {
+// How far apart two writes of the file must be for its times to tell them apart. A file
+// system that keeps nanoseconds takes a file's times from the kernel's clock tick, so a
+// change one tick after the last one known shows in them; two ticks are allowed. A file
+// whose times have no part of a second (a file system, or a copy, that keeps whole seconds)
+// gets the coarse granularity whatever the file system.
+qint64 timeGranularityNs(int fd, const struct stat& status) {
+    if (status.st_mtim.tv_nsec == 0 && status.st_ctim.tv_nsec == 0)
+        return TBigIniFile::TimeGranularityNs;
     struct statfs fs {};
     if (::fstatfs(fd, &fs) != 0)
         return TBigIniFile::TimeGranularityNs;
@@ -29,10 +36,18 @@ qint64 timeGranularityNs(int fd) {
     case 0x01021994: // tmpfs
     case 0xF2F52010: // F2FS
     case 0x2FC12FC1: // ZFS
-        return TBigIniFile::FineTimeGranularityNs;
+        break;
     default:
         return TBigIniFile::TimeGranularityNs;
     }
+    static const qint64 tick = [] {
+        struct timespec resolution {};
+        if (::clock_getres(CLOCK_REALTIME_COARSE, &resolution) != 0)
+            return TBigIniFile::FineTimeGranularityNs;
+        return std::clamp<qint64>(qint64(resolution.tv_sec) * 1'000'000'000 + resolution.tv_nsec,
+                                  1'000'000, TBigIniFile::FineTimeGranularityNs / 2);
+    }();
+    return 2 * tick;
 }
 
 qint64 nanoseconds(const struct timespec& t) {
@@ -151,7 +166,7 @@ TDiskChange TBigIniFile::DiskChange() {
     TDiskStamp now = StampOf(st, m_stamp.Hash);
     // A change within the granularity of the last known write would not show in the times:
     // then, and whenever anything but the size differs, the bytes tell.
-    const bool recent = m_stamp.TakenAt - m_stamp.Modified < timeGranularityNs(fd);
+    const bool recent = m_stamp.TakenAt - m_stamp.Modified < timeGranularityNs(fd, st);
     if (sameFile(now, m_stamp) && !recent)
         return TDiskChange::None;
     if (!hashOfFile(fd, now.Hash) || now.Hash != m_stamp.Hash)

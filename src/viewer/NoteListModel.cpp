@@ -118,6 +118,7 @@ void TNoteListModel::ForgetSortRanks() {
 
 void TNoteListModel::SetRows(std::vector<TNoteRow> rows) {
     ForgetSortRanks();
+    ++m_contentChanges;
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
@@ -128,6 +129,7 @@ void TNoteListModel::UpdateRow(int index, TNoteRow row) {
         return;
     m_rows[size_t(index)] = std::move(row);
     ForgetSortRanks();
+    ++m_contentChanges;
     emit dataChanged(this->index(index, 0), this->index(index, ColumnCount - 1));
 }
 
@@ -140,6 +142,7 @@ void TNoteListModel::RemoveRows(const QList<int>& indexes) {
         if (i >= 0 && size_t(i) < gone.size())
             gone[size_t(i)] = true;
     ForgetSortRanks();
+    ++m_contentChanges;
     beginResetModel();
     size_t kept = 0;
     for (size_t i = 0; i < m_rows.size(); ++i)
@@ -214,6 +217,7 @@ void TNoteListModel::SortRows(int column, Qt::SortOrder order) {
 
 void TNoteListModel::AppendRow(TNoteRow row) {
     ForgetSortRanks();
+    ++m_contentChanges;
     const int at = int(m_rows.size());
     beginInsertRows(QModelIndex(), at, at);
     m_rows.push_back(std::move(row));

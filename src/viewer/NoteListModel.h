@@ -47,6 +47,9 @@ public:
     // Counts every change of the rows (their number, order or contents): a row number taken
     // while it stays the same still names the same row.
     quint64 Changes() const { return m_changes; }
+    // Counts the changes of what the rows hold (rows set, added, replaced or removed); a
+    // reorder leaves it as it is.
+    quint64 ContentChanges() const { return m_contentChanges; }
 
 private:
     // A change of the rows other than a sort: the ranks made so far no longer hold.
@@ -55,6 +58,7 @@ private:
 
     std::vector<TNoteRow> m_rows;
     quint64 m_changes = 0;
+    quint64 m_contentChanges = 0;
     QIcon m_noteIcon;
     // Each column's ranks, made when it is first sorted by and kept in the rows' order while
     // the rows stay the same: a click on the same header again compares numbers.

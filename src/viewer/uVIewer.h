@@ -175,6 +175,11 @@ protected:
 
 private:
     TTagTexts m_shownTagTexts; // what the tag pane was last filled from
+    // The rows' distinct tag texts, counted again only when what the rows hold changed (a
+    // reorder does not change them).
+    const TTagTexts& TagTexts();
+    TTagTexts m_tagTexts;
+    quint64 m_tagTextsOf = ~quint64(0); // the rows' ContentChanges they were counted at
     void BuildActions();
     void BuildMenus();
     void BuildRibbon();

@@ -104,7 +104,7 @@ void TfrmViewer::LoadDocument() {
     ApplyTagWidth();
     // The tags of every note go into the master tag list and the tag pane; the caption and
     // the status line name the document, and a black-box copy records it as loaded.
-    const TTagTexts texts = DistinctTagTexts(Notes->Rows());
+    const TTagTexts texts = TagTexts();
     harvestRows(m_host, texts); // the rows hold every listed note's tags
     actViewTagSelector->setChecked(!lvTags->isHidden());
     RefreshTagList(texts);
@@ -147,7 +147,7 @@ void TfrmViewer::NoteStored(const QString& id) {
     m_sortColumn = 0;
     m_sortOrder = Qt::AscendingOrder;
     lvNotes->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
-    const TTagTexts texts = DistinctTagTexts(Notes->Rows());
+    const TTagTexts texts = TagTexts();
     harvestRows(m_host, texts);
     RefreshTagList(texts);
     setWindowTitle(FileName() + QStringLiteral(" - Jotwell"));
@@ -162,7 +162,7 @@ void TfrmViewer::ReloadDocument() {
     m_sortOrder = Qt::AscendingOrder;
     lvNotes->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     SelectRows(RowsOfIds(selected));
-    const TTagTexts texts = DistinctTagTexts(Notes->Rows());
+    const TTagTexts texts = TagTexts();
     harvestRows(m_host, texts);
     RefreshTagList(texts);
     SetStatusText(FileName() + QStringLiteral(" - Jotwell - Reloaded @ ") + NowText());
@@ -196,7 +196,7 @@ bool TfrmViewer::SaveDocument(TSaveKind kind) {
     doc.WriteInteger(kOptions, QStringLiteral("TagViewWidth"), m_tagWidth);
     WritePlacement(doc);
     doc.UpdateFile();
-    const TTagTexts texts = DistinctTagTexts(Notes->Rows());
+    const TTagTexts texts = TagTexts();
     RefreshTagListIfChanged(texts);
     harvestRows(m_host, texts);
     setWindowTitle(FileName() + QStringLiteral(" - Jotwell"));
@@ -249,7 +249,15 @@ bool TfrmViewer::StateDiffers() {
 }
 
 void TfrmViewer::RefreshTagList() {
-    RefreshTagList(DistinctTagTexts(Notes->Rows()));
+    RefreshTagList(TagTexts());
+}
+
+const TTagTexts& TfrmViewer::TagTexts() {
+    if (m_tagTextsOf != Notes->ContentChanges()) {
+        m_tagTexts = DistinctTagTexts(Notes->Rows());
+        m_tagTextsOf = Notes->ContentChanges();
+    }
+    return m_tagTexts;
 }
 
 void TfrmViewer::RefreshTagListIfChanged(const TTagTexts& texts) {

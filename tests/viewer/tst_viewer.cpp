@@ -426,6 +426,37 @@ private slots:
         QCOMPARE(counted, expected);
     }
 
+    // A long list is counted in parts: the texts still come in the order they first occur in
+    // the whole list, each with all its occurrences, also texts that first occur late.
+    void longListCountsTagsInOrderOfFirstOccurrence() {
+        std::vector<TNoteRow> rows;
+        QList<std::pair<QString, qint64>> expected;
+        const auto add = [&](const QString& tags) {
+            std::array<QString, NoteCellCount> cells;
+            cells[cellTags] = tags;
+            rows.emplace_back(QString(), cells);
+            if (tags.isEmpty())
+                return;
+            const auto it = std::find_if(expected.begin(), expected.end(),
+                                         [&](const auto& text) { return text.first == tags; });
+            if (it != expected.end())
+                ++it->second;
+            else
+                expected.append({tags, 1});
+        };
+        const int n = 90000;
+        for (int i = 0; i < n; ++i) {
+            add(i % 5 == 0 ? QString() : QStringLiteral("common %1").arg(i % 3));
+            if (i == n - 7)
+                add(QStringLiteral("late, \u00e9t\u00e9")); // only in the last part
+            if (i % 20011 == 0)
+                add(QStringLiteral("part %1").arg(i / 20011 % 2)); // again in later parts
+        }
+        const TTagTexts counted = DistinctTagTexts(rows);
+        QCOMPARE(counted, expected);
+        QCOMPARE(counted.size(), 6);
+    }
+
     void closeStoresGeometry() {
         TfrmViewer* v = viewer();
         v->SetKeepReachable(false); // as on a desktop with a notification area
