@@ -14,6 +14,7 @@
 #include "viewer/uVIewer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -173,16 +174,24 @@ int main(int argc, char** argv) {
     viewer->SelectRows({middle});
     const double moveUp = BestOf(3, [&] { viewer->actNoteMoveUpExecute(); });
     // Deleting every tenth note, 10 % of the list, including the save; the question is
-    // closed at once, which counts as consent.
+    // closed as soon as it is up, which counts as consent. The delete counts from that
+    // answer; the question, from the command until it is answered, is a figure of its own.
     QList<int> tenth;
     for (int i = 0; i < viewer->Notes->rowCount(); i += 10)
         tenth << i;
     viewer->SelectRows(tenth);
-    QTimer::singleShot(0, [] {
-        if (QWidget* question = QApplication::activeModalWidget())
+    QElapsedTimer clock;
+    qint64 answered = 0;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* question = QApplication::activeModalWidget()) {
             question->close();
+            answered = clock.nsecsElapsed();
+        }
     });
-    const double remove = BestOf(1, [&] { viewer->actNoteDeleteExecute(); });
+    clock.start();
+    viewer->actNoteDeleteExecute();
+    const double remove = double(clock.nsecsElapsed() - answered) / 1e6;
+    const double question = double(answered) / 1e6;
     const qsizetype left = viewer->Notes->rowCount();
 
     std::printf("file %s: %lld notes, tag \"%s\" selects %lld rows, \"%s\" in %lld bodies\n",
@@ -222,7 +231,8 @@ int main(int argc, char** argv) {
         {"search: keywords", "searchkeywords", keywords, F},
         {"viewer: edit one title (no dialog, no save)", "edit", edit, F},
         {"viewer: move a note up", "moveup", moveUp, F},
-        {"viewer: delete with the save", "delete", remove, W},
+        {"viewer: delete's question shown and answered", "deletequestion", question, F},
+        {"viewer: delete with the save, from the answer", "delete", remove, W},
     };
     for (const Figure& f : figures)
         PrintFigure(f.Name, f.Ms);

@@ -1,4 +1,5 @@
 #include "storage/IniLines.h"
+#include "storage/Parts.h"
 
 #include <QVarLengthArray>
 
@@ -712,10 +713,22 @@ void TBigIniFile::EraseSection(const QString& section) {
 }
 
 void TBigIniFile::EraseSections(const QStringList& sections) {
+    // The sections are looked up in parts, one a core (each name is a read somewhere in the
+    // file's bytes), then erased in the list's order. Erasing many may compact the list,
+    // which moves the sections: those left are then looked up again.
+    const size_t n = size_t(sections.size());
+    std::vector<qsizetype> found(n);
+    RunInParts(n, PartsFor(n, 4096), [&](int, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            found[i] = m_sections.Lookup(TUtf8(sections[qsizetype(i)]));
+    });
+    const quint64 layout = m_sections.Generation();
     bool erased = false;
-    for (const QString& section : sections) {
-        const qsizetype s = m_sections.Find(TUtf8(section));
-        if (s < 0)
+    for (size_t i = 0; i < n; ++i) {
+        const qsizetype s = m_sections.Generation() == layout
+                                ? found[i]
+                                : m_sections.Find(TUtf8(sections[qsizetype(i)]));
+        if (s < 0 || m_sections[s].Is(TIniSection::Erased)) // missing, or named twice
             continue;
         if (!erased)
             ForgetPlaces();

@@ -2,6 +2,7 @@
 // over the section and give exactly the result of reading or writing their keys one by one.
 
 #include "storage/IniLines.h"
+#include "storage/Parts.h"
 
 #include <QVarLengthArray>
 
@@ -209,15 +210,25 @@ bool TBigIniFile::AppendToList(const QString& section, const QString& item) {
 
 void TBigIniFile::WriteListBytes(const QString& section, const std::vector<QByteArrayView>& items) {
     RefuseLineBreaks(section, u"Count", QStringView());
-    // The items lie scattered in memory: each is asked for ahead of its turn.
+    // The items lie scattered in memory: they are checked in parts, one a core, and each is
+    // asked for ahead of its turn.
     constexpr size_t ahead = 8;
-    for (size_t j = 0; j < items.size(); ++j) {
-        if (j + ahead < items.size())
-            __builtin_prefetch(items[j + ahead].data());
-        const QByteArrayView item = items[j];
-        if (std::any_of(item.begin(), item.end(), [](char c) { return c == '\r' || c == '\n'; }))
-            RefuseLineBreaks(section, u"Count", u"\n");
-    }
+    const int parts = PartsFor(items.size(), 16384);
+    std::vector<char> broken(static_cast<size_t>(parts), 0);
+    RunInParts(items.size(), parts, [&](int part, size_t from, size_t to) {
+        for (size_t j = from; j < to; ++j) {
+            if (j + ahead < to)
+                __builtin_prefetch(items[j + ahead].data());
+            const QByteArrayView item = items[j];
+            if (std::any_of(item.begin(), item.end(),
+                            [](char c) { return c == '\r' || c == '\n'; })) {
+                broken[size_t(part)] = 1;
+                return;
+            }
+        }
+    });
+    if (std::find(broken.begin(), broken.end(), 1) != broken.end())
+        RefuseLineBreaks(section, u"Count", u"\n");
     WriteListOf(section, qint64(items.size()), [&](qint64 j, auto&& put) {
         if (size_t(j) + ahead < items.size())
             __builtin_prefetch(items[size_t(j) + ahead].data());

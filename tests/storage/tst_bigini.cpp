@@ -484,6 +484,14 @@ private slots:
                                         id + "]\r\nTitle=kept\r\n\r\n");
         QVERIFY_THROWS_EXCEPTION(ELineBreakError,
                                  ini.WriteListBytes(QStringLiteral("Content"), {"a\nb"}));
+        // Also in a long list, wherever it stands; the list is left as it was.
+        for (const size_t at : {size_t(0), size_t(25000), size_t(49999)}) {
+            std::vector<QByteArrayView> many(50000, QByteArrayView("{ID}"));
+            many[at] = QByteArrayView("{I\rD}");
+            QVERIFY_THROWS_EXCEPTION(ELineBreakError,
+                                     ini.WriteListBytes(QStringLiteral("Content"), many));
+            QCOMPARE(ini.ReadInteger(QStringLiteral("Content"), QStringLiteral("Count"), -1), 2);
+        }
     }
 
     // Sections erased here and there among loaded ones: the rest is written as it was read,
@@ -502,6 +510,46 @@ private slots:
         QVERIFY(loaded.size() > 2 * ini.BufferSize());
         for (int i = 3; i < 3000; i += 10)
             ini.EraseSection(QStringLiteral("N%1").arg(i));
+        ini.UpdateFile();
+        QCOMPARE(readBytes(path()), expected);
+    }
+
+    // Erasing a list of sections at once: names in any case, named twice or missing, and so
+    // many that the section list is compacted while they go.
+    void eraseSectionsAtOnce_data() {
+        QTest::addColumn<int>("every"); // every such section goes
+        QTest::addColumn<bool>("twice");
+        QTest::newRow("a tenth") << 10 << false;
+        QTest::newRow("a tenth, each named twice") << 10 << true;
+        QTest::newRow("all but every fourth") << -4 << false;
+        QTest::newRow("all but every fourth, twice") << -4 << true;
+    }
+    void eraseSectionsAtOnce() {
+        QFETCH(int, every);
+        QFETCH(bool, twice);
+        const int n = 20000;
+        const auto goes = [&](int i) { return every > 0 ? i % every == 3 : i % -every != 0; };
+        QByteArray loaded, expected;
+        QStringList names;
+        for (int i = 0; i < n; ++i) {
+            const QByteArray section =
+                "[N" + QByteArray::number(i) + "]\r\nBody=" + QByteArray::number(i * 7) + "\r\n\r\n";
+            loaded += section;
+            if (!goes(i))
+                expected += section;
+            else
+                names << (i % 2 ? QStringLiteral("n%1") : QStringLiteral("N%1")).arg(i)
+                      << QStringLiteral("Form_N%1").arg(i); // no such section
+        }
+        if (twice)
+            names += names;
+        writeBytes(path(), loaded);
+        TBigIniFile ini(path());
+        ini.EraseSections(names);
+        QVERIFY(ini.Modified());
+        for (int i = 0; i < n; i += 997)
+            QCOMPARE(ini.ReadInteger(QStringLiteral("N%1").arg(i), QStringLiteral("Body"), -1),
+                     goes(i) ? -1 : i * 7);
         ini.UpdateFile();
         QCOMPARE(readBytes(path()), expected);
     }
