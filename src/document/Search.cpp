@@ -126,23 +126,31 @@ QList<int> rowsWhere(const std::vector<TNoteRow>& rows, const QString& term, boo
 }
 
 // The same on the rows' bytes, joined by bytesOf into `joined` when a field is made of two;
-// bytes that are not valid UTF-8 are searched as the text they read as.
+// bytes that are not valid UTF-8 are searched as the text they read as. The rows are searched
+// in parts, one a core (a sorted list reaches its rows' bytes all over memory).
 template <typename BytesOf, typename TextOf>
 QList<int> rowBytesWhere(const std::vector<TNoteRow>& rows, const QString& term, bool ignoreCase,
                          BytesOf&& bytesOf, TextOf&& textOf) {
     if (!searchesBytes(term))
         return rowsWhere(rows, term, ignoreCase, textOf);
-    QList<int> selected;
     const TByteSearch search(wantedBytes(term, ignoreCase), ignoreCase);
     const QString wanted = ignoreCase ? UpperAscii(term) : term;
-    QByteArray joined;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const QByteArrayView bytes = bytesOf(rows[i], joined);
-        const bool hit =
-            bytes.isValidUtf8() ? search.In(bytes) : holds(textOf(rows[i]), wanted, ignoreCase);
-        if (hit)
-            selected << int(i);
-    }
+    const int parts = PartsFor(rows.size(), 16384);
+    std::array<QList<int>, MaxParts> found;
+    RunInParts(rows.size(), parts, [&](int part, size_t from, size_t to) {
+        QByteArray joined;
+        QList<int>& hits = found[size_t(part)];
+        for (size_t i = from; i < to; ++i) {
+            const QByteArrayView bytes = bytesOf(rows[i], joined);
+            const bool hit = bytes.isValidUtf8() ? search.In(bytes)
+                                                 : holds(textOf(rows[i]), wanted, ignoreCase);
+            if (hit)
+                hits << int(i);
+        }
+    });
+    QList<int> selected = std::move(found[0]);
+    for (int part = 1; part < parts; ++part)
+        selected << found[size_t(part)];
     return selected;
 }
 

@@ -170,7 +170,11 @@ private slots:
             doc.WriteString(id, QStringLiteral("VarContents1"), IniText(phrase()));
         }
         doc.EraseSection(QStringLiteral("{5}"));
-        for (const std::vector<TNoteRow>& rows : {atLoad, ReadNoteRows(doc)})
+        // A long list is searched in parts: the same rows again and again.
+        std::vector<TNoteRow> many;
+        for (int k = 0; k < 700; ++k)
+            many.insert(many.end(), atLoad.begin(), atLoad.end());
+        for (const std::vector<TNoteRow>& rows : {atLoad, ReadNoteRows(doc), many})
             checkSearches(rows, doc, words);
     }
 
