@@ -180,6 +180,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < viewer->Notes->rowCount(); i += 10)
         tenth << i;
     viewer->SelectRows(tenth);
+    QCoreApplication::processEvents(); // the selection is on screen before the command
     QElapsedTimer clock;
     qint64 answered = 0;
     QTimer::singleShot(0, [&] {

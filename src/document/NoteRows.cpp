@@ -164,7 +164,10 @@ TTagTexts DistinctTagTexts(const std::vector<TNoteRow>& rows) {
     RunInParts(rows.size(), parts, [&](int part, size_t from, size_t to) {
         QHash<QByteArrayView, qsizetype> index;
         TPartTexts& texts = found[size_t(part)];
+        constexpr size_t ahead = 8; // the rows' bytes lie apart: each is asked for ahead
         for (size_t i = from; i < to; ++i) {
+            if (i + ahead < to)
+                __builtin_prefetch(rows[i + ahead].CellBytes(cellTags).data());
             const QByteArrayView bytes = rows[i].CellBytes(cellTags);
             if (bytes.isEmpty())
                 continue;

@@ -110,6 +110,8 @@ void TfrmMain::RefreshNoteForms() {
 }
 
 void TfrmMain::CloseNoteForms(const QStringList& ids) {
+    if (NoteForms().isEmpty())
+        return; // nothing to look for among many ids
     QSet<QString> closing;
     for (const QString& id : ids)
         closing.insert(UpperAscii(id));

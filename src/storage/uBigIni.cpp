@@ -215,11 +215,19 @@ qsizetype TSectionList::Add(quint64 nameAddress, qsizetype nameSize) {
     return raw;
 }
 
+quint32 TSectionList::HashOf(QByteArrayView name) {
+    return quint32(IniNameHash(name, 0));
+}
+
 void TSectionList::Erase(qsizetype raw) {
+    Erase(raw, HashOf(Name(m_items[raw])));
+}
+
+void TSectionList::Erase(qsizetype raw, quint32 hash) {
     // Out of the hash table, closing the gap so that every probe still finds its entry.
     const size_t mask = m_slots.size() - 1;
     const quint64 self = quint64(raw + 1);
-    size_t i = quint32(IniNameHash(Name(m_items[raw]), 0)) & mask;
+    size_t i = hash & mask;
     while (quint32(m_slots[i]) != self)
         i = (i + 1) & mask;
     for (size_t j = (i + 1) & mask; m_slots[j] != 0; j = (j + 1) & mask) {
@@ -612,24 +620,31 @@ void TBigIniFile::WriteLine(QByteArrayView section, QByteArrayView key, QByteArr
 // differs, in case too, is a change.
 void TBigIniFile::PutLine(qsizetype section, qsizetype index, QByteArrayView key,
                           QByteArrayView value) {
+    if (PutLineUnmarked(section, index, key, value))
+        MarkModified();
+}
+
+// The same without marking the change: true when the line changed. Many lines put at once
+// mark their change once.
+bool TBigIniFile::PutLineUnmarked(qsizetype section, qsizetype index, QByteArrayView key,
+                                  QByteArrayView value) {
     const quint32 name = IniRecord::WideName(key.data(), key.size());
     if (index < 0) {
         AppendRecord(section, IniRecord::Wide(m_store.AppendLine(key, value), name));
-        MarkModified();
-        return;
+        return true;
     }
     const QByteArrayView stored = LineView(m_sections[section], index);
     const qsizetype k = key.size();
     if (stored.size() > k && std::memcmp(stored.data(), key.data(), size_t(k)) == 0) {
         const QByteArrayView old = stored.sliced(k + 1);
         if (old == value || readsAs(old, value))
-            return;
+            return false;
     }
     const quint64 record = IniRecord::Wide(m_store.AppendLine(key, value), name);
     TIniSection& s = m_sections[section];
     Widen(s);
     m_wide[s.First + index] = record;
-    MarkModified();
+    return true;
 }
 
 QString TBigIniFile::ReadString(const QString& section, const QString& key,
@@ -718,21 +733,28 @@ void TBigIniFile::EraseSections(const QStringList& sections) {
     // which moves the sections: those left are then looked up again.
     const size_t n = size_t(sections.size());
     std::vector<qsizetype> found(n);
+    std::vector<quint32> hashes(n);
     RunInParts(n, PartsFor(n, 4096), [&](int, size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i)
-            found[i] = m_sections.Lookup(TUtf8(sections[qsizetype(i)]));
+        for (size_t i = from; i < to; ++i) {
+            const TUtf8 name(sections[qsizetype(i)]);
+            found[i] = m_sections.Lookup(name);
+            if (found[i] >= 0)
+                hashes[i] = TSectionList::HashOf(m_sections.Name(m_sections[found[i]]));
+        }
     });
     const quint64 layout = m_sections.Generation();
     bool erased = false;
     for (size_t i = 0; i < n; ++i) {
-        const qsizetype s = m_sections.Generation() == layout
-                                ? found[i]
-                                : m_sections.Find(TUtf8(sections[qsizetype(i)]));
+        const bool asFound = m_sections.Generation() == layout;
+        const qsizetype s = asFound ? found[i] : m_sections.Find(TUtf8(sections[qsizetype(i)]));
         if (s < 0 || m_sections[s].Is(TIniSection::Erased)) // missing, or named twice
             continue;
         if (!erased)
             ForgetPlaces();
-        m_sections.Erase(s);
+        if (asFound)
+            m_sections.Erase(s, hashes[i]);
+        else
+            m_sections.Erase(s);
         erased = true;
     }
     if (erased)

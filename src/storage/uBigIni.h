@@ -121,6 +121,8 @@ public:
     // the next question; Lookup changes nothing, so that readers on several threads may ask.
     qsizetype Find(QByteArrayView name);
     qsizetype Lookup(QByteArrayView name) const;
+    // The hash of a name as the table keeps it, for an Erase told it.
+    static quint32 HashOf(QByteArrayView name);
     // Raw position of a section whose name has this hash, -1 when none: likely the one
     // looked for, found without reading a name.
     qsizetype Guess(quint32 hash) const;
@@ -129,6 +131,8 @@ public:
     }
     qsizetype Add(quint64 nameAddress, qsizetype nameSize);
     void Erase(qsizetype raw);
+    // The same for a section whose name's hash is known: its name is not read again.
+    void Erase(qsizetype raw, quint32 hash);
     void Trim() { m_items.Trim(); }
     void Clear();
     void Swap(TSectionList& other) noexcept;
@@ -426,6 +430,8 @@ private:
     }
     void WriteLine(QByteArrayView section, QByteArrayView key, QByteArrayView value);
     void PutLine(qsizetype section, qsizetype index, QByteArrayView key, QByteArrayView value);
+    bool PutLineUnmarked(qsizetype section, qsizetype index, QByteArrayView key,
+                         QByteArrayView value);
     std::vector<QByteArrayView> NumberedValues(qsizetype section, QByteArrayView prefix,
                                                qint64 first, qint64 count);
     void ReadNumbered(qsizetype section, QByteArrayView prefix, qint64 first, qint64 count,

@@ -95,14 +95,19 @@ void TBigIniFile::WriteNumbered(qsizetype section, QByteArrayView prefix, qint64
     });
     QVarLengthArray<char, 64> key;
     key.append(prefix.data(), prefix.size());
+    bool changed = false;
     for (qint64 j = 0; j < count; ++j) {
         char digits[24];
         const auto number = std::to_chars(digits, digits + sizeof digits, first + j);
         key.resize(prefix.size());
         key.append(digits, number.ptr - digits);
         const QByteArrayView keyView(key.constData(), key.size());
-        value(j, [&](QByteArrayView bytes) { PutLine(section, at[size_t(j)], keyView, bytes); });
+        value(j, [&](QByteArrayView bytes) {
+            changed |= PutLineUnmarked(section, at[size_t(j)], keyView, bytes);
+        });
     }
+    if (changed)
+        MarkModified();
 }
 
 qint64 TBigIniFile::ItemCount(qsizetype section, QByteArrayView countKey,
@@ -212,7 +217,7 @@ void TBigIniFile::WriteListBytes(const QString& section, const std::vector<QByte
     RefuseLineBreaks(section, u"Count", QStringView());
     // The items lie scattered in memory: they are checked in parts, one a core, and each is
     // asked for ahead of its turn.
-    constexpr size_t ahead = 8;
+    constexpr size_t ahead = 16;
     const int parts = PartsFor(items.size(), 16384);
     std::vector<char> broken(static_cast<size_t>(parts), 0);
     RunInParts(items.size(), parts, [&](int part, size_t from, size_t to) {

@@ -1,6 +1,7 @@
 #include "viewer/NoteTableView.h"
 
 #include <QHeaderView>
+#include <QStyle>
 
 void TNoteTableView::setSelectionModel(QItemSelectionModel* selectionModel) {
     QTableView::setSelectionModel(selectionModel); // hands it to the headers as well
@@ -28,4 +29,37 @@ QRegion TNoteTableView::visualRegionForSelection(const QItemSelection& selection
         if (range.bottom() >= first && range.top() <= last)
             shown.append(range);
     return QTableView::visualRegionForSelection(shown);
+}
+
+bool TNoteTableView::FocusShowsInCurrentCellOnly() const {
+    return palette().isEqual(QPalette::Active, QPalette::Inactive) &&
+           !style()->styleHint(QStyle::SH_ItemView_ChangeHighlightOnFocus, nullptr, this);
+}
+
+// The frame, which some styles draw otherwise with the focus, and the current row, whose
+// current cell shows it.
+void TNoteTableView::UpdateForFocus() {
+    update(QRegion(rect()).subtracted(QRegion(viewport()->geometry())));
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        viewport()->update(QRect(0, rowViewportPosition(current.row()), viewport()->width(),
+                                 rowHeight(current.row())));
+}
+
+void TNoteTableView::focusInEvent(QFocusEvent* event) {
+    // Without a current cell Qt makes one, which only it can do as it does.
+    if (!FocusShowsInCurrentCellOnly() || !currentIndex().isValid()) {
+        QTableView::focusInEvent(event);
+        return;
+    }
+    UpdateForFocus();
+    setAttribute(Qt::WA_InputMethodEnabled, bool(currentIndex().flags() & Qt::ItemIsEditable));
+}
+
+void TNoteTableView::focusOutEvent(QFocusEvent* event) {
+    if (!FocusShowsInCurrentCellOnly()) {
+        QTableView::focusOutEvent(event);
+        return;
+    }
+    UpdateForFocus();
 }

@@ -4,9 +4,11 @@
 
 // The note list. A selection of tens of thousands of scattered rows is tens of thousands of
 // ranges, and Qt's table walks every one of them where only the rows on screen matter: for
-// the area to repaint after a change, and in the header, which asks every column whether all
-// of its rows are selected while it paints. This view repaints only the ranges it shows, and
-// its headers, which highlight nothing, see a selection of their own that stays empty.
+// the area to repaint after a change, in the header, which asks every column whether all of
+// its rows are selected while it paints, and for every cell it paints. This view repaints
+// only the ranges it shows; its headers, which highlight nothing, see a selection of their
+// own that stays empty; and the focus coming or going (a question asked over the list)
+// repaints the whole list only where the palette shows cells otherwise without the focus.
 class TNoteTableView : public QTableView {
     Q_OBJECT
 public:
@@ -15,4 +17,13 @@ public:
 
 protected:
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // Whether the focus changes no more than the current cell and the frame: the cells of a
+    // list without the focus are painted with the palette's inactive colours, which are the
+    // active ones here.
+    bool FocusShowsInCurrentCellOnly() const;
+    void UpdateForFocus();
 };

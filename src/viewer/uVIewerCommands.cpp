@@ -109,11 +109,14 @@ void TfrmViewer::actNoteDeleteExecute() {
     if (!m_host->ConfirmDocumentWrite())
         return;
     TBigIniFile& doc = m_host->Document();
-    const QList<int> rows = Notes->Changes() == rowsAsSelected ? selected : RowsOfIds(ids);
-    QStringList going;
-    going.reserve(rows.size());
-    for (const int row : rows)
-        going << Notes->Row(row).Cell(cellId);
+    const bool asSelected = Notes->Changes() == rowsAsSelected;
+    const QList<int> rows = asSelected ? selected : RowsOfIds(ids);
+    QStringList going = asSelected ? ids : QStringList();
+    if (!asSelected) {
+        going.reserve(rows.size());
+        for (const int row : rows)
+            going << Notes->Row(row).Cell(cellId);
+    }
     m_host->CloseNoteForms(going);
     QStringList sections = going;
     for (const QString& id : going)

@@ -17,6 +17,8 @@
 #include <QCollator>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -145,6 +147,66 @@ private slots:
         table.selectionModel()->select(onScreen, QItemSelectionModel::ClearAndSelect);
         QCOMPARE(table.selectionModel()->selectedRows().size(), 1000);
         QVERIFY(!table.horizontalHeader()->selectionModel()->hasSelection());
+    }
+
+    // The focus leaving the list and coming back repaints what shows it: what is on screen
+    // then is what the list paints afresh, with a palette whose inactive colours are the active
+    // ones (only the current row and the frame change) and with one where they differ.
+    void focusChangeLeavesNothingStale_data() {
+        QTest::addColumn<bool>("inactiveDiffers");
+        QTest::newRow("inactive colours as the active ones") << false;
+        QTest::newRow("inactive colours of their own") << true;
+    }
+    void focusChangeLeavesNothingStale() {
+        QFETCH(bool, inactiveDiffers);
+        TNoteListModel model;
+        std::vector<TNoteRow> rows;
+        for (int i = 0; i < 400; ++i) {
+            std::array<QString, NoteCellCount> cells;
+            cells[cellSubject] = QStringLiteral("subject %1").arg(i);
+            rows.emplace_back(QStringLiteral("note %1").arg(i), cells);
+        }
+        model.SetRows(std::move(rows));
+        QWidget window;
+        auto* table = new TNoteTableView(&window);
+        auto* other = new QLineEdit(&window);
+        table->setModel(&model);
+        table->setSelectionModel(new TNoteSelectionModel(&model, table));
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table->setGeometry(0, 0, 500, 300);
+        other->setGeometry(0, 310, 200, 30);
+        QPalette palette = table->palette();
+        for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+            palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+        if (inactiveDiffers)
+            palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(200, 40, 40));
+        table->setPalette(palette);
+        window.resize(500, 350);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QItemSelection scattered; // far more ranges than the list walks for a repaint
+        for (int row = 0; row < 400; row += 3)
+            scattered.append(QItemSelectionRange(model.index(row, 0),
+                                                 model.index(row, TNoteListModel::ColumnCount - 1)));
+        table->selectionModel()->setCurrentIndex(model.index(3, 1), QItemSelectionModel::NoUpdate);
+        table->selectionModel()->select(scattered, QItemSelectionModel::ClearAndSelect);
+        const auto onScreenIsFresh = [&] {
+            QCoreApplication::processEvents();
+            const QImage shown = window.screen()
+                                     ->grabWindow(window.winId(), 0, 0, 500, 300)
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            const QImage fresh = table->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return shown == fresh;
+        };
+        table->setFocus();
+        QVERIFY(table->hasFocus());
+        QVERIFY(onScreenIsFresh());
+        other->setFocus();
+        QVERIFY(!table->hasFocus());
+        QVERIFY(onScreenIsFresh());
+        table->setFocus();
+        QVERIFY(onScreenIsFresh());
     }
 
     // Start-up reads the rows into the hidden viewer; the first show finds them current and
