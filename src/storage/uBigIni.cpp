@@ -734,7 +734,7 @@ void TBigIniFile::EraseSections(const QStringList& sections) {
     const size_t n = size_t(sections.size());
     std::vector<qsizetype> found(n);
     std::vector<quint32> hashes(n);
-    RunInParts(n, PartsFor(n, 4096), [&](int, size_t from, size_t to) {
+    RunInParts(n, PartsFor(n, 1024), [&](int, size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
             const TUtf8 name(sections[qsizetype(i)]);
             found[i] = m_sections.Lookup(name);

@@ -44,11 +44,10 @@ public:
     // True when the document was written.
     enum class TSaveKind { User, Automatic };
     bool SaveDocument(TSaveKind kind = TSaveKind::User);
+    // The tag pane from the rows' tags.
     void RefreshTagList();
-    // The tag pane from the rows' distinct tag texts, when the caller has them already.
-    void RefreshTagList(const TTagTexts& texts);
-    // The same, left alone when the pane shows these texts already.
-    void RefreshTagListIfChanged(const TTagTexts& texts);
+    // The same, left alone when the pane shows the rows' tags already.
+    void RefreshTagListIfChanged();
     // Whether the list's order is not the document's "Content" list (a move or a sort that
     // was not saved yet).
     bool RowOrderDiffers();
@@ -175,11 +174,16 @@ protected:
 
 private:
     TTagTexts m_shownTagTexts; // what the tag pane was last filled from
-    // The rows' distinct tag texts, counted again only when what the rows hold changed (a
-    // reorder does not change them).
-    const TTagTexts& TagTexts();
-    TTagTexts m_tagTexts;
-    quint64 m_tagTextsOf = ~quint64(0); // the rows' ContentChanges they were counted at
+    // The rows' distinct tag texts and the tags they are made of, each with its count, in the
+    // order they first occur: counted again only when what the rows hold changed (a reorder
+    // does not change them).
+    struct TRowTags {
+        TTagTexts Texts;
+        QList<TTagCount> Tags;
+    };
+    const TRowTags& RowTags();
+    TRowTags m_rowTags;
+    quint64 m_rowTagsOf = ~quint64(0); // the rows' ContentChanges they were counted at
     void BuildActions();
     void BuildMenus();
     void BuildRibbon();

@@ -37,12 +37,14 @@ QString columnKey(int i) {
 namespace {
 // The master tag list lives in the settings file; a settings file that cannot be written is
 // reported and the viewer goes on.
-void harvestRows(IJotwellHost* host, const TTagTexts& texts) {
+void harvestRows(IJotwellHost* host, const QList<TTagCount>& counted) {
     try {
-        // The master list takes each distinct text once: repeating one changes nothing.
+        // The master list takes each distinct tag once, in the order the notes first have it:
+        // repeating one changes nothing.
         QStringList tags;
-        for (const auto& text : texts)
-            tags << text.first;
+        tags.reserve(counted.size());
+        for (const TTagCount& tag : counted)
+            tags << tag.Tag;
         HarvestTagTexts(tags,
                         host->Document().ReadString(QStringLiteral("Properties"),
                                                     QStringLiteral("Tags"), QString()),
@@ -104,10 +106,9 @@ void TfrmViewer::LoadDocument() {
     ApplyTagWidth();
     // The tags of every note go into the master tag list and the tag pane; the caption and
     // the status line name the document, and a black-box copy records it as loaded.
-    const TTagTexts texts = TagTexts();
-    harvestRows(m_host, texts); // the rows hold every listed note's tags
+    harvestRows(m_host, RowTags().Tags); // the rows hold every listed note's tags
     actViewTagSelector->setChecked(!lvTags->isHidden());
-    RefreshTagList(texts);
+    RefreshTagList();
     setWindowTitle(FileName() + QStringLiteral(" - Jotwell"));
     SetStatusText(FileName() + QStringLiteral(" - Jotwell - Loaded @ ") + NowText());
     m_host->CopyToBlackBox();
@@ -147,9 +148,8 @@ void TfrmViewer::NoteStored(const QString& id) {
     m_sortColumn = 0;
     m_sortOrder = Qt::AscendingOrder;
     lvNotes->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
-    const TTagTexts texts = TagTexts();
-    harvestRows(m_host, texts);
-    RefreshTagList(texts);
+    harvestRows(m_host, RowTags().Tags);
+    RefreshTagList();
     setWindowTitle(FileName() + QStringLiteral(" - Jotwell"));
     SetStatusText(FileName() + QStringLiteral(" - Jotwell - Loaded @ ") + NowText());
     m_host->CopyToBlackBox();
@@ -162,9 +162,8 @@ void TfrmViewer::ReloadDocument() {
     m_sortOrder = Qt::AscendingOrder;
     lvNotes->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     SelectRows(RowsOfIds(selected));
-    const TTagTexts texts = TagTexts();
-    harvestRows(m_host, texts);
-    RefreshTagList(texts);
+    harvestRows(m_host, RowTags().Tags);
+    RefreshTagList();
     SetStatusText(FileName() + QStringLiteral(" - Jotwell - Reloaded @ ") + NowText());
 }
 
@@ -196,9 +195,8 @@ bool TfrmViewer::SaveDocument(TSaveKind kind) {
     doc.WriteInteger(kOptions, QStringLiteral("TagViewWidth"), m_tagWidth);
     WritePlacement(doc);
     doc.UpdateFile();
-    const TTagTexts texts = TagTexts();
-    RefreshTagListIfChanged(texts);
-    harvestRows(m_host, texts);
+    RefreshTagListIfChanged();
+    harvestRows(m_host, RowTags().Tags);
     setWindowTitle(FileName() + QStringLiteral(" - Jotwell"));
     SetStatusText(FileName() + QStringLiteral(" - Jotwell - Saved @ ") + NowText());
     m_host->CopyToBlackBox();
@@ -249,28 +247,12 @@ bool TfrmViewer::StateDiffers() {
 }
 
 void TfrmViewer::RefreshTagList() {
-    RefreshTagList(TagTexts());
-}
-
-const TTagTexts& TfrmViewer::TagTexts() {
-    if (m_tagTextsOf != Notes->ContentChanges()) {
-        m_tagTexts = DistinctTagTexts(Notes->Rows());
-        m_tagTextsOf = Notes->ContentChanges();
-    }
-    return m_tagTexts;
-}
-
-void TfrmViewer::RefreshTagListIfChanged(const TTagTexts& texts) {
-    if (texts != m_shownTagTexts)
-        RefreshTagList(texts);
-}
-
-void TfrmViewer::RefreshTagList(const TTagTexts& texts) {
-    m_shownTagTexts = texts;
+    const TRowTags& rowTags = RowTags();
+    m_shownTagTexts = rowTags.Texts;
     lvTags->clear();
     const QIcon tagIcon = ThemeIcon(QStringLiteral("tag"), QStringLiteral("#"));
     // By name, whatever order the notes carry them in: a tag keeps its row when notes change.
-    QList<TTagCount> tags = CountTagTexts(texts);
+    QList<TTagCount> tags = rowTags.Tags;
     std::stable_sort(tags.begin(), tags.end(), [](const TTagCount& a, const TTagCount& b) {
         return QString::compare(a.Tag, b.Tag, Qt::CaseInsensitive) < 0;
     });
@@ -283,6 +265,20 @@ void TfrmViewer::RefreshTagList(const TTagTexts& texts) {
         items << item;
     }
     lvTags->addTopLevelItems(items);
+}
+
+const TfrmViewer::TRowTags& TfrmViewer::RowTags() {
+    if (m_rowTagsOf != Notes->ContentChanges()) {
+        m_rowTags.Texts = DistinctTagTexts(Notes->Rows());
+        m_rowTags.Tags = CountTagTexts(m_rowTags.Texts);
+        m_rowTagsOf = Notes->ContentChanges();
+    }
+    return m_rowTags;
+}
+
+void TfrmViewer::RefreshTagListIfChanged() {
+    if (RowTags().Texts != m_shownTagTexts)
+        RefreshTagList();
 }
 
 void TfrmViewer::lvTagsClick() {

@@ -149,6 +149,30 @@ private slots:
         QVERIFY(!table.horizontalHeader()->selectionModel()->hasSelection());
     }
 
+    // Loading and saving put every tag of the rows into the master tag list, once each
+    // (ignoring case), in the order the notes first have them, after those it had.
+    void tagsHarvestedInOrder() {
+        const QString settings = m_session.Main->SettingsFile();
+        {
+            TBigIniFile file(settings);
+            file.WriteList(QStringLiteral("Tags"), {QStringLiteral("blue"), QStringLiteral("Zed")});
+            file.UpdateFile();
+        }
+        const auto master = [&] {
+            QStringList tags;
+            TBigIniFile(settings).ReadList(QStringLiteral("Tags"), tags, QString());
+            return tags;
+        };
+        viewer()->LoadDocument();
+        QCOMPARE(master(), (QStringList{"blue", "Zed", "RED", "GREEN", "PARTY", "ART"}));
+        m_session.Main->Document().WriteString(QStringLiteral("{B}"), QStringLiteral("Tags"),
+                                               QStringLiteral("party, New ,red"));
+        viewer()->NoteChanged(QStringLiteral("{B}"));
+        QVERIFY(viewer()->SaveDocument());
+        QCOMPARE(master(), (QStringList{"blue", "Zed", "RED", "GREEN", "PARTY", "ART", "NEW"}));
+        QCOMPARE(tagRows(viewer()->lvTags).size(), 5); // ART, BLUE, NEW, PARTY, RED
+    }
+
     // The focus leaving the list and coming back repaints what shows it: what is on screen
     // then is what the list paints afresh, with a palette whose inactive colours are the active
     // ones (only the current row and the frame change) and with one where they differ.
