@@ -1,6 +1,7 @@
 // The file side of the INI engine: loading a file and writing the content back atomically.
 
 #include "storage/IniLines.h"
+#include "storage/PieceWriter.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -26,11 +27,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A write that failed, with the system's error number.
-struct WriteFailure {
-    int Error;
-};
 
 // The name a save gives the new content just before it is renamed over the target: the
 // target's name, ".jw" and the writer's process id times 1000 plus a try count.
@@ -245,7 +241,7 @@ bool TBigIniFile::WriteUnnamed(const QString& target, const QString& shown, qsiz
     } closer{fd};
     try {
         WriteContent(fd, written, hash);
-    } catch (const WriteFailure& failure) {
+    } catch (const TWriteFailure& failure) {
         fail(SystemReason(failure.Error));
     }
     // A new file is the user's own; an existing one keeps its permissions.
@@ -301,7 +297,7 @@ void TBigIniFile::WriteSaveFile(const QString& target, const QString& shown, qsi
     written = 0;
     try {
         WriteContent(file.handle(), written, hash);
-    } catch (const WriteFailure& failure) {
+    } catch (const TWriteFailure& failure) {
         fail(SystemReason(failure.Error));
     }
     if (::fsync(file.handle()) != 0)
@@ -317,65 +313,20 @@ void TBigIniFile::WriteSaveFile(const QString& target, const QString& shown, qsi
         fail(file.errorString());
 }
 
-// Throws WriteFailure when the system refuses a write. A pristine section is written
+// Throws TWriteFailure when the system refuses a write. A pristine section is written
 // straight from the loaded bytes, and neighbours that lie side by side there as one run; the
-// others go through a buffer line by line.
+// others are put together line by line.
 void TBigIniFile::WriteContent(int fd, qsizetype& written, TContentHash& hash) const {
     // A small file needs no buffer of the full size.
     qsizetype estimate = 0;
     m_sections.ForEach([&](const TIniSection& s) {
-        if (s.Count > 0)
-            estimate += s.Is(TIniSection::Pristine) ? PristineSize(s)
-                                                    : s.NameSize + 6 + qsizetype(s.Count) * 64;
+        if (s.Count > 0 && !s.Is(TIniSection::Pristine))
+            estimate += s.NameSize + 6 + qsizetype(s.Count) * 64;
     });
-    const qsizetype capacity = std::max<qsizetype>(1, std::min<qsizetype>(m_bufferSize, estimate));
-    std::unique_ptr<char[]> buffer(new char[size_t(capacity)]);
-    qsizetype used = 0;
+    TPieceWriter out(fd, std::max<qsizetype>(64, std::min<qsizetype>(m_bufferSize, estimate)),
+                     written, hash);
     const char* run = nullptr;
     qsizetype runSize = 0;
-    const auto writeOut = [&](const char* data, qsizetype n) {
-        hash.Add(data, n);
-        while (n > 0) {
-            const ssize_t done = ::write(fd, data, size_t(n));
-            if (done < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw WriteFailure{errno};
-            }
-            data += done;
-            n -= done;
-            written += done;
-        }
-    };
-    // A run that fits joins the buffer: a file whose sections were erased here and there
-    // is written in a few large writes, not one per run.
-    const auto flush = [&] {
-        if (runSize > 0 && used + runSize <= capacity) {
-            std::memcpy(buffer.get() + used, run, size_t(runSize));
-            used += runSize;
-            runSize = 0;
-            return;
-        }
-        if (used > 0)
-            writeOut(buffer.get(), used);
-        used = 0;
-        if (runSize > 0)
-            writeOut(run, runSize);
-        runSize = 0;
-    };
-    const auto put = [&](const char* data, qsizetype n) {
-        if (runSize > 0)
-            flush();
-        if (used + n > capacity) {
-            flush();
-            if (n > capacity) {
-                writeOut(data, n);
-                return;
-            }
-        }
-        std::memcpy(buffer.get() + used, data, size_t(n));
-        used += n;
-    };
     m_sections.ForEach([&](const TIniSection& s) {
         if (s.Count == 0)
             return;
@@ -385,25 +336,26 @@ void TBigIniFile::WriteContent(int fd, qsizetype& written, TContentHash& hash) c
             if (runSize > 0 && run + runSize == begin) {
                 runSize = end - run;
             } else {
-                flush();
+                out.Run(run, runSize);
                 run = begin;
                 runSize = end - begin;
             }
             return;
         }
-        put("[", 1);
-        put(m_store.At(s.NameAddress()), s.NameSize);
-        put("]\r\n", 3);
+        out.Run(run, runSize);
+        runSize = 0;
+        out.Put("[", 1);
+        out.Put(m_store.At(s.NameAddress()), s.NameSize);
+        out.Put("]\r\n", 3);
         for (qsizetype i = 0; i < qsizetype(s.Count); ++i) {
             const char* line = LineData(s, i);
-            put(line, IniLineEnd(line) - line);
-            put("\r\n", 2);
+            out.Put(line, IniLineEnd(line) - line);
+            out.Put("\r\n", 2);
         }
-        put("\r\n", 2);
+        out.Put("\r\n", 2);
     });
-    flush();
-    if (used > 0) // the last run may have joined the buffer
-        writeOut(buffer.get(), used);
+    out.Run(run, runSize);
+    out.Flush();
 }
 
 // Replaced lines leave dead bytes behind in the loaded block and the arena. When they
