@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -532,8 +533,9 @@ private slots:
         QByteArray loaded, expected;
         QStringList names;
         for (int i = 0; i < n; ++i) {
-            const QByteArray section =
-                "[N" + QByteArray::number(i) + "]\r\nBody=" + QByteArray::number(i * 7) + "\r\n\r\n";
+            const QByteArray section = "[N" + QByteArray::number(i) + "]\r\nBody=" +
+                                       QByteArray::number(i * 7) + "\r\nPad=" +
+                                       QByteArray(400 + i % 50, 'p') + "\r\n\r\n";
             loaded += section;
             if (!goes(i))
                 expected += section;
@@ -550,8 +552,19 @@ private slots:
         for (int i = 0; i < n; i += 997)
             QCOMPARE(ini.ReadInteger(QStringLiteral("N%1").arg(i), QStringLiteral("Body"), -1),
                      goes(i) ? -1 : i * 7);
+        // A line far longer than what the save puts together at a time.
+        const QString longValue(300000, QLatin1Char('x'));
+        ini.WriteString(QStringLiteral("Long"), QStringLiteral("v"), longValue);
         ini.UpdateFile();
-        QCOMPARE(readBytes(path()), expected);
+        QCOMPARE(readBytes(path()), expected + "[Long]\r\nv=" + longValue.toLatin1() + "\r\n\r\n");
+        // Written in batches hashed apart meanwhile: the hash is the file's. Its times set
+        // again (to what they are) leave only the bytes to tell.
+        QVERIFY(expected.size() > (2 << 20));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path()).constData(), &st), 0);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path()).constData(), times, 0), 0);
+        QCOMPARE(ini.DiskChange(), TDiskChange::None);
     }
 
     // A byte-order mark at the start of a text is part of it on every read, and the file is
