@@ -140,7 +140,13 @@ QList<int> rowBytesWhere(const std::vector<TNoteRow>& rows, const QString& term,
     RunInParts(rows.size(), parts, [&](int part, size_t from, size_t to) {
         QByteArray joined;
         QList<int>& hits = found[size_t(part)];
+        constexpr size_t ahead = 8; // each row's bytes are asked for ahead of its turn
         for (size_t i = from; i < to; ++i) {
+            if (i + ahead < to) {
+                const char* next = rows[i + ahead].CaptionBytes().data();
+                __builtin_prefetch(next);
+                __builtin_prefetch(next + 64);
+            }
             const QByteArrayView bytes = bytesOf(rows[i], joined);
             const bool hit = bytes.isValidUtf8() ? search.In(bytes)
                                                  : holds(textOf(rows[i]), wanted, ignoreCase);
