@@ -215,12 +215,21 @@ bool TBigIniFile::AppendToList(const QString& section, const QString& item) {
 
 void TBigIniFile::WriteListBytes(const QString& section, const std::vector<QByteArrayView>& items) {
     RefuseLineBreaks(section, u"Count", QStringView());
-    // The items lie scattered in memory: they are checked in parts, one a core, and each is
-    // asked for ahead of its turn.
+    // The items lie scattered in memory: in parts, one a core, each is asked for ahead of its
+    // turn, checked and copied into one run of bytes of its part, which the lines are then
+    // written from in order.
     constexpr size_t ahead = 16;
     const int parts = PartsFor(items.size(), 16384);
     std::vector<char> broken(static_cast<size_t>(parts), 0);
+    std::vector<QByteArray> packed(static_cast<size_t>(parts));
+    std::vector<QByteArrayView> values(items.size());
     RunInParts(items.size(), parts, [&](int part, size_t from, size_t to) {
+        qsizetype total = 0;
+        for (size_t j = from; j < to; ++j)
+            total += items[j].size();
+        QByteArray& bytes = packed[size_t(part)];
+        bytes = QByteArray(total, Qt::Uninitialized);
+        char* out = bytes.data();
         for (size_t j = from; j < to; ++j) {
             if (j + ahead < to)
                 __builtin_prefetch(items[j + ahead].data());
@@ -230,15 +239,16 @@ void TBigIniFile::WriteListBytes(const QString& section, const std::vector<QByte
                 broken[size_t(part)] = 1;
                 return;
             }
+            if (!item.isEmpty())
+                std::memcpy(out, item.data(), size_t(item.size()));
+            values[j] = QByteArrayView(out, item.size());
+            out += item.size();
         }
     });
     if (std::find(broken.begin(), broken.end(), 1) != broken.end())
         RefuseLineBreaks(section, u"Count", u"\n");
-    WriteListOf(section, qint64(items.size()), [&](qint64 j, auto&& put) {
-        if (size_t(j) + ahead < items.size())
-            __builtin_prefetch(items[size_t(j) + ahead].data());
-        put(items[size_t(j)]);
-    });
+    WriteListOf(section, qint64(items.size()),
+                [&](qint64 j, auto&& put) { put(values[size_t(j)]); });
 }
 
 template <typename Value>
