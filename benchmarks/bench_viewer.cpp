@@ -176,27 +176,46 @@ int main(int argc, char** argv) {
     // Deleting every tenth note, 10 % of the list, including the save; the question is
     // closed as soon as it is up, which counts as consent. The delete counts from that
     // answer; the question, from the command until it is answered, is a figure of its own.
-    QList<int> tenth;
-    for (int i = 0; i < viewer->Notes->rowCount(); i += 10)
-        tenth << i;
-    viewer->SelectRows(tenth);
-    QCoreApplication::processEvents(); // the selection is on screen before the command
-    QElapsedTimer clock;
-    qint64 answered = 0;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* question = QApplication::activeModalWidget()) {
-            question->close();
-            answered = clock.nsecsElapsed();
+    // Best of three, each on the document as it stood before the first (opened again from
+    // a copy), with its selection on screen.
+    const QString beforeDelete = home.filePath(QStringLiteral("before-delete.Jotwell"));
+    main.Document().UpdateFile();
+    QFile::copy(doc, beforeDelete);
+    double remove = 1e300;
+    double question = 1e300;
+    qsizetype selectedToDelete = 0;
+    for (int round = 0; round < 3; ++round) {
+        if (round > 0) {
+            const QString again = home.filePath(QStringLiteral("delete%1.Jotwell").arg(round));
+            QFile::copy(beforeDelete, again);
+            main.OpenDocumentFile(again);
+            QCoreApplication::processEvents();
+            main.WaitForCopies();
         }
-    });
-    clock.start();
-    viewer->actNoteDeleteExecute();
-    const double remove = double(clock.nsecsElapsed() - answered) / 1e6;
-    const double question = double(answered) / 1e6;
+        QList<int> tenth;
+        for (int i = 0; i < viewer->Notes->rowCount(); i += 10)
+            tenth << i;
+        selectedToDelete = tenth.size();
+        viewer->SelectRows(tenth);
+        QCoreApplication::processEvents(); // the selection is on screen before the command
+        QElapsedTimer clock;
+        qint64 answered = 0;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* asked = QApplication::activeModalWidget()) {
+                asked->close();
+                answered = clock.nsecsElapsed();
+            }
+        });
+        clock.start();
+        viewer->actNoteDeleteExecute();
+        remove = std::min(remove, double(clock.nsecsElapsed() - answered) / 1e6);
+        question = std::min(question, double(answered) / 1e6);
+        main.WaitForCopies();
+    }
     const qsizetype left = viewer->Notes->rowCount();
 
     std::printf("file %s: %lld notes, tag \"%s\" selects %lld rows, \"%s\" in %lld bodies\n",
-                argv[1], qint64(rows.size()) + qint64(tenth.size()),
+                argv[1], qint64(rows.size()) + qint64(selectedToDelete),
                 qPrintable(viewer->lvTags->topLevelItem(best)->text(0)), qint64(selected),
                 qPrintable(term), qint64(contentsFound));
     const double F = bench.Floors.F;
@@ -237,7 +256,7 @@ int main(int argc, char** argv) {
     };
     for (const Figure& f : figures)
         PrintFigure(f.Name, f.Ms);
-    std::printf("(delete: %lld selected, %lld left)\n", qint64(tenth.size()), qint64(left));
+    std::printf("(delete: %lld selected, %lld left)\n", qint64(selectedToDelete), qint64(left));
     std::printf("tray: resident memory after 20 more openings: %+.1f MB\n",
                 double(residentGrowth) / (1024.0 * 1024.0));
     for (const Figure& f : figures)
