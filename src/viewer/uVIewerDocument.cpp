@@ -9,6 +9,7 @@
 #include "document/RegionalFormats.h"
 #include "platform/Look.h"
 #include "storage/NameSet.h"
+#include "storage/Parts.h"
 #include "storage/uHelpers.h"
 #include "viewer/NoteListModel.h"
 
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace {
@@ -286,19 +288,29 @@ void TfrmViewer::lvTagsClick() {
     if (selected.isEmpty())
         return;
     const QString tag = UpperAscii(selected.first()->data(0, Qt::UserRole).toString());
-    QList<int> rows;
     const std::vector<TNoteRow>& all = Notes->Rows();
-    QHash<QByteArrayView, bool> matches; // by the Tags cell's bytes: notes share a few texts
-    for (size_t i = 0; i < all.size(); ++i) {
-        const QByteArrayView bytes = all[i].CellBytes(cellTags);
-        if (bytes.isEmpty() && !tag.isEmpty())
-            continue;
-        auto it = matches.find(bytes);
-        if (it == matches.end())
-            it = matches.insert(bytes, UpperAscii(all[i].Cell(cellTags)).contains(tag));
-        if (*it)
-            rows << int(i);
-    }
+    // In parts, one a core, each row's bytes asked for ahead of its turn.
+    const int parts = PartsFor(all.size(), 16384);
+    std::array<QList<int>, MaxParts> found;
+    RunInParts(all.size(), parts, [&](int part, size_t from, size_t to) {
+        QHash<QByteArrayView, bool> matches; // by the Tags cell's bytes: notes share a few texts
+        constexpr size_t ahead = 8;
+        for (size_t i = from; i < to; ++i) {
+            if (i + ahead < to)
+                __builtin_prefetch(all[i + ahead].CellBytes(cellTags).data());
+            const QByteArrayView bytes = all[i].CellBytes(cellTags);
+            if (bytes.isEmpty() && !tag.isEmpty())
+                continue;
+            auto it = matches.find(bytes);
+            if (it == matches.end())
+                it = matches.insert(bytes, UpperAscii(all[i].Cell(cellTags)).contains(tag));
+            if (*it)
+                found[size_t(part)] << int(i);
+        }
+    });
+    QList<int> rows = std::move(found[0]);
+    for (int part = 1; part < parts; ++part)
+        rows << found[size_t(part)];
     SelectRows(rows);
     lvNotes->setFocus();
 }

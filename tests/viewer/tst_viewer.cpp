@@ -149,6 +149,33 @@ private slots:
         QVERIFY(!table.horizontalHeader()->selectionModel()->hasSelection());
     }
 
+    // A long list is looked through in parts: a tag's click still selects exactly the rows
+    // whose tags hold it, in order.
+    void longListTagClick() {
+        TfrmViewer* v = viewer();
+        std::vector<TNoteRow> rows;
+        QList<int> expected;
+        for (int i = 0; i < 50000; ++i) {
+            std::array<QString, NoteCellCount> cells;
+            cells[cellTags] = i % 7 == 0   ? QStringLiteral("work, Art")
+                              : i % 5 == 0 ? QString()
+                                           : QStringLiteral("home");
+            if (i % 7 == 0 || i == 49999)
+                expected << i;
+            if (i == 49999)
+                cells[cellTags] = QStringLiteral("last, art");
+            rows.emplace_back(QStringLiteral("note %1").arg(i), cells);
+        }
+        v->Notes->SetRows(std::move(rows));
+        v->RefreshTagList();
+        const QList<QTreeWidgetItem*> art =
+            v->lvTags->findItems(QStringLiteral("ART"), Qt::MatchExactly, 0);
+        QCOMPARE(art.size(), 1);
+        v->lvTags->setCurrentItem(art.first());
+        v->lvTagsClick();
+        QCOMPARE(v->SelectedRows(), expected);
+    }
+
     // Loading and saving put every tag of the rows into the master tag list, once each
     // (ignoring case), in the order the notes first have them, after those it had.
     void tagsHarvestedInOrder() {
