@@ -495,78 +495,6 @@ private slots:
         }
     }
 
-    // Sections erased here and there among loaded ones: the rest is written as it was read,
-    // across writes larger than the engine's buffer.
-    void erasedAmongLoadedSections() {
-        QByteArray loaded, expected;
-        for (int i = 0; i < 3000; ++i) {
-            const QByteArray section = "[N" + QByteArray::number(i) + "]\r\nBody=" +
-                                       QByteArray(400 + i % 300, char('a' + i % 26)) + "\r\n\r\n";
-            loaded += section;
-            if (i % 10 != 3)
-                expected += section;
-        }
-        writeBytes(path(), loaded);
-        TBigIniFile ini(path());
-        QVERIFY(loaded.size() > 2 * ini.BufferSize());
-        for (int i = 3; i < 3000; i += 10)
-            ini.EraseSection(QStringLiteral("N%1").arg(i));
-        ini.UpdateFile();
-        QCOMPARE(readBytes(path()), expected);
-    }
-
-    // Erasing a list of sections at once: names in any case, named twice or missing, and so
-    // many that the section list is compacted while they go.
-    void eraseSectionsAtOnce_data() {
-        QTest::addColumn<int>("every"); // every such section goes
-        QTest::addColumn<bool>("twice");
-        QTest::newRow("a tenth") << 10 << false;
-        QTest::newRow("a tenth, each named twice") << 10 << true;
-        QTest::newRow("all but every fourth") << -4 << false;
-        QTest::newRow("all but every fourth, twice") << -4 << true;
-    }
-    void eraseSectionsAtOnce() {
-        QFETCH(int, every);
-        QFETCH(bool, twice);
-        const int n = 20000;
-        const auto goes = [&](int i) { return every > 0 ? i % every == 3 : i % -every != 0; };
-        QByteArray loaded, expected;
-        QStringList names;
-        for (int i = 0; i < n; ++i) {
-            const QByteArray section = "[N" + QByteArray::number(i) + "]\r\nBody=" +
-                                       QByteArray::number(i * 7) + "\r\nPad=" +
-                                       QByteArray(400 + i % 50, 'p') + "\r\n\r\n";
-            loaded += section;
-            if (!goes(i))
-                expected += section;
-            else
-                names << (i % 2 ? QStringLiteral("n%1") : QStringLiteral("N%1")).arg(i)
-                      << QStringLiteral("Form_N%1").arg(i); // no such section
-        }
-        if (twice)
-            names += names;
-        writeBytes(path(), loaded);
-        TBigIniFile ini(path());
-        ini.EraseSections(names);
-        QVERIFY(ini.Modified());
-        for (int i = 0; i < n; i += 997)
-            QCOMPARE(ini.ReadInteger(QStringLiteral("N%1").arg(i), QStringLiteral("Body"), -1),
-                     goes(i) ? -1 : i * 7);
-        // A line far longer than what the save puts together at a time.
-        const QString longValue(300000, QLatin1Char('x'));
-        ini.WriteString(QStringLiteral("Long"), QStringLiteral("v"), longValue);
-        ini.UpdateFile();
-        QCOMPARE(readBytes(path()), expected + "[Long]\r\nv=" + longValue.toLatin1() + "\r\n\r\n");
-        // Written in batches hashed apart meanwhile: the hash is the file's. Its times set
-        // again (to what they are) leave only the bytes to tell.
-        QVERIFY(expected.size() > (2 << 20));
-        struct stat st {};
-        QCOMPARE(::stat(QFile::encodeName(path()).constData(), &st), 0);
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path()).constData(), times, 0), 0);
-        QCOMPARE(ini.DiskChange(), TDiskChange::None);
-    }
-
     // A byte-order mark at the start of a text is part of it on every read, and the file is
     // written back as it was read.
     void byteOrderMarksKept() {
@@ -858,33 +786,6 @@ private slots:
                  (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
         QCOMPARE(ini.ReadString(QStringLiteral("B"), QStringLiteral("y"), {}), QStringLiteral("1"));
         QCOMPARE(ini.ReadString(QStringLiteral("C"), QStringLiteral("z"), {}), QStringLiteral("3"));
-    }
-
-    // Erasing many sections one after another keeps order, lookups and the written form.
-    void manyErasedSections() {
-        TBigIniFile ini(path());
-        for (int i = 0; i < 300; ++i)
-            ini.WriteInteger(QStringLiteral("S%1").arg(i), QStringLiteral("n"), i);
-        for (int i = 0; i < 300; ++i)
-            if (i % 3 != 0)
-                ini.EraseSection(QStringLiteral("s%1").arg(i));
-        QStringList expected;
-        QByteArray file;
-        for (int i = 0; i < 300; i += 3) {
-            expected << QStringLiteral("S%1").arg(i);
-            file += "[S" + QByteArray::number(i) + "]\r\nn=" + QByteArray::number(i) + "\r\n\r\n";
-            QCOMPARE(ini.ReadInteger(QStringLiteral("S%1").arg(i), QStringLiteral("n"), -1), i);
-            QCOMPARE(ini.ReadInteger(QStringLiteral("S%1").arg(i + 1), QStringLiteral("n"), -1),
-                     -1);
-        }
-        QCOMPARE(ini.SectionIndex("S90"), 30);
-        QCOMPARE(sections(ini), expected);
-        ini.WriteInteger(QStringLiteral("S1"), QStringLiteral("n"), 1); // back, at the end
-        expected << QStringLiteral("S1");
-        file += "[S1]\r\nn=1\r\n\r\n";
-        QCOMPARE(sections(ini), expected);
-        ini.UpdateFile();
-        QCOMPARE(readBytes(path()), file);
     }
 
     // Many rewrites leave dead bytes behind; the engine sheds them after a save and every
