@@ -200,6 +200,82 @@ private slots:
         QCOMPARE(tagRows(viewer()->lvTags).size(), 5); // ART, BLUE, NEW, PARTY, RED
     }
 
+    // A large selection is painted exactly as Qt's own table paints it, cell for cell: with
+    // the viewer's delegate and look, with and without the grid and alternating rows, with
+    // and without the focus, scrolled, and with a range of a few columns only.
+    void largeSelectionPaintsAsQtDoes_data() {
+        QTest::addColumn<bool>("grid");
+        QTest::addColumn<bool>("alternating");
+        QTest::addColumn<bool>("focus");
+        QTest::newRow("as the viewer has it") << true << false << false;
+        QTest::newRow("with the focus") << true << false << true;
+        QTest::newRow("alternating rows, no grid") << false << true << false;
+        QTest::newRow("alternating rows, grid, focus") << true << true << true;
+    }
+    void largeSelectionPaintsAsQtDoes() {
+        QFETCH(bool, grid);
+        QFETCH(bool, alternating);
+        QFETCH(bool, focus);
+        struct QtPainted : TNoteTableView {
+            using TNoteTableView::TNoteTableView;
+            void paintEvent(QPaintEvent* event) override { QTableView::paintEvent(event); }
+        };
+        TNoteListModel model;
+        std::vector<TNoteRow> rows;
+        for (int i = 0; i < 3000; ++i) {
+            std::array<QString, NoteCellCount> cells;
+            cells[cellSubject] = QStringLiteral("subject %1").arg(i);
+            cells[cellTags] = i % 4 ? QStringLiteral("WORK") : QString();
+            rows.emplace_back(QStringLiteral("note %1").arg(i), cells);
+        }
+        model.SetRows(std::move(rows));
+        const TNoteTableView& shown = *static_cast<TNoteTableView*>(viewer()->lvNotes);
+        QWidget window;
+        TNoteTableView* ours = new TNoteTableView(&window);
+        TNoteTableView* qts = new QtPainted(&window);
+        QItemSelection scattered;
+        for (int row = 1200; row < 1600; row += 3)
+            scattered.append(QItemSelectionRange(model.index(row, 0),
+                                                 model.index(row, TNoteListModel::ColumnCount - 1)));
+        scattered.append(QItemSelectionRange(model.index(1301, 1), model.index(1302, 2)));
+        for (TNoteTableView* table : {ours, qts}) {
+            table->setModel(&model);
+            table->setSelectionModel(new TNoteSelectionModel(&model, table));
+            table->setItemDelegate(shown.itemDelegate());
+            table->setStyleSheet(shown.styleSheet());
+            table->setSelectionBehavior(QAbstractItemView::SelectRows);
+            table->setShowGrid(grid);
+            table->setAlternatingRowColors(alternating);
+            table->setWordWrap(false);
+            table->verticalHeader()->hide();
+            table->verticalHeader()->setDefaultSectionSize(shown.verticalHeader()->defaultSectionSize());
+            table->resize(700, 400);
+            table->selectionModel()->setCurrentIndex(model.index(1300, 2),
+                                                     QItemSelectionModel::NoUpdate);
+            table->selectionModel()->select(scattered, QItemSelectionModel::ClearAndSelect);
+            table->scrollTo(model.index(1290, 0), QAbstractItemView::PositionAtTop);
+        }
+        qts->move(0, 400);
+        window.resize(700, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(ours->selectionModel()->selection().size() > 100); // painted by the list itself
+        QImage pictures[2];
+        for (int i = 0; i < 2; ++i) {
+            TNoteTableView* table = i == 0 ? ours : qts;
+            if (focus) {
+                table->setFocus();
+                QTRY_VERIFY(table->hasFocus());
+            }
+            QCoreApplication::processEvents();
+            pictures[i] = table->grab().toImage();
+        }
+        const QImage& mine = pictures[0];
+        const QImage& theirs = pictures[1];
+        QCOMPARE(mine.size(), theirs.size());
+        QVERIFY(mine == theirs);
+    }
+
     // The focus leaving the list and coming back repaints what shows it: what is on screen
     // then is what the list paints afresh, with a palette whose inactive colours are the active
     // ones (only the current row and the frame change) and with one where they differ.
