@@ -69,6 +69,7 @@ public:
         std::array<QList<int>, MaxParts> found;
         std::array<QList<int>, MaxParts> byName;
         RunInParts(rows.size(), parts, [&](int part, size_t from, size_t to) {
+            found[size_t(part)].reserve(qsizetype(to - from)); // most rows may be hits
             for (size_t i = from; i < to; ++i) {
                 const qsizetype raw = rows[i].SectionIn(layout);
                 if (raw < 0 || size_t(raw) >= m_hit.size() || !doc.IsLiveSection(raw) ||
@@ -80,6 +81,10 @@ public:
         });
         QList<int> selected;
         QList<int> unsure;
+        qsizetype hits = 0;
+        for (int part = 0; part < parts; ++part)
+            hits += found[size_t(part)].size();
+        selected.reserve(hits);
         for (int part = 0; part < parts; ++part) {
             selected << found[size_t(part)];
             unsure << byName[size_t(part)];
