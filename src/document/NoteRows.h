@@ -3,6 +3,7 @@
 // The viewer's rows: one per entry of the document's Content list, in list order, holding
 // the fields the list shows and draws with. And the tag pane's counts built from them.
 
+#include "storage/Parts.h"
 #include "storage/uBigIni.h"
 
 #include <QList>
@@ -47,6 +48,12 @@ public:
     QByteArrayView CaptionBytes() const { return Piece(0); }
     QByteArrayView CellBytes(TNoteCell cell) const { return Piece(1 + cell); }
     void SetCaption(const QString& caption);
+    // Asks for the row's first bytes ahead of their use: a sorted list reaches its rows' bytes
+    // all over memory.
+    void Prefetch() const {
+        __builtin_prefetch(m_data);
+        __builtin_prefetch(m_data + 64);
+    }
 
     // Where the note's section stood in the document when the row was read, while the
     // document's sections stand where they stood then (layout); -1 when unknown or missing.
@@ -84,6 +91,30 @@ private:
     qint32 m_section = -1;
     quint64 m_layout = 0;
 };
+
+// The rows for which a test holds, in order, looked through in parts, one a core, each row
+// asked for ahead of its turn. makeTest() gives each part a test of its own, test(row) ->
+// bool, which may keep what it learns of the rows it saw.
+template <typename MakeTest>
+QList<int> RowsWhereInParts(const std::vector<TNoteRow>& rows, MakeTest&& makeTest) {
+    const int parts = PartsFor(rows.size(), 16384);
+    std::array<QList<int>, MaxParts> found;
+    RunInParts(rows.size(), parts, [&](int part, size_t from, size_t to) {
+        auto test = makeTest();
+        QList<int>& hits = found[size_t(part)];
+        constexpr size_t ahead = 8;
+        for (size_t i = from; i < to; ++i) {
+            if (i + ahead < to)
+                rows[i + ahead].Prefetch();
+            if (test(rows[i]))
+                hits << int(i);
+        }
+    });
+    QList<int> selected = std::move(found[0]);
+    for (int part = 1; part < parts; ++part)
+        selected << found[size_t(part)];
+    return selected;
+}
 
 // Rows for every Content entry; a missing section gives an empty title and default cells.
 std::vector<TNoteRow> ReadNoteRows(TBigIniFile& document);

@@ -131,8 +131,7 @@ QList<int> rowsWhere(const std::vector<TNoteRow>& rows, const QString& term, boo
 }
 
 // The same on the rows' bytes, joined by bytesOf into `joined` when a field is made of two;
-// bytes that are not valid UTF-8 are searched as the text they read as. The rows are searched
-// in parts, one a core (a sorted list reaches its rows' bytes all over memory).
+// bytes that are not valid UTF-8 are searched as the text they read as.
 template <typename BytesOf, typename TextOf>
 QList<int> rowBytesWhere(const std::vector<TNoteRow>& rows, const QString& term, bool ignoreCase,
                          BytesOf&& bytesOf, TextOf&& textOf) {
@@ -140,29 +139,12 @@ QList<int> rowBytesWhere(const std::vector<TNoteRow>& rows, const QString& term,
         return rowsWhere(rows, term, ignoreCase, textOf);
     const TByteSearch search(wantedBytes(term, ignoreCase), ignoreCase);
     const QString wanted = ignoreCase ? UpperAscii(term) : term;
-    const int parts = PartsFor(rows.size(), 16384);
-    std::array<QList<int>, MaxParts> found;
-    RunInParts(rows.size(), parts, [&](int part, size_t from, size_t to) {
-        QByteArray joined;
-        QList<int>& hits = found[size_t(part)];
-        constexpr size_t ahead = 8; // each row's bytes are asked for ahead of its turn
-        for (size_t i = from; i < to; ++i) {
-            if (i + ahead < to) {
-                const char* next = rows[i + ahead].CaptionBytes().data();
-                __builtin_prefetch(next);
-                __builtin_prefetch(next + 64);
-            }
-            const QByteArrayView bytes = bytesOf(rows[i], joined);
-            const bool hit = bytes.isValidUtf8() ? search.In(bytes)
-                                                 : holds(textOf(rows[i]), wanted, ignoreCase);
-            if (hit)
-                hits << int(i);
-        }
+    return RowsWhereInParts(rows, [&] {
+        return [&, joined = QByteArray()](const TNoteRow& row) mutable {
+            const QByteArrayView bytes = bytesOf(row, joined);
+            return bytes.isValidUtf8() ? search.In(bytes) : holds(textOf(row), wanted, ignoreCase);
+        };
     });
-    QList<int> selected = std::move(found[0]);
-    for (int part = 1; part < parts; ++part)
-        selected << found[size_t(part)];
-    return selected;
 }
 
 // The body search: without a line break in the term it can only match inside one line, so

@@ -16,7 +16,7 @@ void TPieceWriter::Run(const char* data, qsizetype n) {
     if (n <= 0)
         return;
     CloseSegment();
-    if (m_pieces.size() == MaxPieces)
+    if (m_pieces.size() >= MaxPieces)
         Flush();
     m_pieces.push_back({const_cast<char*>(data), size_t(n)});
     m_batch += n;
@@ -37,24 +37,18 @@ void TPieceWriter::Put(const char* data, qsizetype n) {
     m_used += n;
 }
 
-// The bytes gathered since the last piece become one.
+// The bytes gathered since the last piece become one (a batch may hold one piece more than a
+// single writev takes: it is written in several).
 void TPieceWriter::CloseSegment() {
     if (m_used == m_segment)
         return;
-    if (m_pieces.size() == MaxPieces)
-        Flush(); // takes the gathered bytes along
-    else {
-        m_pieces.push_back({m_buffer.get() + m_segment, size_t(m_used - m_segment)});
-        m_batch += m_used - m_segment;
-        m_segment = m_used;
-    }
+    m_pieces.push_back({m_buffer.get() + m_segment, size_t(m_used - m_segment)});
+    m_batch += m_used - m_segment;
+    m_segment = m_used;
 }
 
 void TPieceWriter::Flush() {
-    if (m_used > m_segment) {
-        m_pieces.push_back({m_buffer.get() + m_segment, size_t(m_used - m_segment)});
-        m_batch += m_used - m_segment;
-    }
+    CloseSegment();
     if (!m_pieces.empty()) {
         const auto hashAll = [this] {
             for (const iovec& piece : m_pieces)

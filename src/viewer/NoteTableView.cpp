@@ -139,15 +139,17 @@ void TNoteTableView::PaintCells(QPaintEvent* event, const std::vector<char>& sel
         return;
     const int x = horizontalHeader->length() - horizontalHeader->offset() - (rightToLeft ? 0 : 1);
     const int y = verticalHeader->length() - verticalHeader->offset() - 1;
+    // The visual columns from one place to another, in the order they are painted.
+    const auto columnsAt = [&](int from, int to) {
+        int first = horizontalHeader->visualIndexAt(from);
+        int last = horizontalHeader->visualIndexAt(to);
+        if (rightToLeft)
+            std::swap(first, last);
+        return std::pair(first == -1 ? 0 : first,
+                         last == -1 ? horizontalHeader->count() - 1 : last);
+    };
     // Each cell is drawn once, whichever of the region's rectangles it reaches into.
-    int firstColumn = horizontalHeader->visualIndexAt(0);
-    int lastColumn = horizontalHeader->visualIndexAt(horizontalHeader->width());
-    if (rightToLeft)
-        std::swap(firstColumn, lastColumn);
-    if (firstColumn == -1)
-        firstColumn = 0;
-    if (lastColumn == -1)
-        lastColumn = horizontalHeader->count() - 1;
+    const auto [firstColumn, lastColumn] = columnsAt(0, horizontalHeader->width());
     const int shownColumns = lastColumn - firstColumn + 1;
     QBitArray drawn((lastRow - firstRow + 1) * shownColumns);
     const QModelIndex current = currentIndex();
@@ -182,14 +184,7 @@ void TNoteTableView::PaintCells(QPaintEvent* event, const std::vector<char>& sel
             dirty.setRight(std::min(dirty.right(), x));
         if (!dirty.isValid())
             continue;
-        int left = horizontalHeader->visualIndexAt(dirty.left());
-        int right = horizontalHeader->visualIndexAt(dirty.right());
-        if (rightToLeft)
-            std::swap(left, right);
-        if (left == -1)
-            left = 0;
-        if (right == -1)
-            right = horizontalHeader->count() - 1;
+        const auto [left, right] = columnsAt(dirty.left(), dirty.right());
         int bottom = verticalHeader->visualIndexAt(dirty.bottom());
         if (bottom == -1)
             bottom = verticalHeader->count() - 1;

@@ -9,7 +9,6 @@
 #include "document/RegionalFormats.h"
 #include "platform/Look.h"
 #include "storage/NameSet.h"
-#include "storage/Parts.h"
 #include "storage/uHelpers.h"
 #include "viewer/NoteListModel.h"
 
@@ -26,7 +25,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
-#include <array>
 #include <limits>
 
 namespace {
@@ -288,30 +286,18 @@ void TfrmViewer::lvTagsClick() {
     if (selected.isEmpty())
         return;
     const QString tag = UpperAscii(selected.first()->data(0, Qt::UserRole).toString());
-    const std::vector<TNoteRow>& all = Notes->Rows();
-    // In parts, one a core, each row's bytes asked for ahead of its turn.
-    const int parts = PartsFor(all.size(), 16384);
-    std::array<QList<int>, MaxParts> found;
-    RunInParts(all.size(), parts, [&](int part, size_t from, size_t to) {
-        QHash<QByteArrayView, bool> matches; // by the Tags cell's bytes: notes share a few texts
-        constexpr size_t ahead = 8;
-        for (size_t i = from; i < to; ++i) {
-            if (i + ahead < to)
-                __builtin_prefetch(all[i + ahead].CellBytes(cellTags).data());
-            const QByteArrayView bytes = all[i].CellBytes(cellTags);
+    SelectRows(RowsWhereInParts(Notes->Rows(), [&] {
+        // By the Tags cell's bytes: notes share a few texts.
+        return [&, matches = QHash<QByteArrayView, bool>()](const TNoteRow& row) mutable {
+            const QByteArrayView bytes = row.CellBytes(cellTags);
             if (bytes.isEmpty() && !tag.isEmpty())
-                continue;
+                return false;
             auto it = matches.find(bytes);
             if (it == matches.end())
-                it = matches.insert(bytes, UpperAscii(all[i].Cell(cellTags)).contains(tag));
-            if (*it)
-                found[size_t(part)] << int(i);
-        }
-    });
-    QList<int> rows = std::move(found[0]);
-    for (int part = 1; part < parts; ++part)
-        rows << found[size_t(part)];
-    SelectRows(rows);
+                it = matches.insert(bytes, UpperAscii(row.Cell(cellTags)).contains(tag));
+            return *it;
+        };
+    }));
     lvNotes->setFocus();
 }
 
