@@ -24,6 +24,8 @@ const QString kCreatedDate = QStringLiteral("CreatedDate");
 const QString kModifiedDate = QStringLiteral("ModifiedDate");
 const QString kCreatedTime = QStringLiteral("CreatedTime");
 const QString kModifiedTime = QStringLiteral("ModifiedTime");
+const QString kCreatedISO = QStringLiteral("CreatedISO");
+const QString kModifiedISO = QStringLiteral("ModifiedISO");
 const QString kComment = QStringLiteral("Comment");
 const QString kRemarks = QStringLiteral("Remarks");
 const QString kKeywords = QStringLiteral("Keywords");
@@ -37,16 +39,26 @@ QString varContents(qsizetype i) {
     return QStringLiteral("VarContents") + QString::number(i);
 }
 
-// A stored moment: its date and time keys, each falling back on its own.
-QDateTime readMoment(TBigIniFile& ini, const QString& id, const QString& dateKey,
-                     const QString& timeKey, const QDateTime& now) {
-    QDate date = TextToDate(ini.ReadString(id, dateKey, QString()));
-    QTime time = TextToTime(ini.ReadString(id, timeKey, QString()));
-    if (!date.isValid())
-        date = now.date();
-    if (!time.isValid())
-        time = now.time();
-    return QDateTime(date, time);
+// A stamp read for a record: a stamp that is missing or does not read takes the fallback.
+TStampKeys readStamp(TBigIniFile& ini, const QString& id, TNoteStamp stamp,
+                     const QDateTime& fallback) {
+    TStampKeys keys = ReadStampKeys(ini, id, stamp);
+    keys.Given = keys.Moment.isValid() ? keys.Moment : fallback;
+    return keys;
+}
+
+// The texts a stamp is written as: those it was read from while it keeps that moment (the
+// ISO key only where it had one: a moment guessed from regional texts is not made into a
+// stamp every reader would trust), else all three anew from the moment.
+struct TStampTexts {
+    QString Date, Time, Iso;
+};
+
+TStampTexts stampTexts(const QDateTime& moment, const TStampKeys& read) {
+    if (read.Stored && moment == read.Given)
+        return {read.Date, read.Time, read.Iso};
+    const QDateTime local = moment.toLocalTime();
+    return {DateToText(local.date()), TimeToText(local.time()), MomentToIsoText(local)};
 }
 
 } // namespace
@@ -78,10 +90,12 @@ void ApplyNote(TBigIniFile& doc, const NoteRecord& note, TStoreMode mode) {
     doc.WriteString(id, kFontName, note.FontName);
     doc.WriteString(id, kURL, note.URL);
     doc.WriteString(id, kAssociatedFile, note.AssociatedFile);
-    doc.WriteString(id, kCreatedDate, DateToText(note.Created.date()));
-    doc.WriteString(id, kModifiedDate, DateToText(note.Modified.date()));
-    doc.WriteString(id, kCreatedTime, TimeToText(note.Created.time()));
-    doc.WriteString(id, kModifiedTime, TimeToText(note.Modified.time()));
+    const TStampTexts created = stampTexts(note.Created, note.CreatedKeys);
+    const TStampTexts modified = stampTexts(note.Modified, note.ModifiedKeys);
+    doc.WriteString(id, kCreatedDate, created.Date);
+    doc.WriteString(id, kModifiedDate, modified.Date);
+    doc.WriteString(id, kCreatedTime, created.Time);
+    doc.WriteString(id, kModifiedTime, modified.Time);
     doc.WriteString(id, kComment, note.Comment);
     doc.WriteString(id, kRemarks, note.Remarks);
     doc.WriteString(id, kKeywords, note.Keywords);
@@ -98,6 +112,11 @@ void ApplyNote(TBigIniFile& doc, const NoteRecord& note, TStoreMode mode) {
         doc.WriteString(id, varName(i), note.Meta[i].Name);
         doc.WriteString(id, varContents(i), note.Meta[i].Contents);
     }
+    // After every key older documents know, so that those keep their places.
+    if (!created.Iso.isEmpty())
+        doc.WriteString(id, kCreatedISO, created.Iso);
+    if (!modified.Iso.isEmpty())
+        doc.WriteString(id, kModifiedISO, modified.Iso);
 }
 
 TNoteDefaults ViewerNoteDefaults() {
@@ -154,8 +173,10 @@ NoteRecord ReadNote(TBigIniFile& doc, const QString& id, const TNoteDefaults& d)
     note.FontName = doc.ReadString(id, kFontName, d.FontName);
     note.URL = doc.ReadString(id, kURL, d.URL);
     note.AssociatedFile = doc.ReadString(id, kAssociatedFile, QString());
-    note.Created = readMoment(doc, id, kCreatedDate, kCreatedTime, d.Now);
-    note.Modified = readMoment(doc, id, kModifiedDate, kModifiedTime, d.Now);
+    note.CreatedKeys = readStamp(doc, id, TNoteStamp::Created, d.Now);
+    note.ModifiedKeys = readStamp(doc, id, TNoteStamp::Modified, d.Now);
+    note.Created = note.CreatedKeys.Given;
+    note.Modified = note.ModifiedKeys.Given;
     note.Comment = doc.ReadString(id, kComment, QString());
     note.Remarks = doc.ReadString(id, kRemarks, QString());
     note.Keywords = doc.ReadString(id, kKeywords, QString());
@@ -168,6 +189,19 @@ NoteRecord ReadNote(TBigIniFile& doc, const QString& id, const TNoteDefaults& d)
             {doc.ReadString(id, varName(i), QStringLiteral("Variable") + QString::number(i)),
              doc.ReadString(id, varContents(i), QString())});
     return note;
+}
+
+TStampKeys ReadStampKeys(TBigIniFile& doc, const QString& id, TNoteStamp stamp) {
+    const bool created = stamp == TNoteStamp::Created;
+    TStampKeys keys;
+    keys.Date = doc.ReadString(id, created ? kCreatedDate : kModifiedDate, QString());
+    keys.Time = doc.ReadString(id, created ? kCreatedTime : kModifiedTime, QString());
+    keys.Iso = doc.ReadString(id, created ? kCreatedISO : kModifiedISO, QString());
+    keys.Stored = !keys.Date.isEmpty() || !keys.Time.isEmpty() || !keys.Iso.isEmpty();
+    keys.Moment = IsoTextToMoment(keys.Iso);
+    if (!keys.Moment.isValid())
+        keys.Moment = StampTextsToMoment(keys.Date, keys.Time);
+    return keys;
 }
 
 QString UpperAscii(const QString& text) {

@@ -17,6 +17,20 @@ struct NoteMeta {
     friend bool operator==(const NoteMeta&, const NoteMeta&) = default;
 };
 
+// A creation or modification stamp as the note's section held it when it was read: its
+// regional date and time texts and its ISO key. A stamp whose moment is still the one it was
+// read as is written back as it stands, also where nobody here can read it; a stamp given a
+// new moment is written anew, all three keys.
+struct TStampKeys {
+    QString Date;        // "CreatedDate" / "ModifiedDate"
+    QString Time;        // "CreatedTime" / "ModifiedTime"
+    QString Iso;         // "CreatedISO" / "ModifiedISO"
+    bool Stored = false; // the section held at least one of them
+    QDateTime Moment;    // what they read as; invalid when they read as no one moment
+    QDateTime Given;     // the moment the record was given: Moment, or the reader's fallback
+    friend bool operator==(const TStampKeys&, const TStampKeys&) = default;
+};
+
 struct NoteRecord {
     QString NoteId;
     QString Title;
@@ -36,6 +50,9 @@ struct NoteRecord {
     QString Remarks;
     QString Keywords;
     QList<NoteMeta> Meta;
+    // The stamps' keys as read (ReadNote); empty for a note made here.
+    TStampKeys CreatedKeys;
+    TStampKeys ModifiedKeys;
 };
 
 // The colours of the colour table that the note readers fall back to.
@@ -49,8 +66,10 @@ QString NewNoteId();
 enum class TStoreMode { Add, Edit };
 
 // Add: writes the note's keys into its new section, appends its id to "Content", writes its
-// meta data. Edit: erases the section first, then writes the same keys without touching
-// "Content". Either way the file is written once, at the end (UpdateFile), so it never
+// meta data, then the stamps' ISO keys (CreatedISO, ModifiedISO: after every key older
+// documents know, which keep their order). A stamp still as it was read is written back as
+// it stood (TStampKeys). Edit: erases the section first, then writes the same keys without
+// touching "Content". Either way the file is written once, at the end (UpdateFile), so it never
 // holds half a change; when that write fails, the change stays in memory and is kept.
 void StoreNote(TBigIniFile& document, const NoteRecord& note, TStoreMode mode);
 // StoreNote without the write: the change in memory only.
@@ -76,6 +95,11 @@ TNoteDefaults EditorNoteDefaults(TColor appFore, TColor appBack, const QString& 
                                  const QString& documentSubject, const QDateTime& now);
 
 NoteRecord ReadNote(TBigIniFile& document, const QString& noteId, const TNoteDefaults& defaults);
+
+enum class TNoteStamp { Created, Modified };
+// A note's stamp as stored: its ISO key when that reads, else its date and time texts
+// (StampTextsToMoment). Given is left for the reader of the record to set.
+TStampKeys ReadStampKeys(TBigIniFile& document, const QString& noteId, TNoteStamp stamp);
 
 // A note's body as the clipboard takes it: each of its lines ended by CR LF.
 QString NoteBodyText(TBigIniFile& document, const QString& noteId);

@@ -16,7 +16,8 @@ bool FillEditorForEdit(TfrmDLGEditor& editor, IJotwellHost& host, const QString&
     NoteRecord note = ReadNote(
         doc, id,
         EditorNoteDefaults(app.DefaultForeColor, app.DefaultBackColor, app.FontName, subject, now));
-    note.Modified = now; // an edit is stamped with the moment the editor opened
+    note.Modified = now;              // an edit is stamped with the moment the editor opened
+    note.ModifiedKeys = TStampKeys(); // written anew, whatever the old stamp held
     const bool formOpen = host.IsNoteFormOpen(id);
     editor.SetNoteFormOpen(formOpen);
     editor.SetEditedNoteId(id);

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -48,6 +49,10 @@ NoteRecord shopping() {
     return n;
 }
 
+QString key(TBigIniFile& doc, const char* name) {
+    return doc.ReadString(Id, QString::fromLatin1(name), QStringLiteral("<missing>"));
+}
+
 } // namespace
 
 class TestNoteRecord : public QObject {
@@ -64,6 +69,11 @@ private:
     }
 
 private slots:
+    // The ISO stamps carry the offset of the zone they were written in: Paris, pinned.
+    void initTestCase() {
+        qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+        tzset();
+    }
     void init() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
     void cleanup() { QLocale::setDefault(QLocale::c()); }
 
@@ -287,6 +297,85 @@ private slots:
         QVERIFY(damaged.Meta.isEmpty()); // a count of 2000000000 and no variables
         const NoteRecord damagedInForm = ReadNote(doc, bad, NoteFormNoteDefaults());
         QCOMPARE(damagedInForm.Fore, clBlack);
+    }
+
+    // A note written under fr_FR, read and stored again under another region's formats:
+    // its creation stamp stays as stored, all three keys, whether or not this region can
+    // read the regional texts. The reader's moment is the ISO key's, else the one moment
+    // the texts name, else (ambiguous) the fallback.
+    void stampsKeptAcrossRegions_data() {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QDateTime>("created");
+        QTest::addColumn<bool>("iso");
+        QTest::addColumn<bool>("readable");                            // without the ISO key
+        const QDateTime ambiguous(QDate(2027, 3, 5), QTime(21, 5, 7)); // 05/03/2027
+        const QDateTime clear(QDate(2027, 3, 25), QTime(9, 0, 0));     // 25/03/2027
+        for (const char* reader : {"ja_JP", "de_DE", "en_US"})
+            for (const bool iso : {true, false}) {
+                const QByteArray tag = QByteArray(reader) + (iso ? ", ISO" : ", regional only");
+                QTest::newRow(tag + ", day or month") << reader << ambiguous << iso << false;
+                QTest::newRow(tag + ", a day past twelve") << reader << clear << iso << true;
+            }
+    }
+    void stampsKeptAcrossRegions() {
+        QFETCH(QString, reader);
+        QFETCH(QDateTime, created);
+        QFETCH(bool, iso);
+        QFETCH(bool, readable);
+        const QString path = copyOf("new_document.Jotwell");
+        TBigIniFile doc(path);
+        QLocale::setDefault(QLocale(QStringLiteral("fr_FR")));
+        NoteRecord note = shopping();
+        note.Created = created;
+        note.Modified = created.addDays(1);
+        StoreNote(doc, note, TStoreMode::Add);
+        if (!iso) { // as an older Jotwell wrote it
+            doc.DeleteKey(Id, QStringLiteral("CreatedISO"));
+            doc.DeleteKey(Id, QStringLiteral("ModifiedISO"));
+            doc.UpdateFile();
+        }
+        const QStringList stored = {key(doc, "CreatedDate"),  key(doc, "CreatedTime"),
+                                    key(doc, "CreatedISO"),   key(doc, "ModifiedDate"),
+                                    key(doc, "ModifiedTime"), key(doc, "ModifiedISO")};
+        QCOMPARE(stored[0], created.date().toString(QStringLiteral("dd/MM/yyyy")));
+
+        QLocale::setDefault(QLocale(reader));
+        const QDateTime now(QDate(2027, 6, 1), QTime(12, 0, 0));
+        NoteRecord read = ReadNote(doc, Id, EditorNoteDefaults(0, 0, QString(), QString(), now));
+        QCOMPARE(read.Created, iso || readable ? created : now);
+        read.Title = QStringLiteral("Shopping, read elsewhere");
+        StoreNote(doc, read, TStoreMode::Edit);
+        QCOMPARE(key(doc, "Title"), read.Title);
+        const QStringList after = {key(doc, "CreatedDate"),  key(doc, "CreatedTime"),
+                                   key(doc, "CreatedISO"),   key(doc, "ModifiedDate"),
+                                   key(doc, "ModifiedTime"), key(doc, "ModifiedISO")};
+        QCOMPARE(after, stored);
+    }
+
+    // The ISO key is read before the regional texts; a stamp given a new moment is written
+    // anew, all three keys in the current region's formats.
+    void isoKeyFirstAndNewMomentsWrittenAnew() {
+        TBigIniFile doc(QString{});
+        doc.WriteString(Id, QStringLiteral("Title"), QStringLiteral("t"));
+        doc.WriteString(Id, QStringLiteral("CreatedDate"), QStringLiteral("1/2/2020"));
+        doc.WriteString(Id, QStringLiteral("CreatedTime"), QStringLiteral("1:00:00 AM"));
+        doc.WriteString(Id, QStringLiteral("CreatedISO"),
+                        QStringLiteral("2027-01-04T09:00:00+09:00"));
+        NoteRecord note = ReadNote(doc, Id, ViewerNoteDefaults());
+        QCOMPARE(note.Created, QDateTime(QDate(2027, 1, 4), QTime(0, 0), Qt::UTC));
+        QCOMPARE(note.Created.timeSpec(), Qt::LocalTime);
+
+        note.Created = QDateTime(QDate(2027, 2, 1), QTime(13, 14, 15));
+        ApplyNote(doc, note, TStoreMode::Edit);
+        QCOMPARE(key(doc, "CreatedDate"), QStringLiteral("2/1/2027"));
+        QCOMPARE(key(doc, "CreatedTime"), QStringLiteral("1:14:15 PM"));
+        QCOMPARE(key(doc, "CreatedISO"), QStringLiteral("2027-02-01T13:14:15+01:00"));
+        // The modification stamp was missing: the reader's moment, written as new.
+        QCOMPARE(key(doc, "ModifiedISO"), MomentToIsoText(note.Modified));
+        QStringList keys;
+        doc.ReadSection(Id, keys);
+        QCOMPARE(keys.mid(keys.size() - 3),
+                 (QStringList{"MetaCount", "CreatedISO", "ModifiedISO"}));
     }
 
     void upperAscii() {
