@@ -314,14 +314,44 @@ void TfrmDLGEditor::BuildDateTimePage() {
         edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
         return edit;
     };
+    // A stored text shown as it stands, in the field's place; the edit shows otherwise.
+    const auto storedText = [this](const char* name) {
+        QLineEdit* text = DialogLineEdit(
+            name,
+            QStringLiteral("Stored in a regional format that does not tell one date and time; "
+                           "kept as it stands"),
+            pgDateTime);
+        text->setReadOnly(true);
+        QFont asStored = text->font(); // told apart from a date the program shows
+        asStored.setItalic(true);
+        text->setFont(asStored);
+        text->hide();
+        return text;
+    };
+    const auto field = [this](QWidget* edit, QLineEdit* text) {
+        auto* holder = new QWidget(pgDateTime);
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(edit);
+        row->addWidget(text);
+        return holder;
+    };
     deCreated = dateEdit("deCreated");
     teCreated = timeEdit("teCreated");
     deModified = dateEdit("deModified");
     teModified = timeEdit("teModified");
-    DialogRow(body, DialogFieldLabel(QStringLiteral("Created Date : "), pgDateTime), deCreated);
-    DialogRow(body, DialogFieldLabel(QStringLiteral("Created Time : "), pgDateTime), teCreated);
-    DialogRow(body, DialogFieldLabel(QStringLiteral("Modified Date : "), pgDateTime), deModified);
-    DialogRow(body, DialogFieldLabel(QStringLiteral("Modified Time : "), pgDateTime), teModified);
+    txtCreatedDate = storedText("txtCreatedDate");
+    txtCreatedTime = storedText("txtCreatedTime");
+    txtModifiedDate = storedText("txtModifiedDate");
+    txtModifiedTime = storedText("txtModifiedTime");
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Created Date : "), pgDateTime),
+              field(deCreated, txtCreatedDate));
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Created Time : "), pgDateTime),
+              field(teCreated, txtCreatedTime));
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Modified Date : "), pgDateTime),
+              field(deModified, txtModifiedDate));
+    DialogRow(body, DialogFieldLabel(QStringLiteral("Modified Time : "), pgDateTime),
+              field(teModified, txtModifiedTime));
     body->addStretch(1);
 }
 

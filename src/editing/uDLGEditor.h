@@ -101,6 +101,12 @@ public:
     QTimeEdit* teCreated;
     QDateEdit* deModified;
     QTimeEdit* teModified;
+    // In place of the date and time edits, a stamp's texts as stored, when they read as no
+    // one moment (another region's format that this one cannot tell apart).
+    QLineEdit* txtCreatedDate;
+    QLineEdit* txtCreatedTime;
+    QLineEdit* txtModifiedDate;
+    QLineEdit* txtModifiedTime;
     QLabel* lblAdvanced;
     QToolBar* ToolBar1;
     QTreeWidget* lvMeta;
@@ -155,11 +161,32 @@ private:
     void txtURLButtonClick();
     void txtTagsClick();
     void txtKeywordsButtonClick();
+    // A stamp as preset: read back as it came (its stored keys kept) unless its controls
+    // were changed.
+    struct TShownStamp {
+        QDateTime Moment;
+        TStampKeys Keys;
+        QDate Date; // what the controls were given
+        QTime Time;
+    };
+    struct TStampControls {
+        QDateEdit* Date;
+        QTimeEdit* Time;
+        QLineEdit* DateText;
+        QLineEdit* TimeText;
+    };
+    void PresetStamp(TShownStamp& shown, const TStampControls& controls, const QDateTime& moment,
+                     const TStampKeys& keys);
+    QDateTime ReadStamp(const TShownStamp& shown, const TStampControls& controls) const;
+    TStampControls CreatedControls() const;
+    TStampControls ModifiedControls() const;
     void AddMetaRow(const QString& name, const QString& contents);
     void SetMetaRow(QTreeWidgetItem* row, const QString& name, const QString& contents);
 
     QString m_configFile;
     QString m_editedId;
+    TShownStamp m_created;
+    TShownStamp m_modified;
     TLongFields m_long;
     // The body as preset, kept exactly (a line separator U+2028 stays inside its line)
     // until anything changes the memo.

@@ -52,10 +52,8 @@ void TfrmDLGEditor::PresetNote(const NoteRecord& note) {
     m_long.Set(cboFont->lineEdit(), note.FontName);
     m_long.Set(txtURL, note.URL);
     m_long.Set(feFile->Edit, note.AssociatedFile);
-    deCreated->setDate(note.Created.date());
-    teCreated->setTime(note.Created.time());
-    deModified->setDate(note.Modified.date());
-    teModified->setTime(note.Modified.time());
+    PresetStamp(m_created, CreatedControls(), note.Created, note.CreatedKeys);
+    PresetStamp(m_modified, ModifiedControls(), note.Modified, note.ModifiedKeys);
     m_long.Set(txtComment, note.Comment);
     m_long.Set(txtRemarks, note.Remarks);
     m_long.Set(txtKeywords, note.Keywords);
@@ -117,8 +115,10 @@ NoteRecord TfrmDLGEditor::ReadNote() {
     note.FontName = m_long.Text(cboFont->lineEdit());
     note.URL = m_long.Text(txtURL);
     note.AssociatedFile = m_long.Text(feFile->Edit);
-    note.Created = QDateTime(deCreated->date(), teCreated->time());
-    note.Modified = QDateTime(deModified->date(), teModified->time());
+    note.Created = ReadStamp(m_created, CreatedControls());
+    note.Modified = ReadStamp(m_modified, ModifiedControls());
+    note.CreatedKeys = m_created.Keys;
+    note.ModifiedKeys = m_modified.Keys;
     note.Comment = m_long.Text(txtComment);
     note.Remarks = m_long.Text(txtRemarks);
     note.Keywords = m_long.Text(txtKeywords);
@@ -128,6 +128,38 @@ NoteRecord TfrmDLGEditor::ReadNote() {
             {row->data(0, Qt::UserRole).toString(), row->data(1, Qt::UserRole).toString()});
     }
     return note;
+}
+
+TfrmDLGEditor::TStampControls TfrmDLGEditor::CreatedControls() const {
+    return {deCreated, teCreated, txtCreatedDate, txtCreatedTime};
+}
+
+TfrmDLGEditor::TStampControls TfrmDLGEditor::ModifiedControls() const {
+    return {deModified, teModified, txtModifiedDate, txtModifiedTime};
+}
+
+// A stored stamp that reads as no one moment is shown as its texts stand: showing today in
+// its place would say it was made today, and OK would store that.
+void TfrmDLGEditor::PresetStamp(TShownStamp& shown, const TStampControls& controls,
+                                const QDateTime& moment, const TStampKeys& keys) {
+    const QDateTime local = moment.toLocalTime();
+    controls.Date->setDate(local.date());
+    controls.Time->setTime(local.time());
+    const bool asStored = keys.Stored && !keys.Moment.isValid() && moment == keys.Given;
+    controls.DateText->setText(asStored ? keys.Date : QString());
+    controls.TimeText->setText(asStored ? keys.Time : QString());
+    controls.Date->setVisible(!asStored);
+    controls.Time->setVisible(!asStored);
+    controls.DateText->setVisible(asStored);
+    controls.TimeText->setVisible(asStored);
+    shown = {moment, keys, controls.Date->date(), controls.Time->time()};
+}
+
+QDateTime TfrmDLGEditor::ReadStamp(const TShownStamp& shown, const TStampControls& controls) const {
+    if (shown.Moment.isValid() && controls.Date->date() == shown.Date &&
+        controls.Time->time() == shown.Time)
+        return shown.Moment;
+    return QDateTime(controls.Date->date(), controls.Time->time());
 }
 
 void TfrmDLGEditor::SetNoteFormOpen(bool open) {

@@ -3,6 +3,8 @@
 #include "dialogs/uDLGTags.h"
 #include "dialogs/uWarning.h"
 #include "document/AppFolders.h"
+#include "document/RegionalFormats.h"
+#include "editing/NoteEditing.h"
 #include "editing/uDLGEditor.h"
 #include "editing/uDLGMeta.h"
 #include "platform/ColorButton.h"
@@ -10,6 +12,7 @@
 #include "platform/DesktopOpen.h"
 #include "platform/FileDialogs.h"
 #include "platform/FileNameEdit.h"
+#include "shell/uMain.h"
 #include "storage/Errors.h"
 #include "storage/uHelpers.h"
 #include "support/AskAnswers.h"
@@ -27,6 +30,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -36,7 +40,25 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <ctime>
+
 namespace {
+
+const QString StampedId = QStringLiteral("{0A1B2C3D-0000-4000-8000-00000000000F}");
+const QStringList StampKeys = {"CreatedDate",  "CreatedTime",  "CreatedISO",
+                               "ModifiedDate", "ModifiedTime", "ModifiedISO"};
+
+QDateTime editClock() {
+    return QDateTime(QDate(2027, 6, 1), QTime(12, 30, 45));
+}
+
+QStringList stampTexts(const QString& path) {
+    TBigIniFile doc(path);
+    QStringList texts;
+    for (const QString& key : StampKeys)
+        texts << doc.ReadString(StampedId, key, QStringLiteral("<missing>"));
+    return texts;
+}
 
 QStringList comboItems(QComboBox* box) {
     QStringList items;
@@ -96,11 +118,17 @@ private slots:
     void initTestCase() {
         SilencePlatformNoise();
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+        qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3"); // the ISO stamps' offset: Paris
+        tzset();
         QVERIFY(QDir().mkpath(AppDataDir()));
         SetDesktopOpenerForTesting([this](const QUrl& url) {
             m_opened << url;
             return true;
         });
+    }
+    void cleanup() {
+        QLocale::setDefault(QLocale::c());
+        SetClockForTesting(nullptr);
     }
     void init() {
         QFile::remove(ConfigFileName());
@@ -141,6 +169,92 @@ private slots:
         QCOMPARE(reports, 1);
         QVERIFY(!editor.isVisible());
         QCOMPARE(editor.ReadNote().Title, QStringLiteral("kept"));
+    }
+
+    // A note created under fr_FR and edited under another region: the editor shows its
+    // creation stamp (the moment where the keys read as one, else the stored texts as they
+    // stand, never today), OK keeps the stored keys, and the edit's own moment is written
+    // anew as the modification.
+    void editKeepsAnotherRegionsCreation_data() {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QDateTime>("created");
+        QTest::addColumn<bool>("iso");
+        QTest::addColumn<bool>("readable");                            // without the ISO key
+        const QDateTime ambiguous(QDate(2027, 3, 5), QTime(21, 5, 7)); // 05/03/2027
+        const QDateTime clear(QDate(2027, 3, 25), QTime(9, 0, 0));     // 25/03/2027
+        for (const char* reader : {"ja_JP", "de_DE", "en_US"})
+            for (const bool iso : {true, false}) {
+                const QByteArray tag = QByteArray(reader) + (iso ? ", ISO" : ", regional only");
+                QTest::newRow(tag + ", day or month") << reader << ambiguous << iso << false;
+                QTest::newRow(tag + ", a day past twelve") << reader << clear << iso << true;
+            }
+    }
+    void editKeepsAnotherRegionsCreation() {
+        QFETCH(QString, reader);
+        QFETCH(QDateTime, created);
+        QFETCH(bool, iso);
+        QFETCH(bool, readable);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("notes.Jotwell"));
+        QLocale::setDefault(QLocale(QStringLiteral("fr_FR")));
+        {
+            TBigIniFile doc(path);
+            NoteRecord note;
+            note.NoteId = StampedId;
+            note.Title = QStringLiteral("Dentist");
+            note.Note = {QStringLiteral("Tuesday")};
+            note.Created = created;
+            note.Modified = created.addDays(1);
+            StoreNote(doc, note, TStoreMode::Add);
+            if (!iso) { // as an older Jotwell wrote it
+                doc.DeleteKey(StampedId, QStringLiteral("CreatedISO"));
+                doc.DeleteKey(StampedId, QStringLiteral("ModifiedISO"));
+                doc.UpdateFile();
+            }
+        }
+        const QStringList stored = stampTexts(path);
+
+        QLocale::setDefault(QLocale(reader));
+        SetClockForTesting(editClock);
+        TfrmMain main;
+        main.FormCreate({path});
+        TfrmDLGEditor editor(nullptr, main.SettingsFile());
+        FillEditorForEdit(editor, main, StampedId);
+        const bool asMoment = iso || readable;
+        QCOMPARE(editor.deCreated->isVisibleTo(editor.pgDateTime), asMoment);
+        QCOMPARE(editor.teCreated->isVisibleTo(editor.pgDateTime), asMoment);
+        QCOMPARE(editor.txtCreatedDate->isVisibleTo(editor.pgDateTime), !asMoment);
+        QCOMPARE(editor.txtCreatedTime->isVisibleTo(editor.pgDateTime), !asMoment);
+        if (asMoment) {
+            QCOMPARE(editor.deCreated->date(), created.date());
+            QCOMPARE(editor.teCreated->time(), created.time());
+        } else {
+            QCOMPARE(editor.txtCreatedDate->text(), stored[0]);
+            QCOMPARE(editor.txtCreatedTime->text(), stored[1]);
+            QVERIFY(editor.txtCreatedDate->isReadOnly());
+        }
+        QVERIFY(editor.deModified->isVisibleTo(editor.pgDateTime));
+        QVERIFY(!editor.txtModifiedDate->isVisibleTo(editor.pgDateTime));
+        QCOMPARE(editor.deModified->date(), editClock().date());
+        QCOMPARE(editor.teModified->time(), editClock().time());
+
+        ModalDriver driver;
+        driver.Answer("TfrmDLGEditor", QString(), [](QWidget* w) {
+            auto* e = static_cast<TfrmDLGEditor*>(w);
+            e->txtTitle->setText(QStringLiteral("Dentist at nine"));
+            QTRY_VERIFY(e->ButtonPanel1->button(QDialogButtonBox::Ok)->isEnabled());
+            ModalDriver::ClickButton(e, QStringLiteral("OK"));
+        });
+        QCOMPARE(editor.exec(), mrOK);
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QVERIFY(StoreEditedNote(editor, main, StampedId).has_value());
+        QCOMPARE(TBigIniFile(path).ReadString(StampedId, QStringLiteral("Title"), QString()),
+                 QStringLiteral("Dentist at nine"));
+        const QStringList after = stampTexts(path);
+        QCOMPARE(after.mid(0, 3), stored.mid(0, 3));
+        QCOMPARE(after.mid(3),
+                 (QStringList{DateToText(editClock().date()), TimeToText(editClock().time()),
+                              QStringLiteral("2027-06-01T12:30:45+02:00")}));
     }
 
     void pagesAndControls() {
