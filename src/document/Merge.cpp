@@ -31,11 +31,11 @@ void copySection(const QStringList& lines, TBigIniFile& target, const QString& s
     }
 }
 
-// When the note was last changed; invalid when the stamp is missing or unreadable.
+// When the note was last changed, as every reader of stamps reads it (the ISO key first), so
+// that the order does not depend on the locales the versions were written and merged in;
+// invalid when the stamp is missing or unreadable.
 QDateTime modifiedAt(TBigIniFile& ini, const QString& id) {
-    const QDate date = TextToDate(ini.ReadString(id, QStringLiteral("ModifiedDate"), QString()));
-    const QTime time = TextToTime(ini.ReadString(id, QStringLiteral("ModifiedTime"), QString()));
-    return date.isValid() ? QDateTime(date, time.isValid() ? time : QTime(0, 0)) : QDateTime();
+    return ReadStampKeys(ini, id, TNoteStamp::Modified).Moment;
 }
 
 // The other version of a note, kept beside the one that keeps the id.
