@@ -1,11 +1,13 @@
 #include "document/Backups.h"
 
+#include "document/WholeDocument.h"
 #include "storage/uBigIni.h"
 #include "storage/uHelpers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <fcntl.h>
@@ -101,7 +103,8 @@ QString KeptCopyName(const QString& documentPath, const QDateTime& when) {
     return name;
 }
 
-bool CheckedCopy(const QString& source, const QString& target, bool keepTimes, QString* reason) {
+bool CheckedCopy(const QString& source, const QString& target, bool keepTimes, QString* reason,
+                 TCopyCheck check) {
     QString why;
     struct timespec times[2] = {};
     const QByteArray bytes = readAll(source, &why, times);
@@ -128,11 +131,30 @@ bool CheckedCopy(const QString& source, const QString& target, bool keepTimes, Q
         *reason = QStringLiteral("The copy \"%1\" does not read back as written").arg(target);
         return false;
     }
+    qsizetype notes = 0;
     try {
-        TBigIniFile check(temp.fileName());
+        TBigIniFile copy(temp.fileName());
+        if (check != TCopyCheck::Bytes && !copy.LooksForeign() && !IsWholeDocument(copy)) {
+            *reason = QStringLiteral("\u201C%1\u201D is incomplete: another program may still be "
+                                     "writing it")
+                          .arg(QFileInfo(source).fileName());
+            return false;
+        }
+        notes = CompleteNoteCount(copy);
     } catch (const EJotwellError& e) {
         *reason = e.Message();
         return false;
+    }
+    // A copy with fewer notes than the one it replaces may be a document someone emptied by
+    // mistake: the fuller copy stays beside it.
+    if (check == TCopyCheck::NoFewerNotes && targetInfo.isFile() && noteCount(target) > notes) {
+        const QString kept = KeptCopyName(target, targetInfo.lastModified());
+        if (std::rename(QFile::encodeName(target).constData(),
+                        QFile::encodeName(kept).constData()) != 0) {
+            *reason = QStringLiteral("Cannot keep \"%1\" beside the new copy: %2")
+                          .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
     }
     if (keepTimes)
         ::utimensat(AT_FDCWD, QFile::encodeName(temp.fileName()).constData(), times, 0);
@@ -164,6 +186,21 @@ QList<TBackupCopy> ListBackupCopies(const QString& backupDir, const QString& bla
                               QFileInfo(blackBox).lastModified(),
                               noteCount(blackBox),
                               true};
+    // Earlier black-box copies kept because a later one held fewer notes.
+    if (!name.isEmpty()) {
+        const QFileInfo doc(name);
+        const QRegularExpression earlier(
+            QStringLiteral("^%1 \\(\\d{4}-\\d{2}-\\d{2} \\d{2}\\.\\d{2}\\.\\d{2}(?: \\d+)?\\)%2$")
+                .arg(QRegularExpression::escape(doc.completeBaseName()),
+                     doc.suffix().isEmpty()
+                         ? QString()
+                         : QRegularExpression::escape(QLatin1Char('.') + doc.suffix())));
+        for (const QFileInfo& entry : QDir(blackBoxDir).entryInfoList(QDir::Files, QDir::Name))
+            if (earlier.match(entry.fileName()).hasMatch())
+                copies << TBackupCopy{
+                    entry.absoluteFilePath(), QStringLiteral("Black box, earlier"), QString(),
+                    entry.lastModified(),     noteCount(entry.absoluteFilePath()),  true};
+    }
     std::unique_ptr<TBigIniFile> sources;
     try {
         sources = std::make_unique<TBigIniFile>(QDir(backupDir).filePath(SourcesFile));

@@ -18,10 +18,18 @@ QString BackupFileName(int hour);
 QString KeptCopyName(const QString& documentPath, const QDateTime& when);
 
 // Copies source to target: the bytes go to a new file in the target's folder, which must read
-// back as the same bytes and load as an INI file before it takes the target's name. keepTimes:
-// the copy keeps the source's access and modification times. On failure the target is as it
-// was and reason says why.
-bool CheckedCopy(const QString& source, const QString& target, bool keepTimes, QString* reason);
+// back as the same bytes and load as an INI file (see check) before it takes the target's name.
+// keepTimes: the copy keeps the source's access and modification times. On failure the target is as
+// it was and reason says why. check: what the copy must be besides the same bytes.
+enum class TCopyCheck {
+    Bytes,         // any file the engine reads (a copy the user chose to restore)
+    WholeDocument, // a whole document (WholeDocument.h): never a file another program is
+                   // still writing (the hourly backups)
+    NoFewerNotes,  // whole, and a target holding more complete notes than the new copy is
+                   // kept beside it under a name of its own first (the black box)
+};
+bool CheckedCopy(const QString& source, const QString& target, bool keepTimes, QString* reason,
+                 TCopyCheck check = TCopyCheck::Bytes);
 
 // Which document each hour's backup was made of, kept beside the backups.
 void RecordBackupSource(const QString& backupDir, int hour, const QString& documentPath);

@@ -45,14 +45,15 @@ TCopyQueue::~TCopyQueue() {
     m_pool.waitForDone();
 }
 
-void TCopyQueue::Request(const QString& source, const QString& target, bool keepTimes) {
+void TCopyQueue::Request(const QString& source, const QString& target, bool keepTimes,
+                         TCopyCheck check) {
     quint64 serial = 0;
     {
         QMutexLocker lock(&m_mutex);
         serial = ++m_serial;
         m_latest.insert(target, serial);
     }
-    m_pool.start([this, source, target, keepTimes, serial] {
+    m_pool.start([this, source, target, keepTimes, check, serial] {
         {
             QMutexLocker lock(&m_mutex);
             if (m_latest.value(target) != serial)
@@ -60,7 +61,7 @@ void TCopyQueue::Request(const QString& source, const QString& target, bool keep
         }
         TResult result{target, true, QString()};
         if (!isCurrentCopy(source, target, keepTimes))
-            result.Ok = CheckedCopy(source, target, keepTimes, &result.Reason);
+            result.Ok = CheckedCopy(source, target, keepTimes, &result.Reason, check);
         QMutexLocker lock(&m_mutex);
         m_results << result;
         QMetaObject::invokeMethod(this, &TCopyQueue::Deliver, Qt::QueuedConnection);

@@ -5,6 +5,8 @@
 // the same target replaces one that has not started yet, and a target that already holds the
 // source as it stands is left as it is.
 
+#include "document/Backups.h"
+
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -18,7 +20,7 @@ public:
     explicit TCopyQueue(QObject* parent = nullptr);
     ~TCopyQueue() override;
 
-    void Request(const QString& source, const QString& target, bool keepTimes);
+    void Request(const QString& source, const QString& target, bool keepTimes, TCopyCheck check);
     // Waits for every requested copy and reports the ones that ended.
     void WaitForDone();
 

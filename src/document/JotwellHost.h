@@ -29,7 +29,11 @@ public:
     // between the check and the write, the user is asked as for any such change, and the
     // change is applied again to the document their answer leaves. False when it was not
     // written: a failed write throws EInOutError; either way the change stays in memory.
-    virtual bool WriteDocumentChange(const std::function<void(TBigIniFile&)>& apply) = 0;
+    // sections: the note sections (ids, "Form_" sections) the change writes, when known: a
+    // version another program wrote meanwhile then takes the change note by note, unasked,
+    // where it did not change those notes itself.
+    virtual bool WriteDocumentChange(const std::function<void(TBigIniFile&)>& apply,
+                                     const QStringList& sections = {}) = 0;
     // --- the application ----------------------------------------------------------------
     virtual const rOptions& ApplicationOptions() const = 0;
     // The settings file; empty while settings are kept in memory only.

@@ -6,6 +6,32 @@
 #include "document/RegionalFormats.h"
 #include "editing/uDLGEditor.h"
 
+namespace {
+
+const char* const EditedFromProperty = "editedFrom";
+
+// The note as another program changed it while it was edited here stays beside the edit,
+// as a merge keeps it: a new note whose title starts with "(conflict) ", listed after it.
+void keepOtherVersion(TBigIniFile& doc, const QString& id, const QStringList& lines,
+                      const QString& kept) {
+    doc.EraseSection(kept);
+    for (const QString& line : lines)
+        if (const qsizetype equals = line.indexOf(QLatin1Char('=')); equals > 0)
+            doc.WriteString(kept, line.left(equals), line.mid(equals + 1));
+    doc.WriteString(kept, QStringLiteral("Title"),
+                    QStringLiteral("(conflict) ") +
+                        doc.ReadString(id, QStringLiteral("Title"), QString()));
+    QStringList content;
+    doc.ReadList(QStringLiteral("Content"), content, QString());
+    if (content.contains(kept))
+        return;
+    const qsizetype at = content.indexOf(id);
+    content.insert(at < 0 ? content.size() : at + 1, kept);
+    doc.WriteList(QStringLiteral("Content"), content);
+}
+
+} // namespace
+
 bool FillEditorForEdit(TfrmDLGEditor& editor, IJotwellHost& host, const QString& id,
                        TBodyFont bodyFont) {
     TBigIniFile& doc = host.Document();
@@ -18,6 +44,11 @@ bool FillEditorForEdit(TfrmDLGEditor& editor, IJotwellHost& host, const QString&
         EditorNoteDefaults(app.DefaultForeColor, app.DefaultBackColor, app.FontName, subject, now));
     note.Modified = now;              // an edit is stamped with the moment the editor opened
     note.ModifiedKeys = TStampKeys(); // written anew, whatever the old stamp held
+    // What the note held when the edit began: a version another program writes meanwhile is
+    // told by it when the edit is stored.
+    QStringList editedFrom;
+    doc.ReadSectionValues(id, editedFrom);
+    editor.setProperty(EditedFromProperty, editedFrom);
     const bool formOpen = host.IsNoteFormOpen(id);
     editor.SetNoteFormOpen(formOpen);
     editor.SetEditedNoteId(id);
@@ -37,12 +68,26 @@ std::optional<NoteRecord> StoreEditedNote(TfrmDLGEditor& editor, IJotwellHost& h
     if (!host.ConfirmDocumentWrite())
         return std::nullopt;
     note.NoteId = id;
-    // A note deleted by another program while it was edited here comes back as a new one.
+    // A note deleted by another program while it was edited here comes back as a new one;
+    // one it changed meanwhile is kept beside the edit.
+    const QStringList editedFrom = editor.property(EditedFromProperty).toStringList();
+    QStringList there;
+    host.Document().ReadSectionValues(id, there);
+    QStringList sections{id};
+    if (!there.isEmpty() && !editedFrom.isEmpty() && there != editedFrom)
+        sections << NewNoteId();
     try {
-        host.WriteDocumentChange([&note, &id](TBigIniFile& doc) {
-            const bool listed = doc.HasSection(id.toUtf8());
-            ApplyNote(doc, note, listed ? TStoreMode::Edit : TStoreMode::Add);
-        });
+        host.WriteDocumentChange(
+            [&note, &id, &sections](TBigIniFile& doc) {
+                const bool listed = doc.HasSection(id.toUtf8());
+                if (listed && sections.size() > 1 && !doc.HasSection(sections[1].toUtf8())) {
+                    QStringList lines;
+                    doc.ReadSectionValues(id, lines);
+                    keepOtherVersion(doc, id, lines, sections[1]);
+                }
+                ApplyNote(doc, note, listed ? TStoreMode::Edit : TStoreMode::Add);
+            },
+            sections);
     } catch (const EInOutError& e) {
         ShowErrorMessage(e.Message() +
                          QStringLiteral("\n\nThe change is kept and saved with the next change."));

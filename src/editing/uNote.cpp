@@ -291,10 +291,12 @@ void TfrmNote::stCaptionMouseUp() {
     const QString section = NoteFormPlaceSection(m_noteId);
     const QPoint place = m_place;
     try {
-        m_host.WriteDocumentChange([&section, place](TBigIniFile& doc) {
-            doc.WriteInteger(section, QStringLiteral("Top"), place.y());
-            doc.WriteInteger(section, QStringLiteral("Left"), place.x());
-        });
+        m_host.WriteDocumentChange(
+            [&section, place](TBigIniFile& doc) {
+                doc.WriteInteger(section, QStringLiteral("Top"), place.y());
+                doc.WriteInteger(section, QStringLiteral("Left"), place.x());
+            },
+            {section});
     } catch (const EJotwellError& e) {
         ShowErrorMessage(e.Message() +
                          QStringLiteral("\n\nThe place is kept and saved with the next change."));

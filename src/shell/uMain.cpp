@@ -193,11 +193,23 @@ void TfrmMain::FormClose() {
     }
     // Then the document's pending changes.
     if (NoteDocument) {
+        // The notes commands stored and the file does not hold yet (a question about another
+        // program's change may still be open): kept for the next start unless written now.
+        std::vector<NoteRecord> owed;
+        if (!m_foreign && NoteDocument->Modified()) {
+            const TNoteDefaults defaults = ViewerNoteDefaults();
+            for (const QString& id : PendingNotes())
+                owed.push_back(ReadNote(*NoteDocument, id, defaults));
+        }
+        bool written = false;
         try {
-            ReleaseDocumentChanges();
+            written = ReleaseDocumentChanges();
         } catch (const EJotwellError& e) {
             ShowErrorMessage(e.Message());
         }
+        if (!written)
+            for (const NoteRecord& note : owed)
+                KeepNoteForRecovery(note);
         KeepUnsavedNotesForRecovery();  // what could not be written is kept for the next start
         NoteDocument->DiscardChanges(); // reported above; the destructor must not try again
         // A document of no file takes its place: a command still waiting in a dialog when

@@ -18,12 +18,12 @@
 #include <memory>
 
 class QAction;
-class QFileSystemWatcher;
 class QMenu;
 class QTimer;
 class IGlobalKeys;
 class TCommandGuard;
 class TCopyQueue;
+class TDocumentWatch;
 class TfrmNote;
 class TfrmViewer;
 
@@ -78,7 +78,8 @@ public:
     const rOptions& DocumentOptions() const override { return DocOptions; }
     bool DocumentIsForeign() const override { return m_foreign; }
     bool ConfirmDocumentWrite() override;
-    bool WriteDocumentChange(const std::function<void(TBigIniFile&)>& apply) override;
+    bool WriteDocumentChange(const std::function<void(TBigIniFile&)>& apply,
+                             const QStringList& sections = {}) override;
     // The note forms a document opens at most when it is opened; the rest open from the
     // viewer.
     static constexpr qsizetype MaxNoteFormsAtStart = 100;
@@ -154,7 +155,12 @@ public:
     QAction* actNoteEdit;
     QAction* actNoteDelete;
     QTimer* tmrBackup;
-    QTimer* tmrFollow; // a burst of changes to the document's file settles first
+    QTimer* tmrFollow = nullptr; // a burst of changes to the document's file settles first
+    // A document that stays incomplete this long is asked about.
+    QTimer* tmrIncomplete = nullptr;
+    static constexpr int FollowSettleMs = 400;
+    static constexpr int FollowRetryMs = 1000;
+    static constexpr int IncompleteLimitMs = 60000;
 
     static constexpr int HotKeyAddNote = 111005;
     static constexpr int HotKeyAddFromClipboard = 111006;
@@ -182,7 +188,7 @@ private:
     void mnuSendToItemClick(const QString& noteId);
     void SetTrayHint();
     void ReplaceDocument(const QString& path);
-    void ReleaseDocumentChanges();
+    bool ReleaseDocumentChanges();
     // A capture through the command guard; one of a kind waits at a time.
     void RunCapture(bool fromClipboard);
     void CaptureNow(bool fromClipboard);
@@ -219,14 +225,37 @@ private:
     bool KeepVersionAsCopy();
     // placesFromFile: the note forms go to the places the file holds (a change another
     // machine made); else they stay where they are.
-    bool ReloadDocument(bool placesFromFile = false);
+    // version: the file read already (and found whole), taken over instead of reading it.
+    bool ReloadDocument(bool placesFromFile = false, TBigIniFile* version = nullptr);
     // Following the open document's file: another program's change is read in quietly when
     // nothing is unsaved here, else the user is asked at once; conflict copies beside it are
     // reported once.
     void WatchDocument();
     void FollowDocument();
-    // Reads the file in quietly and says so in the viewer's status line.
-    bool FollowDocumentNow();
+    // The version on disk, once it is settled (no program holds it open for writing, its
+    // size and times stand still) and whole; nullptr while it is not, and then the change
+    // in memory is held (see HoldPendingChanges).
+    std::unique_ptr<TBigIniFile> ReadSettledVersion();
+    // Takes in the version read from disk in place of the one in memory, quietly, and says
+    // so in the viewer's status line.
+    bool AdoptVersion(std::unique_ptr<TBigIniFile> version);
+    // What waits to be written goes to the file once it is whole again: said in the status
+    // line, and the notes kept in the recovery file meanwhile.
+    void HoldPendingChanges(const QString& why);
+    void EndWaitingForWhole();
+    void AskAboutIncompleteDocument();
+    void WritePendingChanges();
+    // The note sections changes in memory touched since the last write, with what they held
+    // before, so that a version another program wrote meanwhile can take them note by note.
+    void RecordPending(const QStringList& sections);
+    bool PendingKnown() const;
+    bool PendingConflicts(TBigIniFile& version);
+    // The pending sections as in memory go into version, which then becomes the document.
+    bool MergePendingInto(std::unique_ptr<TBigIniFile> version);
+    void PendingWritten();
+    QStringList PendingNotes();
+    void KeepPendingForRecovery();
+    void ForgetHeldRecovery();
     void LookForConflictCopies();
     // Merges the copies into the open document with one write; the merged ones go to the
     // trash. What was done, for the user.
@@ -240,7 +269,31 @@ private:
     bool m_foreign = false;
     bool m_waylandFormsSaid = false;
     quint64 m_documentReads = 0; // the open document's file was read again this often
-    QFileSystemWatcher* m_follow = nullptr;
+    TDocumentWatch* m_follow = nullptr;
+    struct TFileSight {
+        bool Exists = false;
+        quint64 Device = 0, Inode = 0;
+        qint64 Size = 0, Modified = 0, Changed = 0;
+        bool Regular = true;
+        bool operator==(const TFileSight&) const = default;
+    };
+    static TFileSight SightOf(const QString& path);
+    TFileSight m_sight; // the document's file when a change was last seen
+    bool m_waitingForWhole = false;
+    bool m_incompleteAsked = false;
+    bool m_notRegularSaid = false;
+    struct TPendingSection {
+        QString Section;
+        bool Existed = false;
+        QStringList Base; // its lines before the change
+    };
+    QHash<QString, TPendingSection> m_pending; // by upper-case name
+    bool m_pendingUnknown = false;             // changes in memory no entry describes
+    quint64 m_pendingRevision = 0;
+    quint64 m_pendingMerges = 0;
+    quint64 m_heldRevision = 0;
+    QStringList m_heldInRecovery; // ids kept in the recovery file while the file was not whole
+    TFileSight m_copyKeptFor;     // the version on disk a copy was last kept for
     QStringList m_reportedCopies; // conflict copies the user has heard of
     TCommandGuard* m_guard;
     TNotice m_lastNotice;

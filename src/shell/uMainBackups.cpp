@@ -63,7 +63,7 @@ void TfrmMain::BackupCheck(bool viewerJustLoaded) {
     const QString target = folder + BackupFileName(hour);
     m_pendingBackups.insert(target,
                             {hour, now.time().toString(QStringLiteral("HH:mm")), DocumentFile});
-    m_copies->Request(DocumentFile, target, true);
+    m_copies->Request(DocumentFile, target, true, TCopyCheck::WholeDocument);
 }
 
 void TfrmMain::CopyFinished(const QString& target, bool ok, const QString& reason) {
@@ -127,7 +127,8 @@ void TfrmMain::CopyToBlackBox() {
     if (DocumentFile.isEmpty() || !QFileInfo(DocumentFile).isFile())
         return;
     QDir().mkpath(BlackBoxDir);
-    m_copies->Request(DocumentFile, BlackBoxDir + QFileInfo(DocumentFile).fileName(), false);
+    m_copies->Request(DocumentFile, BlackBoxDir + QFileInfo(DocumentFile).fileName(), false,
+                      TCopyCheck::NoFewerNotes);
 }
 
 // The chosen copy becomes a document of its own, under a name that is neither the open

@@ -29,9 +29,34 @@ bool TfrmMain::CheckDocumentOnDisk(bool leaving, bool reapplied) {
     case TDiskChange::Changed:
         break;
     }
+    // A folder, a pipe or a device in the document's place: nothing to read, nothing to
+    // keep a copy of. Said once; the notes wait in memory and in the recovery file.
+    if (const TFileSight sight = SightOf(DocumentFile); sight.Exists && !sight.Regular) {
+        if (!m_notRegularSaid) {
+            m_notRegularSaid = true;
+            ShowWarning(QStringLiteral("Jotwell"),
+                        QStringLiteral("\u201C%1\u201D is no longer a file: another program put "
+                                       "something else in its place. Jotwell keeps its notes and "
+                                       "writes them once the document is a file again.")
+                            .arg(QFileInfo(DocumentFile).fileName()));
+        }
+        HoldPendingChanges(QString());
+        return false;
+    }
+    m_notRegularSaid = false;
+    const TBigIniFile* asked = NoteDocument.get();
+    std::unique_ptr<TBigIniFile> version = ReadSettledVersion();
+    if (!version)
+        return false; // held until the file is whole
+    // Nothing here waits to be written: the other program's version is simply taken in.
+    if (!NoteDocument->Modified() && !m_foreign)
+        return AdoptVersion(std::move(version));
+    // What waits here touches notes the other version left as they were: both come together
+    // note by note, and nobody is asked.
+    if (!m_foreign && PendingKnown() && !PendingConflicts(*version))
+        return MergePendingInto(std::move(version));
     // Nobody is there to answer while the session ends: this version is kept as a copy.
     TfrmDLGDiskChange::TAnswer answer = TfrmDLGDiskChange::KeepBoth;
-    const TBigIniFile* asked = NoteDocument.get();
     if (!m_ending)
         answer = AskDiskChange(QFileInfo(DocumentFile).fileName());
     if (NoteDocument.get() != asked) // the session ended while the question was open
@@ -45,26 +70,41 @@ bool TfrmMain::CheckDocumentOnDisk(bool leaving, bool reapplied) {
             return false;
         break;
     case TfrmDLGDiskChange::Reload:
-        if (NoteDocument->Modified() && !reapplied &&
+        if (NoteDocument->Modified() && !reapplied && !PendingKnown() &&
             AskYesNo(QStringLiteral("Changes made here since the document was last saved are "
                                     "not in the file. Keep them in a copy beside it?")) == mrYes &&
             !KeepVersionAsCopy())
             return false;
         break;
     }
+    if (NoteDocument.get() != asked)
+        return false;
     if (leaving) { // the document is left anyway: nothing of this version is written over it
         NoteDocument->DiscardChanges();
         return false;
     }
-    return ReloadDocument();
+    // The version read before the question may have moved on meanwhile: read again.
+    if (NoteDocument->DiskChange() == TDiskChange::Changed) {
+        version = ReadSettledVersion();
+        if (!version)
+            return false;
+    }
+    // The change that waits is one the caller or the journal applies again.
+    if (NoteDocument->Modified() && PendingKnown())
+        return MergePendingInto(std::move(version));
+    return ReloadDocument(false, version.get());
 }
 
-bool TfrmMain::WriteDocumentChange(const std::function<void(TBigIniFile&)>& apply) {
+bool TfrmMain::WriteDocumentChange(const std::function<void(TBigIniFile&)>& apply,
+                                   const QStringList& sections) {
     const bool onlyThis = !NoteDocument->Modified();
+    RecordPending(sections);
     apply(*NoteDocument);
+    m_pendingRevision = NoteDocument->Revision();
     for (int round = 0;; ++round) {
         try {
             NoteDocument->UpdateFile();
+            PendingWritten();
             return true;
         } catch (const EDiskChangeError&) {
             if (round == 3)
@@ -72,10 +112,13 @@ bool TfrmMain::WriteDocumentChange(const std::function<void(TBigIniFile&)>& appl
         }
         const TBigIniFile* asked = NoteDocument.get();
         const quint64 reads = m_documentReads;
+        const quint64 merges = m_pendingMerges;
         if (!CheckDocumentOnDisk(false, onlyThis) || NoteDocument.get() != asked)
             return false;
-        if (m_documentReads != reads)
+        if (m_documentReads != reads && m_pendingMerges == merges) {
             apply(*NoteDocument); // the document was read again: the change goes into it
+            m_pendingRevision = NoteDocument->Revision();
+        }
     }
 }
 
@@ -109,6 +152,11 @@ bool TfrmMain::RecreateDocument() {
 bool TfrmMain::KeepVersionAsCopy() {
     if (!NoteDocument || DocumentFile.isEmpty())
         return false;
+    // One copy for each version another program wrote: asked again about the same change
+    // (another write, another instance), the copy made for it stands.
+    const TFileSight onDisk = SightOf(DocumentFile);
+    if (onDisk.Exists && onDisk == m_copyKeptFor)
+        return true;
     const QString path = KeptCopyName(DocumentFile, CurrentDateTime());
     try {
         NoteDocument->SaveCopy(path);
@@ -116,6 +164,7 @@ bool TfrmMain::KeepVersionAsCopy() {
         ShowErrorMessage(e.Message() + QStringLiteral("\n\nThe document was left as it is."));
         return false;
     }
+    m_copyKeptFor = onDisk;
     const QString text =
         QStringLiteral("This version of %1 was saved as a copy:\n\n%2")
             .arg(QFileInfo(DocumentFile).fileName(), QDir::toNativeSeparators(path));
@@ -127,14 +176,18 @@ bool TfrmMain::KeepVersionAsCopy() {
 
 // The document is read again from its file; the windows show what it holds now and stay
 // where they are.
-bool TfrmMain::ReloadDocument(bool placesFromFile) {
+bool TfrmMain::ReloadDocument(bool placesFromFile, TBigIniFile* version) {
     try {
-        NoteDocument->Reload();
+        if (version)
+            NoteDocument->Reload(*version);
+        else
+            NoteDocument->Reload();
     } catch (const EJotwellError& e) {
         ShowErrorMessage(e.Message());
         return false;
     }
     ++m_documentReads;
+    EndWaitingForWhole();
     m_foreign = NoteDocument->LooksForeign();
     DocOptions = ReadDocumentOptions(*NoteDocument);
     Initials = ReadDocumentInitials(*NoteDocument, QFileInfo(DocumentFile).fileName());

@@ -56,12 +56,21 @@ void TfrmMain::ReplaceDocument(const QString& path) {
 }
 
 // The open document's pending changes go to its file, unless the file is not a document
-// of ours: that is never rewritten without the user's word.
-void TfrmMain::ReleaseDocumentChanges() {
-    if (m_foreign)
+// of ours: that is never rewritten without the user's word. True when nothing of them is
+// left out of the file.
+bool TfrmMain::ReleaseDocumentChanges() {
+    if (m_foreign) {
+        const bool nothing = !NoteDocument->Modified();
         NoteDocument->DiscardChanges();
-    else if (NoteDocument->Modified() && CheckDocumentOnDisk(true))
-        NoteDocument->UpdateFile();
+        return nothing;
+    }
+    if (!NoteDocument->Modified())
+        return true;
+    if (!CheckDocumentOnDisk(true))
+        return false;
+    NoteDocument->UpdateFile();
+    PendingWritten();
+    return true;
 }
 
 bool TfrmMain::ConfirmDocumentWrite() {

@@ -8,6 +8,7 @@
 #include "dialogs/uDLGMerge.h"
 #include "dialogs/uErrors.h"
 #include "document/CommandGuard.h"
+#include "document/DocumentWatch.h"
 #include "document/Merge.h"
 #include "document/RegionalFormats.h"
 #include "storage/Errors.h"
@@ -16,44 +17,58 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QTimer>
 
 #include <memory>
 
 void TfrmMain::WatchDocument() {
     if (!m_follow) {
-        m_follow = new QFileSystemWatcher(this);
+        m_follow = new TDocumentWatch(this);
         tmrFollow = new QTimer(this);
         tmrFollow->setObjectName(QStringLiteral("tmrFollow"));
         tmrFollow->setSingleShot(true);
-        tmrFollow->setInterval(400);
+        tmrFollow->setInterval(FollowSettleMs);
+        tmrIncomplete = new QTimer(this);
+        tmrIncomplete->setObjectName(QStringLiteral("tmrIncomplete"));
+        tmrIncomplete->setSingleShot(true);
+        tmrIncomplete->setInterval(IncompleteLimitMs);
+        connect(tmrIncomplete, &QTimer::timeout, this, [this] {
+            m_guard->RunOrQueue([this] { AskAboutIncompleteDocument(); },
+                                QStringLiteral("incomplete"));
+        });
         // A sync tool writes a temporary file, renames it over the document and sets its
-        // times: one look once it is done. Never under a command that waits for the user.
-        connect(m_follow, &QFileSystemWatcher::fileChanged, tmrFollow, qOverload<>(&QTimer::start));
-        connect(m_follow, &QFileSystemWatcher::directoryChanged, tmrFollow,
-                qOverload<>(&QTimer::start));
+        // times; another writes the file in place: one look once it is done.
+        connect(m_follow, &TDocumentWatch::Changed, this, [this] {
+            m_sight = SightOf(DocumentFile);
+            tmrFollow->start(FollowSettleMs);
+        });
         connect(tmrFollow, &QTimer::timeout, this, [this] {
             if (m_closed || !NoteDocument || DocumentFile.isEmpty())
                 return;
-            if (!m_follow->files().contains(DocumentFile) && QFileInfo::exists(DocumentFile))
-                m_follow->addPath(DocumentFile);
+            if (m_follow->Lost() && QFileInfo(QFileInfo(DocumentFile).absolutePath()).isDir())
+                m_follow->Watch(DocumentFile);
             LookForConflictCopies(); // only lists the folder: also under a dialog
+            // Still being written, or its size or times moved since the last look: not yet.
+            const TFileSight sight = SightOf(DocumentFile);
+            if (m_follow->BeingWritten() || sight != m_sight) {
+                m_sight = sight;
+                if (NoteDocument->DiskChange() == TDiskChange::Changed)
+                    HoldPendingChanges(QString());
+                tmrFollow->start(FollowRetryMs);
+                return;
+            }
+            if (!NoteDocument->Modified())
+                ForgetHeldRecovery(); // written meanwhile by another command
             if (NoteDocument->DiskChange() == TDiskChange::Changed)
                 m_guard->RunOrQueue([this] { FollowDocument(); }, QStringLiteral("follow"));
         });
     }
-    if (!m_follow->files().isEmpty())
-        m_follow->removePaths(m_follow->files());
-    if (!m_follow->directories().isEmpty())
-        m_follow->removePaths(m_follow->directories());
     m_reportedCopies.clear();
+    EndWaitingForWhole();
+    m_follow->Watch(DocumentFile);
+    m_sight = SightOf(DocumentFile);
     if (DocumentFile.isEmpty())
         return;
-    // The folder too: a file replaced by a rename is another file, no longer watched.
-    m_follow->addPath(QFileInfo(DocumentFile).absolutePath());
-    if (QFileInfo::exists(DocumentFile))
-        m_follow->addPath(DocumentFile);
     QTimer::singleShot(0, this, &TfrmMain::LookForConflictCopies);
 }
 
@@ -63,28 +78,10 @@ void TfrmMain::FollowDocument() {
     // Jotwell's own writes leave the file as it knows it: nothing to do for them.
     if (NoteDocument->DiskChange() != TDiskChange::Changed)
         return;
-    if (NoteDocument->Modified() || m_foreign) {
-        CheckDocumentOnDisk(); // the question now, not at the next write
-        return;
-    }
-    FollowDocumentNow();
-}
-
-bool TfrmMain::FollowDocumentNow() {
-    if (!ReloadDocument(true))
-        return false;
-    // Said once the command in progress is done, so that its own status text does not cover
-    // this one.
-    const QString text = QFileInfo(DocumentFile).fileName() +
-                         QStringLiteral(" - Jotwell - Reloaded @ ") + NowText() +
-                         QStringLiteral(" (changed by another program)");
-    if (frmViewer)
-        frmViewer->SetStatusText(text);
-    QTimer::singleShot(0, this, [this, text] {
-        if (frmViewer)
-            frmViewer->SetStatusText(text);
-    });
-    return true;
+    // Read in quietly when nothing waits here; otherwise what waits goes into it note by
+    // note, or the user is asked now, not at the next write; either way it is written then.
+    if (CheckDocumentOnDisk() && NoteDocument && NoteDocument->Modified())
+        WritePendingChanges();
 }
 
 void TfrmMain::LookForConflictCopies() {

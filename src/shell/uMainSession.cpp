@@ -69,10 +69,12 @@ void TfrmMain::StoreOpenEditors() {
         bool stored = false;
         if (!m_foreign) {
             try {
-                stored = WriteDocumentChange([&note](TBigIniFile& doc) {
-                    const bool listed = doc.HasSection(note.NoteId.toUtf8());
-                    ApplyNote(doc, note, listed ? TStoreMode::Edit : TStoreMode::Add);
-                });
+                stored = WriteDocumentChange(
+                    [&note](TBigIniFile& doc) {
+                        const bool listed = doc.HasSection(note.NoteId.toUtf8());
+                        ApplyNote(doc, note, listed ? TStoreMode::Edit : TStoreMode::Add);
+                    },
+                    {note.NoteId});
             } catch (const EJotwellError& e) {
                 ShowErrorMessage(e.Message()); // to standard error
             }

@@ -403,5 +403,6 @@ void TfrmMain::Capture(bool fromClipboard, QString& stored, QString& formOf) {
     stored = note.NoteId;
     if (editor.ShowNoteFormRequested())
         formOf = note.NoteId;
-    WriteDocumentChange([&note](TBigIniFile& doc) { ApplyNote(doc, note, TStoreMode::Add); });
+    WriteDocumentChange([&note](TBigIniFile& doc) { ApplyNote(doc, note, TStoreMode::Add); },
+                        {note.NoteId});
 }

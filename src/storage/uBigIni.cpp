@@ -325,6 +325,7 @@ void TBigIniFile::SetFileName(const QString& path) {
 
 void TBigIniFile::ReleaseContent() {
     m_foreign = false;
+    m_loadedClosed = false;
     m_sections.Clear();
     ForgetPlaces();
     m_store.Clear();

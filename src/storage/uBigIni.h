@@ -239,6 +239,9 @@ public:
     // The loaded file had lines but not one section: whatever it is, it is not an INI file
     // this program wrote, and rewriting it would replace it.
     bool LooksForeign() const { return m_foreign; }
+    // The file as loaded ended with the empty line that closes a section: a file another
+    // program stopped writing halfway does not (one it never finished ends within a section).
+    bool LoadedClosed() const { return m_loadedClosed; }
     // Forgets the changes made in memory, so nothing is written (not even on destruction).
     void DiscardChanges() { m_modified = false; }
 
@@ -257,6 +260,10 @@ public:
     // Forgets the content in memory and loads the file again. When the file cannot be read,
     // this throws and the content in memory stays as it was.
     void Reload();
+    // The same with a file read already (a fresh engine over the same path, checked by the
+    // caller): its content, what it knows of the file and the changes made to it since it
+    // was read (they still wait to be written) come over; fresh is left empty.
+    void Reload(TBigIniFile& fresh);
     // Writes the content, as in memory, to another file (atomically, like UpdateFile). The
     // document's own file and its state are left alone.
     void SaveCopy(const QString& path) const;
@@ -273,6 +280,8 @@ public:
     static constexpr qint64 FineTimeGranularityNs = 50'000'000;
 
     const QString& FileName() const { return m_fileName; }
+    // The file as last loaded or written here.
+    const TDiskStamp& Stamp() const { return m_stamp; }
     bool Modified() const { return m_modified; }
     // Changes whenever the content may have: a write, a load, a reload. No two contents of
     // any file in one run share a value, so a reader that kept it knows whether what it read
@@ -474,6 +483,7 @@ private:
     }
     quint64 m_revision = NextIniStamp();
     bool m_foreign = false;
+    bool m_loadedClosed = false;
     TDiskStamp m_stamp;
     qint32 m_bufferSize = 524287;
 

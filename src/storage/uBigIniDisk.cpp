@@ -196,7 +196,14 @@ void TBigIniFile::Reload() {
     // The file is read through a fresh engine first: a file that cannot be read leaves this
     // content as it was.
     TBigIniFile fresh(m_fileName);
+    Reload(fresh);
+}
+
+void TBigIniFile::Reload(TBigIniFile& fresh) {
     SwapContent(fresh);
     m_stamp = fresh.m_stamp;
-    m_modified = false;
+    m_loadedClosed = fresh.m_loadedClosed;
+    m_modified = fresh.m_modified; // changes made to it before it came over still wait
+    m_writeFailed = false;
+    fresh.m_modified = false;
 }

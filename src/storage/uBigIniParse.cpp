@@ -116,6 +116,15 @@ void TBigIniFile::LoadFromFile(const QString& path) {
         m_stamp = missing ? TDiskStamp{} : StampOf(st, hash->Result());
         m_stamp.TakenAt = ClockNowNs();
     }
+    if (path == m_fileName) {
+        // The last section's empty line: CR LF CR LF as written here, or LF LF, or CR CR.
+        const char* end = data.data() + size;
+        const auto closedBy = [&](const char* tail) {
+            const qsizetype n = qsizetype(std::strlen(tail));
+            return size >= n && std::memcmp(end - n, tail, size_t(n)) == 0;
+        };
+        m_loadedClosed = !missing && (closedBy("\r\n\r\n") || closedBy("\n\n") || closedBy("\r\r"));
+    }
     if (missing)
         return;
     RemoveStaleSaves(path);

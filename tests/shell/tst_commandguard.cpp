@@ -114,8 +114,9 @@ private slots:
         WriteBytes(m_other, Other);
     }
 
-    // The file changes while a note is edited and the user reloads: the edit lands on its
-    // own note, wherever the reload put it, and the other program's notes stay listed.
+    // The file changes while a note is edited: the other program's version is taken in and
+    // the edit lands on its own note, wherever that put it, unasked; the other program's
+    // notes stay listed.
     void editAcrossAReload_data() {
         QTest::addColumn<bool>("onlyTheirs");
         QTest::addColumn<int>("row");
@@ -137,8 +138,7 @@ private slots:
         ModalDriver driver;
         driver.Answer("TfrmDLGEditor", QString(),
                       typeTitle(QStringLiteral("edited"), [&] { changeFile(m_doc, onlyTheirs); }));
-        answerDiskChange(driver, QStringLiteral("Reload"));
-        driver.Forbid();
+        driver.Forbid(); // no disk-change question: the two touch different notes
         viewer->actNoteEdit->trigger();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(titleOf(m_doc, id), QStringLiteral("edited"));
@@ -269,6 +269,9 @@ private slots:
     void exitWaitsForTheQuestion() {
         TfrmMain main;
         main.FormCreate({m_doc});
+        // A change here that no command describes note by note: the user decides.
+        main.Document().WriteString(QStringLiteral("Options"), QStringLiteral("Pending"),
+                                    QStringLiteral("here"));
         changeFile(m_doc, false);
         ModalDriver driver;
         driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("new")));
@@ -330,8 +333,8 @@ private slots:
     }
 
     // The session ends while an editor is open: the typed note is stored (a note without a
-    // title takes its body's first line), nothing is asked (a change on disk is kept as a
-    // copy), and the program closes.
+    // title takes its body's first line), nothing is asked (a change on disk that touches
+    // other notes is merged in, note by note, with no copy), and the program closes.
     void sessionEndStoresTheEditor_data() {
         QTest::addColumn<QString>("flow");
         QTest::addColumn<bool>("changed");
@@ -377,11 +380,9 @@ private slots:
         const QString copy = QFileInfo(m_doc).absolutePath() + QStringLiteral("/doc (") +
                              g_now.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")) +
                              QStringLiteral(").Jotwell");
-        QCOMPARE(QFileInfo::exists(copy), changed);
-        if (changed) {
+        QVERIFY(!QFileInfo::exists(copy));
+        if (changed)
             QCOMPARE(ids.first(), QStringLiteral("{T}"));
-            QVERIFY(main.LastNotice().Text.contains(QStringLiteral("saved as a copy")));
-        }
     }
 
 private:

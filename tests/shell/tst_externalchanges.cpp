@@ -1,5 +1,7 @@
 // A document changed by another program while Jotwell has it open: every path that writes
-// it asks first, each answer does what it says, and nothing is lost.
+// it takes the other version in, note by note where the two changed different notes, and
+// asks first where they changed the same ones or a change here is not told note by note;
+// each answer does what it says, and nothing is lost.
 
 #include "dialogs/uAsk.h"
 #include "dialogs/uDLGDiskChange.h"
@@ -118,18 +120,21 @@ private slots:
         WriteBytes(m_doc, Fixture);
     }
 
-    // A capture after each kind of change, with each answer.
+    // A capture after each kind of change: a new note touches none of the other program's,
+    // so its version is taken in and the note added to it, unasked, with no copy kept. With
+    // a change here that no command describes note by note, each answer of the question.
     void captureAnswers_data() {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("answer");
         for (const char* change : {"appended", "replaced", "same second"})
-            for (const char* answer : {"Keep both", "Reload", "Overwrite"})
+            for (const char* answer : {"", "Keep both", "Reload", "Overwrite"})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(change, answer)))
                     << QString::fromLatin1(change) << QString::fromLatin1(answer);
     }
     void captureAnswers() {
         QFETCH(QString, change);
         QFETCH(QString, answer);
+        const bool asks = !answer.isEmpty();
         TfrmMain main;
         main.FormCreate({m_doc});
         ModalDriver driver;
@@ -138,12 +143,18 @@ private slots:
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         const QByteArray ours = ReadBytes(m_doc);
 
+        if (asks) // an unsaved change of the viewer's own, say: not told note by note
+            main.Document().WriteString(QStringLiteral("Options"), QStringLiteral("Pending"),
+                                        QStringLiteral("here"));
         changeFile(m_doc, change);
         const QByteArray theirs = ReadBytes(m_doc);
         int asked = 0;
         QString told;
         driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("new")));
-        answerDiskChange(driver, answer, &asked);
+        if (asks)
+            answerDiskChange(driver, answer, &asked);
+        if (answer == QLatin1String("Reload"))
+            AnswerAsk(driver, mrNo); // the change here kept in a copy? No
         if (answer == QLatin1String("Keep both"))
             driver.Answer("TfrmDLGWarning", QString(), [&](QWidget* w) {
                 told = static_cast<TfrmDLGWarning*>(w)->memMSG->toPlainText();
@@ -152,7 +163,7 @@ private slots:
         driver.Forbid();
         main.actNoteAddExecute();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
-        QCOMPARE(asked, 1);
+        QCOMPARE(asked, asks ? 1 : 0);
 
         const QStringList ids = contentOf(m_doc);
         QCOMPARE(titleOf(m_doc, ids.last()), QStringLiteral("new"));
@@ -183,8 +194,10 @@ private slots:
             }
         }
         if (answer == QLatin1String("Keep both")) {
-            QCOMPARE(ReadBytes(keptCopy()), ours); // this version, byte for byte
+            // This version as in memory: the note before and the change here.
+            QVERIFY(ReadBytes(keptCopy()).contains("Title=mine"));
             QVERIFY2(told.contains(keptCopy()), qPrintable(told));
+            QVERIFY(ReadBytes(keptCopy()).contains("Pending=here"));
         } else {
             QVERIFY(!QFileInfo::exists(keptCopy()));
         }
@@ -197,17 +210,25 @@ private slots:
     // capture asks then, and its note lands in the document the answer leaves.
     void changeDuringTheWrite_data() {
         QTest::addColumn<QString>("answer");
+        QTest::newRow("note by note") << QString();
         for (const char* answer : {"Keep both", "Reload", "Overwrite"})
             QTest::newRow(answer) << QString::fromLatin1(answer);
     }
     void changeDuringTheWrite() {
         QFETCH(QString, answer);
+        const bool asks = !answer.isEmpty();
         TfrmMain main;
         main.FormCreate({m_doc});
+        if (asks) // a change here that no command describes note by note
+            main.Document().WriteString(QStringLiteral("Options"), QStringLiteral("Pending"),
+                                        QStringLiteral("here"));
         ModalDriver driver;
         int asked = 0;
         driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("new")));
-        answerDiskChange(driver, answer, &asked);
+        if (asks)
+            answerDiskChange(driver, answer, &asked);
+        if (answer == QLatin1String("Reload"))
+            AnswerAsk(driver, mrNo); // the change here kept in a copy? No
         if (answer == QLatin1String("Keep both"))
             driver.Answer("TfrmDLGWarning", QString(), [](QWidget* w) { w->close(); });
         driver.Forbid();
@@ -227,7 +248,7 @@ private slots:
         main.actNoteAddExecute();
         TBigIniFile::BeforeReplaceHook = nullptr;
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
-        QCOMPARE(asked, 1);
+        QCOMPARE(asked, asks ? 1 : 0);
         const QStringList ids = contentOf(m_doc);
         QCOMPARE(titleOf(m_doc, ids.last()), QStringLiteral("new"));
         QCOMPARE(ids.count(ids.last()), 1);
@@ -238,8 +259,10 @@ private slots:
         main.FormClose();
     }
 
-    // Every path that writes the document asks; Reload keeps the other program's note and
-    // does what the path was for. Changes here that were never saved are offered as a copy.
+    // Every path that writes the document takes the other program's note in and does what
+    // it was for: unasked where the two changed different notes, after the question (Reload)
+    // where a change here is not told note by note. Such changes here that were never saved
+    // are offered as a copy.
     void everyPathAsks_data() {
         QTest::addColumn<QString>("path");
         for (const char* path :
@@ -271,7 +294,8 @@ private slots:
             driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("alpha 2")));
         else if (path == QLatin1String("delete"))
             AnswerAsk(driver, mrYes); // "Are you sure?"
-        answerDiskChange(driver, QStringLiteral("Reload"), &asked);
+        if (unsaved)
+            answerDiskChange(driver, QStringLiteral("Reload"), &asked);
         if (unsaved)
             AnswerAsk(driver, path == QLatin1String("backup") ? mrYes : mrNo); // keep a copy?
         if (path == QLatin1String("backup"))
@@ -297,7 +321,7 @@ private slots:
             main->FormClose();
         }
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
-        QCOMPARE(asked, 1);
+        QCOMPARE(asked, unsaved ? 1 : 0);
 
         const QStringList ids = contentOf(m_doc);
         QVERIFY(ids.contains(QStringLiteral("{T}")));
