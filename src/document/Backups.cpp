@@ -32,17 +32,30 @@ QString twoDigits(int n) {
 // times: the file's access and change times, taken from the opened file itself (the path
 // may name another file by the time the bytes are read).
 QByteArray readAll(const QString& path, QString* reason, struct timespec* times = nullptr) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    // Opened without waiting: a pipe put in the document's place must not hold the copy (and
+    // the program's exit, which waits for it) forever.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        return {};
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         *reason = f.errorString();
         return {};
     }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        return {};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *reason = QStringLiteral("it is not a regular file");
+        return {};
+    }
     if (times) {
-        struct stat info {};
-        if (::fstat(f.handle(), &info) != 0) {
-            *reason = QString::fromLocal8Bit(std::strerror(errno));
-            return {};
-        }
         times[0] = info.st_atim;
         times[1] = info.st_mtim;
     }

@@ -15,7 +15,7 @@ namespace {
 bool isCurrentCopy(const QString& source, const QString& target, bool keepTimes) {
     const QFileInfo from(source);
     const QFileInfo to(target);
-    if (!to.isFile() || to.size() != from.size())
+    if (!from.isFile() || !to.isFile() || to.size() != from.size())
         return false;
     if (keepTimes && to.lastModified() != from.lastModified())
         return false;

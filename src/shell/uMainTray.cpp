@@ -398,7 +398,14 @@ void TfrmMain::Capture(bool fromClipboard, QString& stored, QString& formOf) {
     note.Tags = UpperAscii(note.Tags);
     // A file that is no document is asked about; when the user declines, the note goes to
     // the new document Save As made, or nowhere when that was cancelled too.
-    if (!ConfirmDocumentWrite() && m_foreign)
+    const bool confirmed = ConfirmDocumentWrite();
+    // The session ended while a question about the file was open: the note whose OK was
+    // pressed is kept for the next start.
+    if (m_closed) {
+        KeepNoteForRecovery(note);
+        return;
+    }
+    if (!confirmed && m_foreign)
         return;
     stored = note.NoteId;
     if (editor.ShowNoteFormRequested())
