@@ -5,9 +5,10 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,10 +29,124 @@
 
 namespace {
 
-// The name a save gives the new content just before it is renamed over the target: the
-// target's name, ".jw" and the writer's process id times 1000 plus a try count.
-QByteArray pendingName(const QByteArray& target, quint64 attempt) {
-    return target + ".jw" + QByteArray::number(quint64(::getpid()) * 1000 + attempt);
+// The name a save gives the new content beside the target until the rename puts it in the
+// target's place: a dot, the target's name, six random letters or digits and ".tmp". Sync
+// tools and file managers take that form for a temporary file (they neither copy nor show
+// it), and a leftover of a killed save is told apart from every other file by it.
+constexpr int PendingLetters = 6;
+
+QByteArray pendingName(const QByteArray& target) {
+    static constexpr char letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const qsizetype slash = target.lastIndexOf('/');
+    QByteArray name = target.left(slash + 1) + '.' + target.mid(slash + 1) + '.';
+    for (int i = 0; i < PendingLetters; ++i)
+        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return name + ".tmp";
+}
+
+bool isAsciiLetterOrDigit(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+}
+
+// Whether a file's name is one pendingName gives for a file named targetName.
+bool isPendingName(QStringView name, QStringView targetName) {
+    const qsizetype letters = 1 + targetName.size() + 1;
+    if (name.size() != letters + PendingLetters + 4 || name[0] != u'.' ||
+        name.sliced(1, targetName.size()) != targetName || name[letters - 1] != u'.' ||
+        !name.endsWith(QLatin1String(".tmp")))
+        return false;
+    return std::all_of(name.begin() + letters, name.begin() + letters + PendingLetters,
+                       isAsciiLetterOrDigit);
+}
+
+// Earlier saves named it the target's name, ".jw" and the writer's process id times 1000
+// plus a try count: such a file goes once its writer is gone.
+bool isStaleOldPendingName(QStringView name, QStringView targetName) {
+    if (!name.startsWith(targetName) || !name.sliced(targetName.size()).startsWith(u".jw"))
+        return false;
+    bool ok = false;
+    const quint64 stamp = name.sliced(targetName.size() + 3).toULongLong(&ok);
+    if (!ok || !std::all_of(name.begin() + targetName.size() + 3, name.end(),
+                            [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
+    const pid_t writer = pid_t(stamp / 1000);
+    return writer == ::getpid() || (::kill(writer, 0) != 0 && errno == ESRCH);
+}
+
+// A save holds an exclusive lock on its new file from before it has a name until the file
+// is in the target's place, and the lock on the target (TWriteLock) covers the replaced
+// file that briefly bears the temporary name after a swap. A leftover is a file of that form
+// nobody holds a lock on, untouched for a while: the while covers the moment between a
+// save's naming of its file and its lock. Where the file system keeps no locks, only a long
+// while tells, and the inode's change time counts too (a rename sets it).
+constexpr qint64 StaleAfterNs = 10'000'000'000;
+constexpr qint64 StaleWithoutLocksAfterNs = 600'000'000'000;
+
+qint64 nanoseconds(const struct timespec& t) {
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+void removeIfLeftover(const QByteArray& path) {
+    const int fd =
+        ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return;
+    struct Closer {
+        int Fd;
+        ~Closer() { ::close(Fd); }
+    } closer{fd};
+    bool locks = true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK || errno == EINTR)
+            return; // a live save's
+        locks = false;
+    }
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) ||
+        ::lstat(path.constData(), &named) != 0 || named.st_dev != held.st_dev ||
+        named.st_ino != held.st_ino)
+        return;
+    const qint64 touched = locks ? nanoseconds(held.st_mtim)
+                                 : std::max(nanoseconds(held.st_mtim), nanoseconds(held.st_ctim));
+    if (ClockNowNs() - touched < (locks ? StaleAfterNs : StaleWithoutLocksAfterNs))
+        return;
+    ::unlink(path.constData()); // while the lock is held: no save can have taken it up
+}
+
+void removeLeftoversBeside(const QString& target) {
+    const QFileInfo info(target);
+    const QString name = info.fileName();
+    if (name.isEmpty())
+        return;
+    // A save under way holds the document's lock from its check to its rename, and its new
+    // file's lock while that stands at the document's name: the files it moves about are
+    // not looked at then, but another time.
+    const int document =
+        ::open(QFile::encodeName(target).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct Closer {
+        int Fd;
+        ~Closer() {
+            if (Fd >= 0)
+                ::close(Fd);
+        }
+    } closer{document};
+    if (document >= 0 && ::flock(document, LOCK_SH | LOCK_NB) != 0 &&
+        (errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    const QString folder = info.absolutePath();
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        entries.next();
+        const QString entry = entries.fileName();
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + entry);
+        if (isPendingName(entry, name))
+            removeIfLeftover(path);
+        else if (isStaleOldPendingName(entry, name))
+            ::unlink(path.constData());
+    }
 }
 
 EDiskChangeError changedMeanwhile(const QString& shown) {
@@ -151,21 +266,18 @@ QString SystemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Leftovers of processes that are gone (or of this one: it is not saving now) go.
+// Beside the file as named and, when that is a link, beside the file it leads to, where
+// the saves of a document write.
 void RemoveStaleSaves(const QString& target) {
-    const QFileInfo info(target);
-    const QString prefix = info.fileName() + QStringLiteral(".jw");
-    const QDir folder = info.absoluteDir();
-    for (const QString& name :
-         folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
-        bool ok = false;
-        const quint64 stamp = QStringView(name).sliced(prefix.size()).toULongLong(&ok);
-        if (!ok)
-            continue;
-        const pid_t writer = pid_t(stamp / 1000);
-        if (writer == ::getpid() || (::kill(writer, 0) != 0 && errno == ESRCH))
-            QFile::remove(folder.filePath(name));
+    removeLeftoversBeside(target);
+    QString resolved = target;
+    for (int hops = 0; QFileInfo(resolved).isSymLink(); ++hops) {
+        if (hops == 40)
+            return;
+        resolved = QFileInfo(resolved).symLinkTarget();
     }
+    if (resolved != target)
+        removeLeftoversBeside(resolved);
 }
 
 void TBigIniFile::UpdateFile() {
@@ -216,10 +328,42 @@ void TBigIniFile::SaveCopy(const QString& path) const {
         WriteSaveFile(path, path, written, *hash, nullptr);
 }
 
+namespace {
+
+// Gives the new content (named, open as fd and locked) the target's place, removes what it
+// replaced and the leftovers of killed saves beside it, and lets the folder reach the disk
+// with the rename.
+void putInPlace(int fd, const QByteArray& named, const QString& target,
+                const TExpectedFile* expected, const QString& shown) {
+    const QByteArray path = QFile::encodeName(target);
+    if (TBigIniFile::BeforeReplaceHook)
+        TBigIniFile::BeforeReplaceHook(target);
+    try {
+        ReplaceChecked(named, path, expected, shown);
+    } catch (...) {
+        ::unlink(named.constData());
+        throw;
+    }
+    // In place, it is the document: the next writer locks it as such (even one that shares
+    // this descriptor, a process forked meanwhile).
+    ::flock(fd, LOCK_UN);
+    ::unlink(named.constData()); // the replaced file, after a swap
+    RemoveStaleSaves(target);
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+} // namespace
+
 // The new content is written to a file that has no name yet (O_TMPFILE), synced, given a
-// name beside the target and renamed over it. A crash before the rename leaves nothing
-// behind: no half-written file and no temporary file. False when the file system has no
-// unnamed files; the caller then writes through QSaveFile.
+// name of the temporary form beside the target and renamed over it. A crash before the
+// naming leaves nothing behind; one before the rename leaves a file of that form, which the
+// next load of the document removes. False when the file system has no unnamed files; the
+// caller then writes a named temporary file.
 bool TBigIniFile::WriteUnnamed(const QString& target, const QString& shown, qsizetype& written,
                                TContentHash& hash, const TExpectedFile* expected) const {
     const auto fail = [&](const QString& reason) {
@@ -239,6 +383,7 @@ bool TBigIniFile::WriteUnnamed(const QString& target, const QString& shown, qsiz
         int Fd;
         ~Closer() { ::close(Fd); }
     } closer{fd};
+    ::flock(fd, LOCK_EX | LOCK_NB); // the file is this save's until it is in place
     try {
         WriteContent(fd, written, hash);
     } catch (const TWriteFailure& failure) {
@@ -250,67 +395,64 @@ bool TBigIniFile::WriteUnnamed(const QString& target, const QString& shown, qsiz
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     QByteArray named;
     for (int attempt = 0;; ++attempt) {
-        named = pendingName(path, quint64(attempt));
+        named = pendingName(path);
         if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, named.constData(), AT_SYMLINK_FOLLOW) ==
             0)
             break;
         if (errno == EEXIST && attempt < 100)
             continue;
         if (errno == ENOENT || errno == EXDEV || errno == EPERM)
-            return false; // no /proc, or a file system that will not link it: QSaveFile's way
+            return false; // no /proc, or a file system that will not link it: a named file
         fail(SystemReason(errno));
     }
-    if (BeforeReplaceHook)
-        BeforeReplaceHook(target);
-    try {
-        ReplaceChecked(named, path, expected, shown);
-    } catch (...) {
-        ::unlink(named.constData());
-        throw;
-    }
-    ::unlink(named.constData()); // the replaced file, after a swap
-    RemoveStaleSaves(target);
-    // The rename itself reaches the disk with the folder.
-    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    putInPlace(fd, named, target, expected, shown);
     return true;
 }
 
+// Where the file system has no unnamed files, the new content goes into a file of the
+// temporary form at once, locked from the moment it is created, and is put in place as the
+// unnamed one is.
 void TBigIniFile::WriteSaveFile(const QString& target, const QString& shown, qsizetype& written,
                                 TContentHash& hash, const TExpectedFile* expected) const {
-    const bool existed = QFileInfo::exists(target);
-    QSaveFile file(target);
     const auto fail = [&](const QString& reason) {
-        file.cancelWriting();
         throw EInOutError(QStringLiteral("Cannot save \"%1\": %2").arg(shown, reason));
     };
-    // Unbuffered, written with plain system calls: a failure then carries the system's own
-    // reason ("No space left on device") rather than a buffered "Unknown error".
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail(file.errorString());
-    // A new file is the user's own; an existing one keeps its permissions (QSaveFile).
-    if (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        fail(file.errorString());
+    const QByteArray path = QFile::encodeName(target);
+    struct stat old {};
+    const bool existed = ::stat(path.constData(), &old) == 0;
+    QByteArray named;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        named = pendingName(path);
+        fd = ::open(named.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && (errno != EEXIST || attempt == 100))
+            fail(SystemReason(errno));
+    }
+    struct Pending {
+        int Fd;
+        const QByteArray& Name;
+        bool Placed = false;
+        ~Pending() {
+            if (!Placed)
+                ::unlink(Name.constData());
+            ::close(Fd);
+        }
+    } pending{fd, named};
+    ::flock(fd, LOCK_EX | LOCK_NB);
     written = 0;
     try {
-        WriteContent(file.handle(), written, hash);
+        WriteContent(fd, written, hash);
     } catch (const TWriteFailure& failure) {
         fail(SystemReason(failure.Error));
     }
-    if (::fsync(file.handle()) != 0)
+    // A new file is the user's own (created so); an existing one keeps its permissions where
+    // the file system keeps any.
+    if (existed && ::fchmod(fd, old.st_mode & 07777) != 0 && errno != EPERM && errno != ENOTSUP)
         fail(SystemReason(errno));
-    if (BeforeReplaceHook)
-        BeforeReplaceHook(target);
-    // This way has no swap to verify with: the file is looked at once more just before.
-    if (expected && !(ExpectedAt(QFile::encodeName(target)) == *expected)) {
-        file.cancelWriting();
-        throw changedMeanwhile(shown);
-    }
-    if (!file.commit())
-        fail(file.errorString());
+    if (::fsync(fd) != 0)
+        fail(SystemReason(errno));
+    pending.Placed = true; // from here on, putInPlace removes it when it fails
+    putInPlace(fd, named, target, expected, shown);
 }
 
 // Throws TWriteFailure when the system refuses a write. A pristine section is written
