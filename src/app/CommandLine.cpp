@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -40,7 +41,8 @@ QString usage() {
         "            or a list of their addresses; an existing OUTPUT is replaced\n"
         "  merge     brings the notes of each OTHER version of DOCUMENT (a sync tool's conflict\n"
         "            copy) into it, note by note: a note changed in both is kept twice, the\n"
-        "            older version as a \"(conflict)\" note; each merged OTHER goes to the trash\n"
+        "            older version as a \"(conflict)\" note; each merged OTHER goes to the trash,\n"
+        "            an OTHER that holds no notes is named and left where it is (status 1)\n"
         "\n"
         "Options:\n"
         "  --tag TAG      only the notes carrying TAG (case does not matter)\n"
@@ -98,30 +100,48 @@ std::unique_ptr<TBigIniFile> readDocument(const QString& path, std::FILE* err) {
     return doc;
 }
 
-// merge DOCUMENT OTHER...: one write of the document, then the others to the trash.
+// merge DOCUMENT OTHER...: one write of the document, then the others to the trash. Files
+// are told apart by what they are, not by how they are named: the document reached through a
+// linked folder or a hard link is the document, and is never merged into itself or trashed.
+// An OTHER without notes (a settings file, say) is named and left where it is.
 int runMerge(const QStringList& words, std::FILE* out, std::FILE* err) {
     if (words.size() < 3)
         return fail(err, QStringLiteral("merge takes a document and at least one other version"),
                     2);
     const QString document = QFileInfo(words[1]).absoluteFilePath();
+    bool left = false;
     try {
         const std::unique_ptr<TBigIniFile> doc = readDocument(document, err);
         if (!doc)
             return 1;
-        QStringList merged;
-        TMergeReport total;
+        QStringList others;
         for (const QString& word : words.mid(2)) {
             const QString path = QFileInfo(word).absoluteFilePath();
-            if (path == document)
-                return fail(err, QStringLiteral("a document is not merged into itself"), 2);
+            if (IsSameFile(path, document))
+                return fail(err,
+                            QStringLiteral("\u201C%1\u201D is the document itself: a document "
+                                           "is not merged into itself")
+                                .arg(word),
+                            2);
+            // The same copy named twice is merged once.
+            if (std::none_of(others.cbegin(), others.cend(),
+                             [&](const QString& seen) { return IsSameFile(seen, path); }))
+                others << path;
+        }
+        QStringList merged;
+        for (const QString& path : std::as_const(others)) {
             const std::unique_ptr<TBigIniFile> other = readDocument(path, err);
             if (!other)
                 return 1;
+            other->DiscardChanges(); // only read: never written back
+            if (CountNotes(*other) == 0) {
+                print(err, QStringLiteral("jotwell: \u201C%1\u201D holds no notes: it is left "
+                                          "where it is\n")
+                               .arg(QFileInfo(path).fileName()));
+                left = true;
+                continue;
+            }
             const TMergeReport one = MergeDocument(*doc, *other);
-            other->DiscardChanges();
-            total.Same += one.Same;
-            total.Added += one.Added;
-            total.Conflicts += one.Conflicts;
             merged << path;
             print(out, QStringLiteral("%1: %2 added, %3 kept twice as conflicts, %4 the same\n")
                            .arg(QFileInfo(path).fileName())
@@ -138,7 +158,8 @@ int runMerge(const QStringList& words, std::FILE* out, std::FILE* err) {
     } catch (const EJotwellError& e) {
         return fail(err, e.Message());
     }
-    return finish(out, err);
+    const int code = finish(out, err);
+    return code == 0 && left ? 1 : code;
 }
 
 } // namespace

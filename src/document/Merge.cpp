@@ -5,11 +5,15 @@
 #include "storage/uBigIni.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,6 +57,45 @@ QString NoteFormSection(const QString& noteId) {
     return QStringLiteral("Form_") + noteId;
 }
 
+bool IsNoteId(QStringView id) {
+    static constexpr int Groups[] = {8, 4, 4, 4, 12};
+    if (id.size() != 38 || id.front() != u'{' || id.back() != u'}')
+        return false;
+    qsizetype at = 1;
+    for (int group = 0; group < 5; ++group) {
+        if (group > 0 && id[at++] != u'-')
+            return false;
+        for (int i = 0; i < Groups[group]; ++i, ++at) {
+            const char16_t c = id[at].unicode();
+            if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')))
+                return false;
+        }
+    }
+    return at == 37;
+}
+
+qsizetype CountNotes(TBigIniFile& ini) {
+    QStringList ids;
+    ini.ReadList(Content, ids, QString());
+    QSet<QString> seen;
+    for (const QString& id : std::as_const(ids)) {
+        if (!IsNoteId(id) || seen.contains(id.toUpper()))
+            continue;
+        const qsizetype section = ini.SectionIndex(TUtf8(id));
+        if (section >= 0 && !ini.SectionLines(section).empty())
+            seen.insert(id.toUpper());
+    }
+    return seen.size();
+}
+
+bool IsSameFile(const QString& a, const QString& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 TMergeReport MergeDocument(TBigIniFile& document, TBigIniFile& other) {
     TMergeReport report;
     QStringList order, theirs;
@@ -63,8 +106,8 @@ TMergeReport MergeDocument(TBigIniFile& document, TBigIniFile& other) {
         here.insert(id.toUpper(), id);
     QStringList added;
     for (const QString& id : std::as_const(theirs)) {
-        if (id.isEmpty())
-            continue;
+        if (!IsNoteId(id))
+            continue; // not a note: whatever section it names stays the document's
         const QStringList there = sectionLines(other, id);
         const auto mine = here.constFind(id.toUpper());
         if (mine == here.constEnd()) {
@@ -109,18 +152,21 @@ QStringList ConflictCopies(const QString& documentPath) {
     const QString ext = info.suffix().isEmpty()
                             ? QString()
                             : QStringLiteral("\\.") + QRegularExpression::escape(info.suffix());
+    // Letter case counts: "notes.Jotwell" is another document than "Notes.Jotwell". No part
+    // between the name and the extension takes a bracket, which may be another name's.
+    const QString date = QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}");
     const QRegularExpression patterns(
-        QStringLiteral("^%1(?:\\.sync-conflict-\\d{8}-\\d{6}-[A-Z0-9]+"
-                       "| \\(conflicted copy \\d{4}-\\d{2}-\\d{2} \\d{6}\\)"
-                       "| \\(.+'s conflicted copy \\d{4}-\\d{2}-\\d{2}\\)(?: \\(\\d+\\))?"
-                       "| \\(\\d{4}-\\d{2}-\\d{2} \\d{2}\\.\\d{2}\\.\\d{2}(?: \\d+)?\\))%2$")
-            .arg(base, ext),
-        QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("^%1(?:\\.sync-conflict-[0-9]{8}-[0-9]{6}-[A-Z0-9]+"         // Syncthing
+                       "| \\(conflicted copy %3 [0-9]{6}\\)"                        // Nextcloud
+                       "| \\([^()]+'s conflicted copy %3\\)(?: \\([0-9]+\\))?"      // Dropbox
+                       "| \\(%3 [0-9]{2}\\.[0-9]{2}\\.[0-9]{2}(?: [0-9]+)?\\))%2$") // Jotwell
+            .arg(base, ext, date));
     QFileInfoList found;
     const QFileInfoList entries =
         QDir(info.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo& entry : entries)
-        if (patterns.match(entry.fileName()).hasMatch())
+        if (patterns.match(entry.fileName()).hasMatch() &&
+            !IsSameFile(entry.absoluteFilePath(), documentPath))
             found << entry;
     std::stable_sort(found.begin(), found.end(), [](const QFileInfo& a, const QFileInfo& b) {
         return a.lastModified() < b.lastModified();

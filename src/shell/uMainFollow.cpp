@@ -114,9 +114,8 @@ void TfrmMain::MergeConflictCopiesCommand() {
         TConflictCopy copy{path, QFileInfo(path).lastModified(), -1};
         try {
             TBigIniFile other(path);
-            QStringList ids;
-            other.ReadList(QStringLiteral("Content"), ids, QString());
-            copy.Notes = ids.size();
+            other.DiscardChanges();
+            copy.Notes = CountNotes(other); // what the merge would take
         } catch (const EJotwellError&) {
             // listed as unreadable, never merged
         }
@@ -137,16 +136,50 @@ void TfrmMain::MergeConflictCopiesCommand() {
 
 QString TfrmMain::MergeCopies(const QStringList& copies) {
     std::vector<std::unique_ptr<TBigIniFile>> others;
-    QStringList merged;
+    QStringList merged, itself, empty;
     for (const QString& path : copies) {
+        // Told apart by what the files are: a link to the document is the document.
+        if (IsSameFile(path, DocumentFile)) {
+            itself << QFileInfo(path).fileName();
+            continue;
+        }
+        bool twice = false; // the same copy chosen twice, through another path
+        for (const QString& seen : std::as_const(merged))
+            twice = twice || IsSameFile(seen, path);
+        if (twice)
+            continue;
         try {
-            others.push_back(std::make_unique<TBigIniFile>(path));
+            auto other = std::make_unique<TBigIniFile>(path);
+            other->DiscardChanges();
+            if (CountNotes(*other) == 0) {
+                empty << QFileInfo(path).fileName();
+                continue;
+            }
+            others.push_back(std::move(other));
             merged << path;
         } catch (const EJotwellError& e) {
             ShowErrorMessage(e.Message());
         }
     }
-    if (others.empty() || !ConfirmDocumentWrite())
+    // What was left where it is, and why.
+    QString left;
+    if (!itself.isEmpty())
+        left += QStringLiteral(" Not merged, as it is the document itself: ") +
+                itself.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!empty.isEmpty())
+        left += (empty.size() == 1 ? QStringLiteral(" Left where it is, as it holds no notes: ")
+                                   : QStringLiteral(" Left where they are, as they hold no "
+                                                    "notes: ")) +
+                empty.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (others.empty()) {
+        if (left.isEmpty())
+            return QString();
+        const QString text = QStringLiteral("No copy merged.") + left;
+        if (frmViewer)
+            frmViewer->SetStatusText(text);
+        return text;
+    }
+    if (!ConfirmDocumentWrite())
         return QString();
     TMergeReport total;
     try {
@@ -185,6 +218,7 @@ QString TfrmMain::MergeCopies(const QStringList& copies) {
     text += kept.isEmpty() ? QStringLiteral(" The copies are in the trash.")
                            : QStringLiteral(" These could not be moved to the trash: ") +
                                  kept.join(QStringLiteral(", "));
+    text += left;
     if (frmViewer)
         frmViewer->SetStatusText(text);
     return text;
