@@ -137,10 +137,10 @@ check "SIGTERM writes the settings" has_line "$cfg" "LastDoc=$other"
 # --- a save that fails (a file size limit, as a full disk would) ------------------------------
 # The document is near the limit; a note alone is well below it.
 small="$scratch/docs/small.Jotwell"
-padding=$(printf 'p%.0s' $(seq 800))
+padding=$(printf 'p%.0s' $(seq 1800))
 printf '[Options]\r\nInitials=Sm\r\nPadding=%s\r\n\r\n' "$padding" > "$small"
 cp "$small" "$scratch/small.before"
-( ulimit -f 1; exec "$bin" "$small" ) >"$scratch/jotwell3.log" 2>&1 &
+( ulimit -f 2; exec "$bin" "$small" ) >"$scratch/jotwell3.log" 2>&1 &
 app=$!
 pids+=($app)
 wait_for 15 eval 'tray_window >/dev/null'

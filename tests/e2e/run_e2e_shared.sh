@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Two Jotwells, each with a home of its own, on one document in a shared folder (as a sync
-# tool would keep it): they capture in turn, each write finds the other's change, and with
-# "Reload" as the answer no note is lost.   run_e2e_shared.sh PATH/TO/jotwell
+# tool would keep it): they capture in turn, each write finds the other's change and takes it
+# in note by note, unasked, and no note is lost.   run_e2e_shared.sh PATH/TO/jotwell
 set -u
 bin="$(readlink -f "${1:?path to jotwell}")"
 source "$(dirname "$0")/e2e_lib.sh"
@@ -50,14 +50,15 @@ capture() { # pid, text, expect a question (yes/no)
         xdotool key alt+r
         wait_for 10 question_closed || return 1
     fi
-    wait_for 10 has_line "$shared" "NoteLine0=$2"
+    wait_for 10 has_line "$shared" "NoteLine0=$2" || return 1
+    [ "$3" = yes ] || question_closed
 }
 
 check "the first captures: no question (nothing changed)" capture "$first" "from first 1" no
-check "the second captures: asked, reloads, stores" capture "$second" "from second 1" yes
+check "the second captures: unasked, the other's note taken in" capture "$second" "from second 1" no
 check "both notes are in the file" test "$(notes_in)" = 2
-check "the first captures again: asked, reloads, stores" capture "$first" "from first 2" yes
-check "the second captures again: asked, reloads, stores" capture "$second" "from second 2" yes
+check "the first captures again: unasked" capture "$first" "from first 2" no
+check "the second captures again: unasked" capture "$second" "from second 2" no
 check "all four notes are in the file" test "$(notes_in)" = 4
 check "Content lists all four" test "$(count_of "$shared" Content)" = 4
 check "no copy was needed" test "$(ls "$scratch/docs" | wc -l)" = 1

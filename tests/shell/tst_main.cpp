@@ -434,7 +434,8 @@ private slots:
                                     "Category",    "SubCategory",  "Tags",        "Fore",
                                     "Back",        "FontName",     "URL",         "AssociatedFile",
                                     "CreatedDate", "ModifiedDate", "CreatedTime", "ModifiedTime",
-                                    "Comment",     "Remarks",      "Keywords",    "MetaCount"}));
+                                    "Comment",     "Remarks",      "Keywords",    "MetaCount",
+                                    "CreatedISO",  "ModifiedISO"}));
         QCOMPARE(doc.ReadString(id, QStringLiteral("Tags"), {}), QStringLiteral("WORK, HOME"));
         QCOMPARE(doc.ReadString(id, QStringLiteral("Fore"), {}), QStringLiteral("clRed"));
         QCOMPARE(doc.ReadString(id, QStringLiteral("CreatedTime"), {}),

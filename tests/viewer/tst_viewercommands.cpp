@@ -165,7 +165,10 @@ private slots:
                             "file.txt\r\nCreatedDate=3/5/2026\r\nModifiedDate=12/15/2026\r\n"
                             "CreatedTime=9:05:07 PM\r\nModifiedTime=9:05:07 PM\r\nComment=\r\n"
                             "Remarks=\r\nKeywords=\r\nMetaCount=2\r\nVarName0=v0\r\n"
-                            "VarContents0=c0\r\nVarName1=v2\r\nVarContents1=c2\r\n"));
+                            "VarContents0=c0\r\nVarName1=v2\r\nVarContents1=c2\r\n") +
+                     "ModifiedISO=" +
+                     MomentToIsoText(QDateTime(QDate(2026, 12, 15), QTime(21, 5, 7))).toLatin1() +
+                     "\r\n");
     }
 
     // A title blanked (or cancelled): nothing written, no message.
