@@ -12,7 +12,7 @@ packages=(
     desktop-file-utils xdg-utils shared-mime-info dpkg-dev libglib2.0-bin python3-gi
     gir1.2-glib-2.0 appstream man-db lintian
     dbus-daemon xdg-desktop-portal weston qt6-wayland xwayland wl-clipboard
-    syncthing
+    syncthing locales
 )
 
 if [ "${JOTWELL_SKIP_SETUP:-0}" = 1 ]; then
