@@ -65,7 +65,10 @@ std::optional<NoteRecord> StoreEditedNote(TfrmDLGEditor& editor, IJotwellHost& h
     NoteRecord note = editor.ReadNote();
     if (note.Title.trimmed().isEmpty()) // a title of blanks counts as cancel
         return std::nullopt;
-    if (!host.ConfirmDocumentWrite())
+    // A file that is no document is asked about; when the user declines, nothing is stored.
+    // Otherwise the edit is stored whatever the file does meanwhile: written, or held until
+    // another program has finished writing the file.
+    if (!host.ConfirmDocumentWrite() && host.DocumentIsForeign())
         return std::nullopt;
     note.NoteId = id;
     // A note deleted by another program while it was edited here comes back as a new one;

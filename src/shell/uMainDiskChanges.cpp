@@ -97,6 +97,17 @@ bool TfrmMain::CheckDocumentOnDisk(bool leaving, bool reapplied) {
 
 bool TfrmMain::WriteDocumentChange(const std::function<void(TBigIniFile&)>& apply,
                                    const QStringList& sections) {
+    if (m_closed) {
+        // The session ended while the command waited: its notes are kept for the next start.
+        apply(*NoteDocument);
+        const TNoteDefaults defaults = ViewerNoteDefaults();
+        for (const QString& id : sections)
+            if (NoteDocument->HasSection(id.toUtf8()) &&
+                !NoteDocument->ReadString(id, QStringLiteral("Title"), QString()).isEmpty())
+                KeepNoteForRecovery(ReadNote(*NoteDocument, id, defaults));
+        NoteDocument->DiscardChanges();
+        return false;
+    }
     const bool onlyThis = !NoteDocument->Modified();
     RecordPending(sections);
     apply(*NoteDocument);

@@ -176,6 +176,33 @@ private slots:
         main.FormClose();
     }
 
+    // An edit made while the file is being written is held the same way, and lands on its
+    // note in the version the writer finished.
+    void editWhileBeingWritten() {
+        TfrmMain main;
+        main.FormCreate({m_doc});
+        const QByteArray next = documentOf(230);
+        TInPlaceWriter writer(m_doc);
+        writer.Write(next.left(next.size() / 2));
+        QTRY_VERIFY(main.Viewer()->StatusText().contains(
+            QStringLiteral("is being changed by another program")));
+        ModalDriver driver;
+        driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("edited meanwhile")));
+        driver.Forbid();
+        main.Viewer()->SelectRows({0});
+        main.Viewer()->actNoteEdit->trigger();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(ReadBytes(m_doc), next.left(next.size() / 2));
+        QCOMPARE(recoveredTitles(), QStringList{QStringLiteral("edited meanwhile")});
+        writer.Write(next.mid(next.size() / 2));
+        writer.Close();
+        QTRY_COMPARE(titleOf(m_doc, noteId(0)), QStringLiteral("edited meanwhile"));
+        QCOMPARE(contentOf(m_doc).size(), 230);
+        QCOMPARE(titleOf(m_doc, noteId(229)), QStringLiteral("note 229"));
+        QCOMPARE(recoveredTitles(), QStringList());
+        main.FormClose();
+    }
+
     // A writer that stops halfway for good: after a minute the user is asked, once, and Yes
     // keeps the notes as Jotwell has them in a copy beside the file.
     void writerThatNeverFinishes() {
