@@ -75,14 +75,14 @@ bool isStaleOldPendingName(QStringView name, QStringView targetName) {
     return writer == ::getpid() || (::kill(writer, 0) != 0 && errno == ESRCH);
 }
 
-// A save holds an exclusive lock on its new file from before it has a name until the file
-// is in the target's place, and the lock on the target (TWriteLock) covers the replaced
-// file that briefly bears the temporary name after a swap. A leftover is a file of that form
-// nobody holds a lock on, untouched for a while: the while covers the moment between a
-// save's naming of its file and its lock. Where the file system keeps no locks, only a long
-// while tells, and the inode's change time counts too (a rename sets it).
-constexpr qint64 StaleAfterNs = 10'000'000'000;
-constexpr qint64 StaleWithoutLocksAfterNs = 600'000'000'000;
+// A save holds an exclusive lock on its new file until the file is in the target's place
+// (from before it has a name, or, where it is named at once, from before it is written: a
+// save that finds its file taken away in between starts another), and the lock on the
+// target (TWriteLock) covers the replaced file that briefly bears the temporary name after a
+// swap. A leftover is a file of that form nobody holds a lock on. Where the file system
+// keeps no locks, a file untouched for a minute is one, its inode's change time counting too
+// (a rename sets it).
+constexpr qint64 StaleWithoutLocksAfterNs = 60'000'000'000;
 
 qint64 nanoseconds(const struct timespec& t) {
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
@@ -109,9 +109,8 @@ void removeIfLeftover(const QByteArray& path) {
         ::lstat(path.constData(), &named) != 0 || named.st_dev != held.st_dev ||
         named.st_ino != held.st_ino)
         return;
-    const qint64 touched = locks ? nanoseconds(held.st_mtim)
-                                 : std::max(nanoseconds(held.st_mtim), nanoseconds(held.st_ctim));
-    if (ClockNowNs() - touched < (locks ? StaleAfterNs : StaleWithoutLocksAfterNs))
+    if (!locks && ClockNowNs() - std::max(nanoseconds(held.st_mtim), nanoseconds(held.st_ctim)) <
+                      StaleWithoutLocksAfterNs)
         return;
     ::unlink(path.constData()); // while the lock is held: no save can have taken it up
 }
@@ -423,10 +422,25 @@ void TBigIniFile::WriteSaveFile(const QString& target, const QString& shown, qsi
     QByteArray named;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
+        if (attempt == 100)
+            fail(SystemReason(EEXIST));
         named = pendingName(path);
         fd = ::open(named.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && (errno != EEXIST || attempt == 100))
-            fail(SystemReason(errno));
+        if (fd < 0) {
+            if (errno != EEXIST)
+                fail(SystemReason(errno));
+            continue;
+        }
+        // Between its creation and the lock, a removal of leftovers may have taken it: then
+        // it is that removal's, and another name is tried.
+        struct stat held {};
+        struct stat now {};
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        if (!locked || ::fstat(fd, &held) != 0 || ::lstat(named.constData(), &now) != 0 ||
+            held.st_dev != now.st_dev || held.st_ino != now.st_ino) {
+            ::close(fd);
+            fd = -1;
+        }
     }
     struct Pending {
         int Fd;
@@ -438,7 +452,6 @@ void TBigIniFile::WriteSaveFile(const QString& target, const QString& shown, qsi
             ::close(Fd);
         }
     } pending{fd, named};
-    ::flock(fd, LOCK_EX | LOCK_NB);
     written = 0;
     try {
         WriteContent(fd, written, hash);

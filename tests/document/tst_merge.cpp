@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,14 +110,21 @@ QStringList trashed(const QTemporaryDir& home) {
         .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-// The file's modification time set that many seconds back.
-void age(const QString& path, int seconds) {
-    struct timespec times[2] = {};
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= seconds;
-    times[1] = times[0];
-    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-}
+// A file locked as a save locks its new content while it writes it.
+class THeldFile {
+public:
+    explicit THeldFile(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {
+        if (m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
+            qFatal("cannot lock %s", qPrintable(path));
+    }
+    ~THeldFile() { ::close(m_fd); }
+    THeldFile(const THeldFile&) = delete;
+    THeldFile& operator=(const THeldFile&) = delete;
+
+private:
+    int m_fd;
+};
 
 const char* const Stamp = "2026-12-16 10:00";
 
@@ -578,16 +586,16 @@ private slots:
             home.filePath(QStringLiteral("Notes (conflicted copy 2026-12-16 002106).Jotwell"));
         writeAll(copy, withIds(content({"{B}"}) + note("{B}", "b", "b", Stamp)));
         const QString killed = home.filePath(QStringLiteral(".Notes.Jotwell.k1LLd9.tmp"));
-        const QString young = home.filePath(QStringLiteral(".Notes.Jotwell.Yo0ng1.tmp"));
+        const QString writing = home.filePath(QStringLiteral(".Notes.Jotwell.wR1t3s.tmp"));
         writeAll(killed, "[Content]\r\nCount=1\r\n1=");
-        age(killed, 60);
-        writeAll(young, "[Content]\r\nCount=1\r\n1=");
+        writeAll(writing, "[Content]\r\nCount=1\r\n1=");
+        const THeldFile held(writing); // as a save that lives holds it
         words.replaceInStrings(QStringLiteral("DOC"), document)
             .replaceInStrings(QStringLiteral("COPY"), copy)
             .replaceInStrings(QStringLiteral("OUT"), home.filePath(QStringLiteral("urls.txt")));
         QCOMPARE(runCommandLine(words).Code, 0);
         QVERIFY(!QFileInfo::exists(killed));
-        QVERIFY(QFileInfo::exists(young));
+        QVERIFY(QFileInfo::exists(writing));
     }
 };
 

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,22 +170,23 @@ private slots:
     }
 
     // Opening a document, at start or later, removes what killed saves left beside it, and
-    // not a temporary file a save may be writing still.
+    // not a temporary file a save is writing still (it holds its lock).
     void openingRemovesLeftoversOfSaves() {
         const QString killed = inSync(QStringLiteral(".doc.Jotwell.k1LLd9.tmp"));
-        const QString young = inSync(QStringLiteral(".doc.Jotwell.Yo0ng1.tmp"));
+        const QString writing = inSync(QStringLiteral(".doc.Jotwell.wR1t3s.tmp"));
         WriteBytes(killed, "[Content]\r\nCount=1\r\n1=");
-        age(killed, 60);
-        WriteBytes(young, "[Content]\r\nCount=1\r\n1=");
+        WriteBytes(writing, "[Content]\r\nCount=1\r\n1=");
+        const int held = ::open(QFile::encodeName(writing).constData(), O_RDONLY | O_CLOEXEC);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
         const QString other = inSync(QStringLiteral("other.Jotwell"));
         WriteBytes(other, Fixture);
         const QString otherKilled = inSync(QStringLiteral(".other.Jotwell.k1LLd9.tmp"));
         WriteBytes(otherKilled, "[Content]\r\nCount=1\r\n1=");
-        age(otherKilled, 60);
         TfrmMain main;
         main.FormCreate({m_doc});
         QVERIFY(!QFileInfo::exists(killed));
-        QVERIFY(QFileInfo::exists(young));
+        QVERIFY(QFileInfo::exists(writing));
+        ::close(held);
         QVERIFY(QFileInfo::exists(otherKilled));
         QVERIFY(main.OpenDocumentFile(other));
         QVERIFY(!QFileInfo::exists(otherKilled));

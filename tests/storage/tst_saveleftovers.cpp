@@ -119,7 +119,7 @@ private slots:
     }
 
     // Loading the document removes what killed saves left: exactly the temporary form of
-    // this document's name, unlocked and untouched for a while. Everything else stays.
+    // this document's name that no save holds. Everything else stays.
     void leftoversGoAtLoad_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("seconds");  // since it was last written
@@ -127,10 +127,12 @@ private slots:
         QTest::addColumn<bool>("removed");
         QTest::newRow("a leftover") << ".doc.Jotwell.Ab3dE9.tmp" << 60 << "" << true;
         QTest::newRow("an hour old") << ".doc.Jotwell.000000.tmp" << 3600 << "" << true;
-        QTest::newRow("just written: its save may not hold the lock yet")
-            << ".doc.Jotwell.Ab3dE9.tmp" << 0 << "" << false;
+        QTest::newRow("just written, held by no one")
+            << ".doc.Jotwell.Ab3dE9.tmp" << 0 << "" << true;
         QTest::newRow("locked: a save that lives")
             << ".doc.Jotwell.Ab3dE9.tmp" << 60 << "leftover" << false;
+        QTest::newRow("just written and locked")
+            << ".doc.Jotwell.Ab3dE9.tmp" << 0 << "leftover" << false;
         QTest::newRow("five letters") << ".doc.Jotwell.Ab3dE.tmp" << 60 << "" << false;
         QTest::newRow("seven letters") << ".doc.Jotwell.Ab3dE9x.tmp" << 60 << "" << false;
         QTest::newRow("not a letter") << ".doc.Jotwell.Ab-dE9.tmp" << 60 << "" << false;
@@ -218,8 +220,7 @@ private slots:
     }
 
     // A save killed between naming its new content and the rename: the document is as it
-    // was, the leftover bears the temporary form, and once it has lain a while the next load
-    // removes it.
+    // was, the leftover bears the temporary form, and the next load removes it.
     void aKilledSaveLeavesWhatTheNextLoadRemoves() {
         writeBytes(path(), Loaded);
         const pid_t child = ::fork();
@@ -244,7 +245,6 @@ private slots:
         QCOMPARE(left.size(), 1);
         QVERIFY2(temporaryFormOf(QStringLiteral("doc.Jotwell")).match(left.first()).hasMatch(),
                  qPrintable(left.first()));
-        age(path(left.first()), 60);
         TBigIniFile ini(path());
         QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("doc.Jotwell")});
     }
