@@ -41,7 +41,15 @@ bool TCommandGuard::RunOrQueue(std::function<void()> action, const QString& key)
         return false;
     m_waiting.push_back({key, std::move(action)});
     m_retry->start();
+    emit QueueChanged();
     return false;
+}
+
+QStringList TCommandGuard::QueuedKeys() const {
+    QStringList keys;
+    for (const TWaiting& waiting : m_waiting)
+        keys << waiting.Key;
+    return keys;
 }
 
 bool TCommandGuard::IsQueued(const QString& key) const {
@@ -52,8 +60,11 @@ bool TCommandGuard::IsQueued(const QString& key) const {
 }
 
 void TCommandGuard::Clear() {
+    const bool any = !m_waiting.empty();
     m_waiting.clear();
     m_retry->stop();
+    if (any)
+        emit QueueChanged();
 }
 
 void TCommandGuard::Enter() {
@@ -80,7 +91,10 @@ void TCommandGuard::RunWaiting() {
     m_waiting.pop_front();
     if (m_waiting.empty())
         m_retry->stop();
-    Run(next.Action);
+    const QPointer<TCommandGuard> alive(this);
+    emit QueueChanged();
+    if (alive)
+        Run(next.Action);
 }
 
 // Marked as running, so that what arrives during the action (from a nested loop that shows

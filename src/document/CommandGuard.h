@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <functional>
@@ -32,12 +33,18 @@ public:
     bool RunOrQueue(std::function<void()> action, const QString& key = QString());
     bool IsQueued(const QString& key) const;
     int QueuedCount() const { return int(m_waiting.size()); }
+    // The keys of what waits, in order.
+    QStringList QueuedKeys() const;
     // Drops what waits: the program is ending.
     void Clear();
 
     // A command's own wait that shows no dialog (a download's first moments).
     void Enter();
     void Leave();
+
+signals:
+    // What waits changed: an action was queued, or one that waited ran or was dropped.
+    void QueueChanged();
 
 private:
     void RunWaiting();

@@ -42,6 +42,7 @@ TfrmMain::TfrmMain(std::unique_ptr<TUniqueInstance> unique)
         connect(m_unique.get(), &TUniqueInstance::OtherInstance, this,
                 &TfrmMain::sysUniqueOtherInstance, Qt::QueuedConnection);
     BuildTray();
+    connect(m_guard, &TCommandGuard::QueueChanged, this, &TfrmMain::ShowWaitingCommands);
     m_copies = new TCopyQueue(this);
     connect(m_copies, &TCopyQueue::Finished, this, &TfrmMain::CopyFinished);
     // A session that ends without "Exit" still stores the document and the settings.

@@ -187,6 +187,14 @@ private:
     void mnuRecentItemClick(const QString& path);
     void mnuSendToItemClick(const QString& noteId);
     void SetTrayHint();
+    // The commands waiting for the open dialog, in the tray's tooltip and the viewer's
+    // status line.
+    void ShowWaitingCommands();
+    QString m_waitingText;
+    // The hour's backup copy, made while a dialog is open; the check itself waits for it.
+    void BackupCopyNow();
+    int m_backupCopiedHour = -1;
+    void RequestBackupCopy(const QDateTime& now);
     void ReplaceDocument(const QString& path);
     bool ReleaseDocumentChanges();
     // A capture through the command guard; one of a kind waits at a time.
@@ -292,9 +300,10 @@ private:
     quint64 m_pendingRevision = 0;
     quint64 m_pendingMerges = 0;
     quint64 m_heldRevision = 0;
-    QStringList m_heldInRecovery; // ids kept in the recovery file while the file was not whole
-    TFileSight m_copyKeptFor;     // the version on disk a copy was last kept for
-    QStringList m_reportedCopies; // conflict copies the user has heard of
+    QStringList m_heldInRecovery;   // ids kept in the recovery file while the file was not whole
+    TFileSight m_copyKeptFor;       // the version on disk a copy was last kept for
+    TFileSight m_backupCopiedSight; // the file when the hour's copy was made under a dialog
+    QStringList m_reportedCopies;   // conflict copies the user has heard of
     TCommandGuard* m_guard;
     TNotice m_lastNotice;
     QStringList m_failedCopies; // reported once, until a copy there succeeds again

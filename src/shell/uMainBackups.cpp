@@ -58,6 +58,25 @@ void TfrmMain::BackupCheck(bool viewerJustLoaded) {
     }
     if (!QFileInfo(DocumentFile).isFile())
         return; // nothing written yet
+    // Copied at the hour already (a dialog was open then): again only when the file changed.
+    if (m_backupCopiedHour == hour && SightOf(DocumentFile) == m_backupCopiedSight)
+        return;
+    RequestBackupCopy(now);
+}
+
+void TfrmMain::BackupCopyNow() {
+    const QDateTime now = CurrentDateTime();
+    const int hour = now.time().hour();
+    if (!DocOptions.DoBackup || hour == LastBackupHour || hour == m_backupCopiedHour ||
+        DocumentFile.isEmpty() || !QFileInfo(DocumentFile).isFile())
+        return;
+    m_backupCopiedHour = hour;
+    m_backupCopiedSight = SightOf(DocumentFile);
+    RequestBackupCopy(now);
+}
+
+void TfrmMain::RequestBackupCopy(const QDateTime& now) {
+    const int hour = now.time().hour();
     const QString folder = ::BackupDir();
     QDir().mkpath(folder);
     const QString target = folder + BackupFileName(hour);

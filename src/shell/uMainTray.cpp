@@ -159,10 +159,45 @@ void TfrmMain::BuildTray() {
     tmrBackup = new QTimer(this);
     tmrBackup->setObjectName(QStringLiteral("tmrBackup"));
     tmrBackup->setInterval(400);
-    // The check writes the document: never under a command that waits for the user.
+    // The check writes the document: never under a command that waits for the user. The copy
+    // writes nothing into it: under a dialog it is made at the hour all the same.
     connect(tmrBackup, &QTimer::timeout, this, [this] {
+        if (m_guard->Busy())
+            BackupCopyNow();
         m_guard->RunOrQueue([this] { tmrBackupTimer(); }, QStringLiteral("backup"));
     });
+}
+
+// What waits for the open dialog, by the names the user knows the commands by.
+void TfrmMain::ShowWaitingCommands() {
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("capture"), QStringLiteral("Add Note")},
+        {QStringLiteral("capture from clipboard"), QStringLiteral("Add Note from Clipboard")},
+        {QStringLiteral("exit"), QStringLiteral("Exit")},
+        {QStringLiteral("new"), QStringLiteral("New")},
+        {QStringLiteral("open"), QStringLiteral("Open")},
+        {QStringLiteral("recent"), QStringLiteral("Recent")},
+        {QStringLiteral("help"), QStringLiteral("Contents")},
+        {QStringLiteral("about"), QStringLiteral("About")},
+        {QStringLiteral("settings"), QStringLiteral("Settings")},
+        {QStringLiteral("merge"), QStringLiteral("Merge conflict copies")},
+        {QStringLiteral("viewer"), QStringLiteral("Viewer")},
+        {QStringLiteral("properties"), QStringLiteral("Properties")},
+        {QStringLiteral("send to clipboard"), QStringLiteral("Send to Clipboard")},
+    };
+    QStringList waiting;
+    for (const QString& key : m_guard->QueuedKeys())
+        if (const QString label = labels.value(key); !label.isEmpty() && !waiting.contains(label))
+            waiting << label;
+    const QString text = waiting.isEmpty() ? QString()
+                                           : QStringLiteral("Waiting for the open dialog: ") +
+                                                 waiting.join(QStringLiteral(", "));
+    if (text == m_waitingText)
+        return;
+    m_waitingText = text;
+    SetTrayHint();
+    if (frmViewer && !text.isEmpty())
+        frmViewer->SetStatusText(text);
 }
 
 void TfrmMain::ConnectGuarded(QAction* action, const QString& key, void (TfrmMain::*command)()) {
@@ -184,7 +219,10 @@ void TfrmMain::ShowTray() {
 }
 
 void TfrmMain::SetTrayHint() {
-    sysTray->setToolTip(TrayHint(QFileInfo(DocumentFile).fileName()));
+    QString hint = TrayHint(QFileInfo(DocumentFile).fileName());
+    if (!m_waitingText.isEmpty())
+        hint += QLatin1Char('\n') + m_waitingText;
+    sysTray->setToolTip(hint);
 }
 
 void TfrmMain::DrawTrayIcon() {
@@ -231,7 +269,11 @@ void TfrmMain::popMainPopup() {
         item->setToolTip(path);
         item->setStatusTip(path);
         item->setEnabled(path != DocumentFile);
-        connect(item, &QAction::triggered, this, [this, path] { mnuRecentItemClick(path); });
+        // Replaces the open document: never under a command that waits for the user.
+        connect(item, &QAction::triggered, this, [this, path] {
+            m_guard->RunOrQueue([this, path] { mnuRecentItemClick(path); },
+                                QStringLiteral("recent"));
+        });
     }
     mnuRecent->setEnabled(!mnuRecent->isEmpty());
 
@@ -266,7 +308,10 @@ void TfrmMain::FillSendToPage(QMenu* page, int first) {
         caption.replace(QLatin1Char('&'), QStringLiteral("&&")); // no mnemonics from titles
         QAction* item = page->addAction(icon, caption);
         item->setToolTip(id);
-        connect(item, &QAction::triggered, this, [this, id] { mnuSendToItemClick(id); });
+        connect(item, &QAction::triggered, this, [this, id] {
+            m_guard->RunOrQueue([this, id] { mnuSendToItemClick(id); },
+                                QStringLiteral("send to clipboard"));
+        });
     }
     if (last < count) {
         page->addSeparator();

@@ -27,18 +27,24 @@
 
 namespace {
 
-const QByteArray Fixture = "[Options]\r\nDoBackup=0\r\nDoNotifier=0\r\nAutoSave=0\r\n\r\n"
-                           "[Content]\r\nCount=2\r\n1={A}\r\n2={B}\r\n\r\n"
-                           "[{A}]\r\nTitle=alpha\r\nNoteCount=1\r\nNoteLine0=a\r\n\r\n"
-                           "[{B}]\r\nTitle=beta\r\nNoteCount=1\r\nNoteLine0=b\r\n\r\n";
+const QByteArray Fixture =
+    "[Options]\r\nDoBackup=0\r\nDoNotifier=0\r\nAutoSave=0\r\n\r\n"
+    "[Content]\r\nCount=2\r\n1={0A0A0A0A-0000-4000-8000-00000000000A}\r\n2={0B0B0B0B-0000-4000-"
+    "8000-00000000000B}\r\n\r\n"
+    "[{0A0A0A0A-0000-4000-8000-00000000000A}]\r\nTitle=alpha\r\nNoteCount=1\r\nNoteLine0=a\r\n\r\n"
+    "[{0B0B0B0B-0000-4000-8000-00000000000B}]\r\nTitle=beta\r\nNoteCount=1\r\nNoteLine0=b\r\n\r\n";
 
-// What another machine's Jotwell wrote, synced in: {A} retitled and its form moved, {B}
-// gone, {T} new.
-const QByteArray Theirs = "[Options]\r\nDoBackup=0\r\nDoNotifier=0\r\nAutoSave=0\r\n\r\n"
-                          "[Content]\r\nCount=2\r\n1={A}\r\n2={T}\r\n\r\n"
-                          "[{A}]\r\nTitle=alpha there\r\nNoteCount=1\r\nNoteLine0=a\r\n\r\n"
-                          "[Form_{A}]\r\nTop=140\r\nLeft=130\r\n\r\n"
-                          "[{T}]\r\nTitle=theirs\r\nNoteCount=1\r\nNoteLine0=t\r\n\r\n";
+// What another machine's Jotwell wrote, synced in: the first note (...0A) retitled and its
+// form moved, the second (...0B) gone, a new one (...0F).
+const QByteArray Theirs =
+    "[Options]\r\nDoBackup=0\r\nDoNotifier=0\r\nAutoSave=0\r\n\r\n"
+    "[Content]\r\nCount=2\r\n1={0A0A0A0A-0000-4000-8000-00000000000A}\r\n2={0F0F0F0F-0000-4000-"
+    "8000-00000000000F}\r\n\r\n"
+    "[{0A0A0A0A-0000-4000-8000-00000000000A}]\r\nTitle=alpha "
+    "there\r\nNoteCount=1\r\nNoteLine0=a\r\n\r\n"
+    "[Form_{0A0A0A0A-0000-4000-8000-00000000000A}]\r\nTop=140\r\nLeft=130\r\n\r\n"
+    "[{0F0F0F0F-0000-4000-8000-00000000000F}]\r\nTitle=theirs\r\nNoteCount=1\r\nNoteLine0="
+    "t\r\n\r\n";
 
 void writeInPlace(const QString& path, const QByteArray& bytes) {
     WriteBytes(path, bytes);
@@ -100,9 +106,10 @@ private slots:
         main.FormCreate({m_doc});
         TfrmViewer* viewer = main.Viewer();
         viewer->LoadDocument();
-        viewer->SelectRows(viewer->RowsOfIds({QStringLiteral("{A}")}));
-        main.OpenNoteForm(QStringLiteral("{A}"));
-        main.OpenNoteForm(QStringLiteral("{B}"));
+        viewer->SelectRows(
+            viewer->RowsOfIds({QStringLiteral("{0A0A0A0A-0000-4000-8000-00000000000A}")}));
+        main.OpenNoteForm(QStringLiteral("{0A0A0A0A-0000-4000-8000-00000000000A}"));
+        main.OpenNoteForm(QStringLiteral("{0B0B0B0B-0000-4000-8000-00000000000B}"));
         ModalDriver driver;
         driver.Forbid(); // no question, no message
         if (how == QLatin1String("in place"))
@@ -117,8 +124,10 @@ private slots:
             QTRY_VERIFY(reloaded(viewer));
             QCOMPARE(titles(viewer),
                      (QStringList{QStringLiteral("alpha there"), QStringLiteral("theirs")}));
-            QCOMPARE(viewer->SelectedIds(), QStringList{QStringLiteral("{A}")});
-            QCOMPARE(main.NoteForms().size(), 1); // {B}'s form closed: its note is gone
+            QCOMPARE(viewer->SelectedIds(),
+                     QStringList{QStringLiteral("{0A0A0A0A-0000-4000-8000-00000000000A}")});
+            QCOMPARE(main.NoteForms().size(),
+                     1); // {0B0B0B0B-0000-4000-8000-00000000000B}'s form closed: its note is gone
             TfrmNote* form = main.NoteForms().first();
             QCOMPARE(form->stCaption->text(), QStringLiteral("alpha there"));
             QCOMPARE(form->Place(), QPoint(130, 140));
@@ -142,8 +151,8 @@ private slots:
         TfrmViewer* viewer = main.Viewer();
         viewer->LoadDocument();
         // A change in memory not written yet.
-        main.Document().WriteString(QStringLiteral("{A}"), QStringLiteral("Title"),
-                                    QStringLiteral("changed here"));
+        main.Document().WriteString(QStringLiteral("{0A0A0A0A-0000-4000-8000-00000000000A}"),
+                                    QStringLiteral("Title"), QStringLiteral("changed here"));
         ModalDriver driver;
         int asked = 0;
         driver.Answer("TfrmDLGDiskChange", QString(), [&](QWidget* w) {
@@ -164,13 +173,16 @@ private slots:
         viewer->LoadDocument();
         ModalDriver driver;
         driver.Forbid();
-        viewer->SelectRows(viewer->RowsOfIds({QStringLiteral("{B}")}));
+        viewer->SelectRows(
+            viewer->RowsOfIds({QStringLiteral("{0B0B0B0B-0000-4000-8000-00000000000B}")}));
         viewer->actNoteMoveUp->trigger();
         viewer->actFileSave->trigger();
         QTest::qWait(1200);
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QVERIFY(!reloaded(viewer));
-        QCOMPARE(contentOf(m_doc), (QStringList{QStringLiteral("{B}"), QStringLiteral("{A}")}));
+        QCOMPARE(contentOf(m_doc),
+                 (QStringList{QStringLiteral("{0B0B0B0B-0000-4000-8000-00000000000B}"),
+                              QStringLiteral("{0A0A0A0A-0000-4000-8000-00000000000A}")}));
     }
 
     // A sync tool's conflict copy is reported, merged on the user's word with nothing lost,
@@ -198,13 +210,16 @@ private slots:
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(listed, QStringList{QStringLiteral(
                              "doc.sync-conflict-20261216-002106-D5MD7HX.Jotwell|2")});
-        // {A} differs on both sides (no stamps: ours keeps the id): theirs is kept too, in
-        // its place among their notes.
+        // {0A0A0A0A-0000-4000-8000-00000000000A} differs on both sides (no stamps: ours keeps the
+        // id): theirs is kept too, in its place among their notes.
         const QStringList ids = contentOf(m_doc);
         QCOMPARE(ids.size(), 4);
-        QCOMPARE(ids[0] + ids[1] + ids[3], QStringLiteral("{A}{B}{T}"));
+        QCOMPARE(ids[0] + ids[1] + ids[3],
+                 QStringLiteral("{0A0A0A0A-0000-4000-8000-00000000000A}{0B0B0B0B-0000-4000-8000-"
+                                "00000000000B}{0F0F0F0F-0000-4000-8000-00000000000F}"));
         QCOMPARE(titleOf(m_doc, ids[2]), QStringLiteral("(conflict) alpha there"));
-        QCOMPARE(titleOf(m_doc, QStringLiteral("{A}")), QStringLiteral("alpha"));
+        QCOMPARE(titleOf(m_doc, QStringLiteral("{0A0A0A0A-0000-4000-8000-00000000000A}")),
+                 QStringLiteral("alpha"));
         QVERIFY(!QFileInfo::exists(copy));
         QDirIterator trash(QDir::homePath(), {QFileInfo(copy).fileName() + QLatin1Char('*')},
                            QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
