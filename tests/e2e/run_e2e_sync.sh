@@ -64,7 +64,10 @@ check "the same note changed on B is read in there" followed_text B "changed on 
 check "... and a note captured on B after it" capture B b4
 changed_twice "seed 7"
 scan A; scan B
-check "the three reach each other again" all_together
+# A and B meet first, so that one copy is made of the version that loses; C, which changed
+# nothing, then takes what they agreed on.
+check "A and B reach each other again" together A B
+check "... and then C" eval 'settle && together A C && together B C'
 check "jotwell merge on A takes the copy in" converge A
 check "... and every Jotwell reads the merged document in" all_followed
 check_notebook "after one note was changed on two sides"
@@ -81,6 +84,7 @@ stalled_write B b5 3 5 meanwhile
 check "A's note captured meanwhile is in A's document once the file is whole" \
     wait_for 30 eval '[ "$(titled "$(doc_of A)" a5)" = 1 ]'
 scan C
+settle # A and B agree on the whole file before C's version meets it
 check "C reaches the others again" online C
 check "jotwell merge on A takes the copies in" converge A
 check "... and every Jotwell reads the merged document in" all_followed
