@@ -74,9 +74,15 @@ private:
         QStringList listed;
         driver.Answer("TfrmDLGMerge", QString(), [&](QWidget* w) {
             auto* dialog = static_cast<TfrmDLGMerge*>(w);
-            for (int i = 0; i < dialog->lvCopies->topLevelItemCount(); ++i)
-                listed << dialog->lvCopies->topLevelItem(i)->text(0) + QLatin1Char('|') +
-                              dialog->lvCopies->topLevelItem(i)->text(2);
+            for (int i = 0; i < dialog->lvCopies->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* row = dialog->lvCopies->topLevelItem(i);
+                // A copy without notes is offered unticked; ticked here, so that the merge
+                // meets it.
+                listed << row->text(0) + QLatin1Char('|') + row->text(2) +
+                              (row->checkState(0) == Qt::Checked ? QString()
+                                                                 : QStringLiteral("|unticked"));
+                row->setCheckState(0, Qt::Checked);
+            }
             ModalDriver::ClickButton(w, QStringLiteral("Merge"));
         });
         main.Viewer()->actFileMergeConflictCopies->trigger();
@@ -136,9 +142,11 @@ private slots:
         TfrmMain main;
         main.FormCreate({m_doc});
         main.Viewer()->LoadDocument();
-        QCOMPARE(mergeAllOffered(main),
-                 (QStringList{QStringLiteral("doc (conflicted copy 2026-12-16 002106).Jotwell|0"),
-                              QStringLiteral("doc.sync-conflict-20261216-002106-AB.Jotwell|2")}));
+        QCOMPARE(
+            mergeAllOffered(main),
+            (QStringList{
+                QStringLiteral("doc (conflicted copy 2026-12-16 002106).Jotwell|no notes|unticked"),
+                QStringLiteral("doc.sync-conflict-20261216-002106-AB.Jotwell|2")}));
         QCOMPARE(contentOf(m_doc), (QStringList{IdA, IdT}));
         QCOMPARE(ReadBytes(settings), Settings);
         QCOMPARE(trashed(), QStringList{QFileInfo(copy).fileName()});
@@ -160,7 +168,8 @@ private slots:
         main.Viewer()->LoadDocument();
         const QByteArray before = ReadBytes(m_doc);
         QCOMPARE(mergeAllOffered(main),
-                 QStringList{QStringLiteral("doc (conflicted copy 2026-12-16 002106).Jotwell|0")});
+                 QStringList{QStringLiteral(
+                     "doc (conflicted copy 2026-12-16 002106).Jotwell|no notes|unticked")});
         QCOMPARE(ReadBytes(m_doc), before);
         QCOMPARE(ReadBytes(settings), Settings);
         QCOMPARE(trashed(), QStringList());
