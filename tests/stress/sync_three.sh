@@ -49,6 +49,7 @@ meanwhile() {
 
 bring_up 3000 || { echo "e2e sync: $passed passed, $failed failed (seed $seed)"; exit 1; }
 for round in $(seq "$rounds"); do
+    before_round=$failed
     pick online away split apart twice stall
     kind=$picked
     echo "--- round $round: $kind"
@@ -103,6 +104,11 @@ for round in $(seq "$rounds"); do
     pick "${sides[@]}"
     check "round $round: everything passed on, copies merged on $picked" converge "$picked"
     check_notebook "round $round ($kind)"
+    # What went wrong would be said again in every later round: the first is the one to read.
+    if [ "$failed" != "$before_round" ]; then
+        echo "stopped after round $round of $rounds ($kind); KEEP_SCRATCH=1 keeps $scratch"
+        break
+    fi
 done
 echo "e2e sync: $passed passed, $failed failed (seed $seed)"
 [ "$failed" = 0 ]
