@@ -130,6 +130,8 @@ public:
     // Escape and the close box: a title or body changed since the editor opened is only
     // thrown away when the user says so.
     void reject() override;
+    // What tmrUpdate runs: OK is enabled for a title and a body that are not blank.
+    void tmrUpdateTimer();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -146,7 +148,6 @@ private:
     void FormCreate();
 
     void tvSelectorClick();
-    void tmrUpdateTimer();
     void btnNewClick();
     void btnOpenClick();
     void btnSaveAsClick();

@@ -20,10 +20,9 @@ public:
     QPlainTextEdit* memContents;
     QDialogButtonBox* ButtonPanel1;
     QTimer* tmrUpdate;
+    // What tmrUpdate runs: OK is enabled for a name that is not empty.
+    void tmrUpdateTimer();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void tmrUpdateTimer();
 };

@@ -270,6 +270,13 @@ public:
     // Called by every save between its check of the file and the replace, with the file's
     // path: tests put another writer's change into that moment.
     static inline std::function<void(const QString&)> BeforeReplaceHook;
+    // Called each time a save finds the file locked by another writer and waits: tests learn
+    // that the other writer is queued.
+    static inline std::function<void()> LockWaitHook;
+    // Saves write a file with no name first where the file system has them (O_TMPFILE). Off,
+    // they write as on one that has none (FAT, many FUSE and network file systems): tests
+    // take that path on any machine.
+    static inline bool UnnamedFiles = true;
     // How long a save waits for another writer's lock on the file.
     static inline int LockWaitMs = 15000;
     // The time granularity assumed of a file system: FAT keeps two seconds. Those that keep

@@ -235,6 +235,8 @@ public:
                 throw EInOutError(QStringLiteral("Cannot save \"%1\": another program kept the "
                                                  "file locked.")
                                       .arg(shown));
+            if (TBigIniFile::LockWaitHook)
+                TBigIniFile::LockWaitHook();
             ::usleep(5000);
         }
     }
@@ -372,6 +374,8 @@ bool TBigIniFile::WriteUnnamed(const QString& target, const QString& shown, qsiz
     const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
     struct stat old {};
     const bool existed = ::stat(path.constData(), &old) == 0;
+    if (!UnnamedFiles)
+        return false;
     const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)

@@ -336,15 +336,21 @@ private slots:
         QVERIFY(!ok->isEnabled());
         editor.txtTitle->setText(QStringLiteral("  \t "));
         editor.memNote->setPlainText(QStringLiteral(" \n\n \t\n"));
-        QTest::qWait(200);
+        // The check the timer runs, run now: a wait would assert nothing on a slow machine.
+        editor.tmrUpdateTimer();
         QVERIFY(!ok->isEnabled());
         QTest::keyClicks(editor.txtTitle, QStringLiteral("x"));
-        QTest::qWait(200);
+        editor.tmrUpdateTimer();
         QVERIFY(!ok->isEnabled()); // the body is still blank
         QTest::keyClicks(editor.memNote, QStringLiteral("y"));
-        QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), 1000);
+        editor.tmrUpdateTimer();
+        QVERIFY(ok->isEnabled());
         editor.txtTitle->setText(QStringLiteral("\x01\x02"));
-        QTRY_VERIFY_WITH_TIMEOUT(!ok->isEnabled(), 1000);
+        editor.tmrUpdateTimer();
+        QVERIFY(!ok->isEnabled());
+        // And the timer runs it by itself.
+        QTest::keyClicks(editor.txtTitle, QStringLiteral("z"));
+        QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), 1000);
     }
 
     void categories() {
@@ -555,7 +561,7 @@ private slots:
         });
         driver.Answer("TfrmDLGMeta", QStringLiteral("frmDLGMeta"), [&](QWidget* w) {
             auto* meta = static_cast<TfrmDLGMeta*>(w);
-            QTest::qWait(300);
+            meta->tmrUpdateTimer();
             okDisabledWhenEmpty = !meta->ButtonPanel1->button(QDialogButtonBox::Ok)->isEnabled();
             ModalDriver::Type(meta, "txtVariable", QStringLiteral("Zed"));
             ModalDriver::Type(meta, "memContents", QStringLiteral("last"));

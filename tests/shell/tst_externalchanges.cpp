@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 
 #include <cstdio>
@@ -234,6 +235,8 @@ private slots:
         driver.Forbid();
         bool once = true;
         // Written as another process would, past this one's lock: a new file renamed over.
+        // Reset also when a check below fails, so that no later test meets the hook.
+        const auto unhook = qScopeGuard([] { TBigIniFile::BeforeReplaceHook = nullptr; });
         TBigIniFile::BeforeReplaceHook = [&](const QString& target) {
             if (target != m_doc || !std::exchange(once, false))
                 return;

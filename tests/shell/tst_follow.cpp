@@ -18,7 +18,9 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -112,6 +114,7 @@ private slots:
         main.OpenNoteForm(QStringLiteral("{0B0B0B0B-0000-4000-8000-00000000000B}"));
         ModalDriver driver;
         driver.Forbid(); // no question, no message
+        QSignalSpy looked(main.tmrFollow, &QTimer::timeout);
         if (how == QLatin1String("in place"))
             writeInPlace(m_doc, Theirs);
         else if (how == QLatin1String("by rename"))
@@ -126,8 +129,8 @@ private slots:
                      (QStringList{QStringLiteral("alpha there"), QStringLiteral("theirs")}));
             QCOMPARE(viewer->SelectedIds(),
                      QStringList{QStringLiteral("{0A0A0A0A-0000-4000-8000-00000000000A}")});
-            QCOMPARE(main.NoteForms().size(),
-                     1); // {0B0B0B0B-0000-4000-8000-00000000000B}'s form closed: its note is gone
+            // The second note's form closed: its note is gone there.
+            QCOMPARE(main.NoteForms().size(), 1);
             TfrmNote* form = main.NoteForms().first();
             QCOMPARE(form->stCaption->text(), QStringLiteral("alpha there"));
             QCOMPARE(form->Place(), QPoint(130, 140));
@@ -136,7 +139,8 @@ private slots:
             QTRY_COMPARE(titles(viewer),
                          (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));
         } else {
-            QTest::qWait(1200); // past the settling time: nothing may come
+            // The follow has looked at the change (its settle timer ran) and read nothing.
+            QTRY_VERIFY(looked.count() > 0 && !main.tmrFollow->isActive());
             QVERIFY(!reloaded(viewer));
             QCOMPARE(main.NoteForms().size(), 2);
         }
@@ -175,9 +179,11 @@ private slots:
         driver.Forbid();
         viewer->SelectRows(
             viewer->RowsOfIds({QStringLiteral("{0B0B0B0B-0000-4000-8000-00000000000B}")}));
+        QSignalSpy looked(main.tmrFollow, &QTimer::timeout);
         viewer->actNoteMoveUp->trigger();
         viewer->actFileSave->trigger();
-        QTest::qWait(1200);
+        // The save's own rename is seen, looked at once settled, and taken for Jotwell's own.
+        QTRY_VERIFY(looked.count() > 0 && !main.tmrFollow->isActive());
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QVERIFY(!reloaded(viewer));
         QCOMPARE(contentOf(m_doc),

@@ -6,8 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+
 #include <QTemporaryDir>
 #include <QTest>
+#include <utility>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -203,6 +206,8 @@ private slots:
         TBigIniFile ini(path);
         ini.WriteString(QStringLiteral("{A}"), QStringLiteral("Title"), QStringLiteral("mine"));
         const QByteArray theirs = "[{Z}]\r\nTitle=theirs\r\n\r\n";
+        // Reset also when a check below fails, so that no later test meets the hook.
+        const auto unhook = qScopeGuard([] { TBigIniFile::BeforeReplaceHook = nullptr; });
         TBigIniFile::BeforeReplaceHook = [&](const QString& target) {
             QCOMPARE(target, path);
             if (change == QLatin1String("renamed over") || change == QLatin1String("created")) {
@@ -240,13 +245,23 @@ private slots:
         first.WriteString(QStringLiteral("{A}"), QStringLiteral("Title"), QStringLiteral("one"));
         int pipes[2];
         QCOMPARE(::pipe(pipes), 0);
+        int waiting[2]; // the other writer says when it waits on the lock
+        QCOMPARE(::pipe(waiting), 0);
         pid_t child = -1;
         const pid_t parent = ::getpid();
+        // Reset also when a check below fails, so that no later test meets the hook.
+        const auto unhook = qScopeGuard([] { TBigIniFile::BeforeReplaceHook = nullptr; });
         TBigIniFile::BeforeReplaceHook = [&](const QString&) {
             if (::getpid() != parent)
                 ::_exit(3); // the other writer got as far as its replace: wrong
             child = ::fork();
             if (child == 0) { // the other writer, which loaded the file before this save
+                bool said = false;
+                TBigIniFile::LockWaitHook = [&] {
+                    char queued = 0;
+                    if (!std::exchange(said, true))
+                        (void)::write(waiting[1], &queued, 1);
+                };
                 TBigIniFile second(path);
                 second.WriteString(QStringLiteral("{B}"), QStringLiteral("Title"),
                                    QStringLiteral("two"));
@@ -265,7 +280,7 @@ private slots:
             }
             char go = 0;
             QCOMPARE(::read(pipes[0], &go, 1), ssize_t(1));
-            ::usleep(200'000); // the other is waiting on the lock by now
+            QCOMPARE(::read(waiting[0], &go, 1), ssize_t(1)); // the other waits on the lock
         };
         first.UpdateFile();
         TBigIniFile::BeforeReplaceHook = nullptr;
@@ -273,6 +288,8 @@ private slots:
         QCOMPARE(::waitpid(child, &status, 0), child);
         ::close(pipes[0]);
         ::close(pipes[1]);
+        ::close(waiting[0]);
+        ::close(waiting[1]);
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 0);
         QVERIFY(ReadBytes(path).contains("Title=one"));

@@ -3,16 +3,19 @@
 // once the save that wrote it is gone, never while one may still be writing it.
 
 #include "storage/uBigIni.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,7 +78,54 @@ private:
 
 private slots:
     void init() { m_dir = std::make_unique<QTemporaryDir>(); }
-    void cleanup() { TBigIniFile::BeforeReplaceHook = nullptr; }
+    void cleanup() {
+        TBigIniFile::BeforeReplaceHook = nullptr;
+        TBigIniFile::UnnamedFiles = true;
+    }
+
+    // The save of a file system without unnamed files: the same bytes, the file's mode kept,
+    // nothing left beside it; a write that fails halfway (the file size limit, as a full disk
+    // would) leaves the old file and the change in memory, and no temporary file.
+    void namedTemporaryFilePath() {
+        TBigIniFile::UnnamedFiles = false;
+        const QString doc = path();
+        WriteBytes(doc, "[Options]\r\nA=1\r\n\r\n");
+        QVERIFY(QFile::setPermissions(doc, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadGroup));
+        {
+            TBigIniFile ini(doc);
+            ini.WriteString(QStringLiteral("Options"), QStringLiteral("B"), QStringLiteral("2"));
+            ini.UpdateFile();
+        }
+        QCOMPARE(ReadBytes(doc), QByteArray("[Options]\r\nA=1\r\nB=2\r\n\r\n"));
+        QCOMPARE(QFile::permissions(doc), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadUser |
+                                              QFileDevice::WriteUser);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"doc.Jotwell"});
+
+        const QByteArray before = ReadBytes(doc);
+        TBigIniFile ini(doc);
+        ini.WriteString(QStringLiteral("Options"), QStringLiteral("Big"), QString(64 * 1024, u'x'));
+        struct rlimit old {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto restore = qScopeGuard([&] {
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            ::signal(SIGXFSZ, SIG_DFL);
+        });
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 16 * 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        QVERIFY_THROWS_EXCEPTION(EInOutError, ini.UpdateFile());
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        QCOMPARE(ReadBytes(doc), before);
+        QVERIFY(ini.Modified());
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"doc.Jotwell"});
+        ini.UpdateFile(); // room again: the change kept in memory is written
+        QVERIFY(ReadBytes(doc).contains("Big=xxxx"));
+    }
 
     // Until the rename, the new content bears a hidden ".tmp" name of the target's and the
     // save's lock; afterwards nothing but the target is left.
