@@ -3,6 +3,7 @@
 #include "BuildInfo.h"
 #include "document/Merge.h"
 #include "document/NoteRecord.h"
+#include "document/WholeDocument.h"
 #include "export/ExportLines.h"
 #include "storage/uHelpers.h"
 
@@ -114,6 +115,15 @@ int runMerge(const QStringList& words, std::FILE* out, std::FILE* err) {
         const std::unique_ptr<TBigIniFile> doc = readDocument(document, err);
         if (!doc)
             return 1;
+        // Written back with the merge, a document read halfway would lose the rest.
+        if (!IsWholeDocument(*doc)) {
+            doc->DiscardChanges();
+            return fail(err,
+                        QStringLiteral("\u201C%1\u201D is incomplete: another program may still be "
+                                       "writing it. Merge again once it is complete")
+                            .arg(QFileInfo(document).fileName()),
+                        1);
+        }
         QStringList others;
         for (const QString& word : words.mid(2)) {
             const QString path = QFileInfo(word).absoluteFilePath();
@@ -137,6 +147,14 @@ int runMerge(const QStringList& words, std::FILE* out, std::FILE* err) {
             if (CountNotes(*other) == 0) {
                 print(err, QStringLiteral("jotwell: \u201C%1\u201D holds no notes: it is left "
                                           "where it is\n")
+                               .arg(QFileInfo(path).fileName()));
+                left = true;
+                continue;
+            }
+            // A copy a sync tool made of a file still being written holds the start of it.
+            if (!IsWholeDocument(*other)) {
+                print(err, QStringLiteral("jotwell: \u201C%1\u201D is incomplete (another program "
+                                          "may still be writing it): it is left where it is\n")
                                .arg(QFileInfo(path).fileName()));
                 left = true;
                 continue;

@@ -42,12 +42,50 @@ QDateTime modifiedAt(TBigIniFile& ini, const QString& id) {
     return ReadStampKeys(ini, id, TNoteStamp::Modified).Moment;
 }
 
-// The other version of a note, kept beside the one that keeps the id.
-QString keepAsConflict(const QStringList& lines, TBigIniFile& document) {
+// The lines of a note as kept beside the version that keeps the id: the title marked.
+QStringList asConflict(QStringList lines) {
+    for (QString& line : lines)
+        if (line.startsWith(TitleKey + QLatin1Char('='), Qt::CaseInsensitive)) {
+            line = TitleKey + QStringLiteral("=(conflict) ") + line.mid(TitleKey.size() + 1);
+            break;
+        }
+    return lines;
+}
+
+// The conflict notes a document holds already, by their lines: the same version met again
+// (two copies with the same bytes, a copy merged twice) is not kept a second time.
+class TKeptConflicts {
+public:
+    explicit TKeptConflicts(TBigIniFile& document) : m_document(document) {}
+    bool Contains(const QStringList& lines) {
+        if (!m_read) {
+            m_read = true;
+            QStringList ids;
+            m_document.ReadList(Content, ids, QString());
+            for (const QString& id : std::as_const(ids))
+                if (m_document.ReadString(id, TitleKey, QString())
+                        .startsWith(QStringLiteral("(conflict) ")))
+                    m_lines.insert(sectionLines(m_document, id).join(QLatin1Char('\n')));
+        }
+        return m_lines.contains(lines.join(QLatin1Char('\n')));
+    }
+    void Add(const QStringList& lines) { m_lines.insert(lines.join(QLatin1Char('\n'))); }
+
+private:
+    TBigIniFile& m_document;
+    bool m_read = false;
+    QSet<QString> m_lines;
+};
+
+// The other version of a note, kept beside the one that keeps the id; empty when that
+// version is kept so already.
+QString keepAsConflict(const QStringList& lines, TBigIniFile& document, TKeptConflicts& kept) {
+    const QStringList marked = asConflict(lines);
+    if (kept.Contains(marked))
+        return QString();
     const QString id = NewNoteId();
-    copySection(lines, document, id);
-    const QString title = document.ReadString(id, TitleKey, QString());
-    document.WriteString(id, TitleKey, QStringLiteral("(conflict) ") + title);
+    copySection(marked, document, id);
+    kept.Add(marked);
     return id;
 }
 
@@ -105,6 +143,7 @@ TMergeReport MergeDocument(TBigIniFile& document, TBigIniFile& other) {
     for (const QString& id : std::as_const(order))
         here.insert(id.toUpper(), id);
     QStringList added;
+    TKeptConflicts kept(document);
     for (const QString& id : std::as_const(theirs)) {
         if (!IsNoteId(id))
             continue; // not a note: whatever section it names stays the document's
@@ -129,16 +168,22 @@ TMergeReport MergeDocument(TBigIniFile& document, TBigIniFile& other) {
         }
         const QDateTime ourStamp = modifiedAt(document, *mine);
         const QDateTime theirStamp = modifiedAt(other, id);
+        QString conflict;
         if (theirStamp.isValid() && (!ourStamp.isValid() || theirStamp > ourStamp)) {
             // Theirs is newer: it takes the id, ours is kept beside it.
-            added << keepAsConflict(ours, document);
+            conflict = keepAsConflict(ours, document, kept);
             for (const QString& line : ours)
                 if (const qsizetype equals = line.indexOf(QLatin1Char('=')); equals > 0)
                     document.DeleteKey(*mine, line.left(equals));
             copySection(there, document, *mine);
         } else {
-            added << keepAsConflict(there, document);
+            conflict = keepAsConflict(there, document, kept);
         }
+        if (conflict.isEmpty()) {
+            ++report.Same; // that version is kept beside it already
+            continue;
+        }
+        added << conflict;
         ++report.Conflicts;
     }
     if (!added.isEmpty())

@@ -11,6 +11,7 @@
 #include "document/DocumentWatch.h"
 #include "document/Merge.h"
 #include "document/RegionalFormats.h"
+#include "document/WholeDocument.h"
 #include "storage/Errors.h"
 #include "storage/uHelpers.h"
 #include "viewer/uVIewer.h"
@@ -136,7 +137,7 @@ void TfrmMain::MergeConflictCopiesCommand() {
 
 QString TfrmMain::MergeCopies(const QStringList& copies) {
     std::vector<std::unique_ptr<TBigIniFile>> others;
-    QStringList merged, itself, empty;
+    QStringList merged, itself, empty, incomplete;
     for (const QString& path : copies) {
         // Told apart by what the files are: a link to the document is the document.
         if (IsSameFile(path, DocumentFile)) {
@@ -155,6 +156,11 @@ QString TfrmMain::MergeCopies(const QStringList& copies) {
                 empty << QFileInfo(path).fileName();
                 continue;
             }
+            // A copy a sync tool made of a file still being written holds only its start.
+            if (!IsWholeDocument(*other)) {
+                incomplete << QFileInfo(path).fileName();
+                continue;
+            }
             others.push_back(std::move(other));
             merged << path;
         } catch (const EJotwellError& e) {
@@ -166,6 +172,11 @@ QString TfrmMain::MergeCopies(const QStringList& copies) {
     if (!itself.isEmpty())
         left += QStringLiteral(" Not merged, as it is the document itself: ") +
                 itself.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!incomplete.isEmpty())
+        left += (incomplete.size() == 1
+                     ? QStringLiteral(" Left where it is, as it is incomplete: ")
+                     : QStringLiteral(" Left where they are, as they are incomplete: ")) +
+                incomplete.join(QStringLiteral(", ")) + QLatin1Char('.');
     if (!empty.isEmpty())
         left += (empty.size() == 1 ? QStringLiteral(" Left where it is, as it holds no notes: ")
                                    : QStringLiteral(" Left where they are, as they hold no "

@@ -566,6 +566,77 @@ private slots:
         QCOMPARE(trashed(home), QStringList{QFileInfo(copy).fileName()});
     }
 
+    // A copy a sync tool made while the file was being written holds only its start: it is
+    // left where it is. A document that is itself incomplete is not merged into at all.
+    void incompleteFilesAreNotMerged() {
+        QTemporaryDir home;
+        useHome(home);
+        const QString document = home.filePath(QStringLiteral("Notes.Jotwell"));
+        const QByteArray here = withIds(content({"{A}"}) + note("{A}", "a", "a", Stamp));
+        writeAll(document, here);
+        const QByteArray whole =
+            withIds(content({"{A}", "{B}", "{C}"}) + note("{A}", "a", "a", Stamp) +
+                    note("{B}", "b", "b", Stamp) + note("{C}", "c", "c", Stamp));
+        const QByteArray cut = whole.left(whole.lastIndexOf("NoteLine0="));
+        const QString copy =
+            home.filePath(QStringLiteral("Notes.sync-conflict-20261216-002106-AB.Jotwell"));
+        writeAll(copy, cut);
+        TRun run = runCommandLine({QStringLiteral("merge"), document, copy});
+        QCOMPARE(run.Code, 1);
+        QVERIFY2(run.Err.contains("is incomplete"), run.Err.constData());
+        QCOMPARE(readAll(document), here);
+        QCOMPARE(readAll(copy), cut);
+        QCOMPARE(trashed(home), QStringList());
+
+        writeAll(copy, whole);
+        writeAll(document, cut);
+        run = runCommandLine({QStringLiteral("merge"), document, copy});
+        QCOMPARE(run.Code, 1);
+        QVERIFY2(run.Err.contains("Notes.Jotwell\u201D is incomplete"), run.Err.constData());
+        QCOMPARE(readAll(document), cut);
+        QCOMPARE(readAll(copy), whole);
+    }
+
+    // Two copies with the same bytes (a sync tool that relayed one version twice), or one
+    // merged again: the other version of a note is kept beside it once, whichever is newer.
+    void theSameVersionTwiceKeepsOneConflict_data() {
+        QTest::addColumn<bool>("theirsNewer");
+        QTest::newRow("ours newer") << false;
+        QTest::newRow("theirs newer") << true;
+    }
+    void theSameVersionTwiceKeepsOneConflict() {
+        QFETCH(bool, theirsNewer);
+        QTemporaryDir home;
+        useHome(home);
+        const char* const earlier = "2026-12-16 09:00";
+        const char* const later = "2026-12-16 11:00";
+        const QString document = home.filePath(QStringLiteral("Notes.Jotwell"));
+        writeAll(document, withIds(content({"{A}"}) +
+                                   note("{A}", "ours", "o", theirsNewer ? earlier : later)));
+        const QByteArray theirs =
+            withIds(content({"{A}"}) + note("{A}", "theirs", "t", theirsNewer ? later : earlier));
+        const QString one =
+            home.filePath(QStringLiteral("Notes.sync-conflict-20261216-002106-AB.Jotwell"));
+        const QString two =
+            home.filePath(QStringLiteral("Notes.sync-conflict-20261216-002107-CD.Jotwell"));
+        writeAll(one, theirs);
+        writeAll(two, theirs);
+        QCOMPARE(runCommandLine({QStringLiteral("merge"), document, one, two}).Code, 0);
+        const QStringList ids = contentOf(document);
+        QCOMPARE(ids.size(), 2);
+        TBigIniFile doc(document);
+        QStringList titles;
+        for (const QString& id : ids)
+            titles << doc.ReadString(id, QStringLiteral("Title"), QString());
+        QCOMPARE(titles, theirsNewer ? (QStringList{"theirs", "(conflict) ours"})
+                                     : (QStringList{"ours", "(conflict) theirs"}));
+        // Merged again later (a copy that came back): still once.
+        writeAll(one, theirs);
+        doc.DiscardChanges();
+        QCOMPARE(runCommandLine({QStringLiteral("merge"), document, one}).Code, 0);
+        QCOMPARE(contentOf(document).size(), 2);
+    }
+
     // A save killed before its rename leaves its temporary file beside the document: the next
     // command that names the document removes it, and none that a save may still be writing.
     void commandsRemoveLeftoversOfSaves_data() {
