@@ -44,12 +44,14 @@ TfrmDLGMerge::TfrmDLGMerge(QWidget* owner, const QString& documentName,
         row->setText(1, copy.Written.isValid() ? MomentText(copy.Written) : QString());
         row->setText(2, copy.Notes < 0    ? QStringLiteral("unreadable")
                         : copy.Notes == 0 ? QStringLiteral("no notes")
+                        : copy.Incomplete ? QStringLiteral("%1, incomplete").arg(copy.Notes)
                                           : QString::number(copy.Notes));
         row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         row->setFlags(copy.Notes < 0 ? Qt::ItemIsSelectable
                                      : row->flags() | Qt::ItemIsUserCheckable);
-        // A file that holds no notes brings nothing; it stays where it is unless ticked.
-        row->setCheckState(0, copy.Notes <= 0 ? Qt::Unchecked : Qt::Checked);
+        // A file that holds no notes brings nothing, one cut short only its start: they stay
+        // where they are unless ticked.
+        row->setCheckState(0, copy.Notes <= 0 || copy.Incomplete ? Qt::Unchecked : Qt::Checked);
     }
     lvCopies->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     if (!copies.isEmpty())

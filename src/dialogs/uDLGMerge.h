@@ -15,7 +15,8 @@ class QTreeWidget;
 struct TConflictCopy {
     QString Path;
     QDateTime Written;
-    qint64 Notes = -1; // -1: unreadable
+    qint64 Notes = -1;       // -1: unreadable
+    bool Incomplete = false; // cut short: made while another program was writing the file
 };
 
 class TfrmDLGMerge : public QDialog {

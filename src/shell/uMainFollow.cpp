@@ -117,6 +117,7 @@ void TfrmMain::MergeConflictCopiesCommand() {
             TBigIniFile other(path);
             other.DiscardChanges();
             copy.Notes = CountNotes(other); // what the merge would take
+            copy.Incomplete = !IsWholeDocument(other);
         } catch (const EJotwellError&) {
             // listed as unreadable, never merged
         }

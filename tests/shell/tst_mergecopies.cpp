@@ -158,6 +158,28 @@ private slots:
                  qPrintable(status));
     }
 
+    // A copy cut short (a sync tool copied a file still being written) is offered unticked
+    // as incomplete and, chosen all the same, stays where it is, as the result says.
+    void anIncompleteCopyStays() {
+        const QString copy = inSync(QStringLiteral("doc.sync-conflict-20261216-002106-AB.Jotwell"));
+        const QByteArray cut = Theirs.left(Theirs.size() - 8);
+        WriteBytes(copy, cut);
+        TfrmMain main;
+        main.FormCreate({m_doc});
+        main.Viewer()->LoadDocument();
+        const QByteArray before = ReadBytes(m_doc);
+        QCOMPARE(mergeAllOffered(main),
+                 QStringList{QStringLiteral(
+                     "doc.sync-conflict-20261216-002106-AB.Jotwell|2, incomplete|unticked")});
+        QCOMPARE(ReadBytes(m_doc), before);
+        QCOMPARE(ReadBytes(copy), cut);
+        QCOMPARE(trashed(), QStringList());
+        QVERIFY2(main.Viewer()->StatusText().contains(
+                     QStringLiteral("Left where it is, as it is incomplete: "
+                                    "doc.sync-conflict-20261216-002106-AB.Jotwell.")),
+                 qPrintable(main.Viewer()->StatusText()));
+    }
+
     // Only copies without notes chosen: nothing is written or moved, and the result says why.
     void onlyCopiesWithoutNotes() {
         const QString settings = inSync(QStringLiteral("doc (conflicted copy 2026-12-16 "
