@@ -4,6 +4,7 @@
 
 #include "BenchFloors.h"
 
+#include "document/WholeDocument.h"
 #include "storage/uBigIni.h"
 
 #include <QCoreApplication>
@@ -115,6 +116,17 @@ int main(int argc, char** argv) {
     const double checkSettled = BestOf(runs, [&] { (void)ini.DiskChange(); });
     const long peak = PeakResidentSinceReset();
 
+    // (g) What reading a changed file in adds to its load: the check that it is whole (every
+    // listed note has its section, the file ends its last section).
+    bool whole = false;
+    double wholeCheck = 0;
+    {
+        TBigIniFile fresh(work);
+        wholeCheck = BestOf(runs, [&] { whole = IsWholeDocument(fresh); });
+    }
+    if (!whole)
+        qFatal("%s is not a whole document", qPrintable(work));
+
     // (f) What any engine must do for the access, measured on its own: decode the values of
     // the 12 fields of every note, in list order, from bytes already found.
     std::vector<QByteArrayView> values;
@@ -145,6 +157,7 @@ int main(int argc, char** argv) {
     PrintFigure("engine: WriteList + UpdateFile", save);
     PrintFigure("engine: change check, just written", checkFresh);
     PrintFigure("engine: change check, settled", checkSettled);
+    PrintFigure("engine: whole-document check", wholeCheck);
     std::printf("%-34s %10.1f MB\n", "resident before the load", double(before) / 1e6);
     std::printf("%-34s %10.1f MB\n", "peak resident, load to save", double(peak) / 1e6);
     PrintRatio("load", load / floorLoad);
@@ -153,5 +166,6 @@ int main(int argc, char** argv) {
     PrintRatio("access_decode", access / floorDecode);
     PrintRatio("save", save / floorSave);
     PrintRatio("memory", double(peak - before) / double(fileSize));
+    PrintRatio("whole_check", wholeCheck / load);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "document/WholeDocument.h"
 
+#include "storage/Parts.h"
 #include "storage/uBigIni.h"
 
 #include <QSet>
@@ -13,7 +14,7 @@ const QString Content = QStringLiteral("Content");
 qsizetype CompleteNoteCount(TBigIniFile& doc) {
     qsizetype complete = 0;
     for (QByteArrayView id : doc.ReadListBytes(Content))
-        if (!id.isEmpty() && doc.HasSection(id))
+        if (!id.isEmpty() && doc.HasSectionShared(id))
             ++complete;
     return complete;
 }
@@ -27,20 +28,29 @@ bool IsWholeDocument(TBigIniFile& doc, TBigIniFile* known) {
     const qint32 count = doc.ReadInteger(Content, QStringLiteral("Count"), 0);
     if (count > 0 && qsizetype(ids.size()) < count)
         return false;
+    // Every listed id looked up, in parts, one a core: the lookups change nothing.
+    const int parts = PartsFor(ids.size(), 16384);
+    std::vector<std::vector<size_t>> missing;
+    missing.resize(size_t(parts));
+    RunInParts(ids.size(), parts, [&](int part, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            if (!ids[i].isEmpty() && !doc.HasSectionShared(ids[i]))
+                missing[size_t(part)].push_back(i);
+    });
     QSet<QByteArray> listedThere; // made only when the document lacks a section
     bool knownRead = false;
-    for (QByteArrayView id : ids) {
-        if (id.isEmpty() || doc.HasSection(id))
-            continue;
-        if (!known)
-            return false;
-        if (!knownRead) {
-            for (QByteArrayView old : known->ReadListBytes(Content))
-                listedThere.insert(old.toByteArray().toUpper());
-            knownRead = true;
+    for (const std::vector<size_t>& inPart : missing) {
+        for (const size_t i : inPart) {
+            if (!known)
+                return false;
+            if (!knownRead) {
+                for (QByteArrayView old : known->ReadListBytes(Content))
+                    listedThere.insert(old.toByteArray().toUpper());
+                knownRead = true;
+            }
+            if (!listedThere.contains(ids[i].toByteArray().toUpper()) || known->HasSection(ids[i]))
+                return false;
         }
-        if (!listedThere.contains(id.toByteArray().toUpper()) || known->HasSection(id))
-            return false;
     }
     return true;
 }

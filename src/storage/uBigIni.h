@@ -301,6 +301,9 @@ public:
     qsizetype SectionCount() { return m_sections.Count(); }
     qsizetype SectionIndex(QByteArrayView name) { return m_sections.IndexOf(name); }
     bool HasSection(QByteArrayView name) { return m_sections.Find(name) >= 0; }
+    // The same without remembering what was found: readers on several threads may ask while
+    // nothing writes to the file.
+    bool HasSectionShared(QByteArrayView name) const { return m_sections.Lookup(name) >= 0; }
     QByteArrayView SectionName(qsizetype index);
     // Keys read together from many sections (up to 32): what tells a line's name apart is
     // worked out once.
