@@ -12,7 +12,9 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QException>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
@@ -21,8 +23,9 @@
 #include <QStringDecoder>
 #include <QTemporaryFile>
 #include <QTreeWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
-#include <thread>
+#include <exception>
 
 namespace {
 
@@ -67,7 +70,7 @@ QStringList keptLines(const QString& text) {
     return kept;
 }
 
-// A large page is taken apart on a thread of its own while a busy dialog keeps the program
+// A large page is taken apart on a pool thread while a busy dialog keeps the program
 // answering; a small one at once.
 QStringList clipLinesAlive(const QByteArray& bytes, const QByteArray& contentType, QWidget* owner) {
     if (bytes.size() < (1 << 20))
@@ -80,18 +83,24 @@ QStringList clipLinesAlive(const QByteArray& bytes, const QByteArray& contentTyp
     progress.setAutoReset(false);
     progress.show();
     QEventLoop loop;
-    QStringList lines;
-    std::thread worker([&] {
-        lines = ClipLines(bytes, contentType);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
+    QFutureWatcher<QStringList> worker;
+    QObject::connect(&worker, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    worker.setFuture(
+        QtConcurrent::run([&bytes, &contentType] { return ClipLines(bytes, contentType); }));
     {
         const TCommandScope waiting;
         loop.exec();
     }
-    worker.join();
+    worker.waitForFinished(); // the loop may have ended early: the program is quitting
     progress.close();
-    return lines;
+    // What went wrong there (no memory for a huge page) is the command's, as it was thrown.
+    try {
+        return worker.result();
+    } catch (const QUnhandledException& failure) {
+        if (failure.exception())
+            std::rethrow_exception(failure.exception());
+        throw;
+    }
 }
 
 // Both clips; interactive: the editor's button (messages and the question), else AutoClip.

@@ -1,10 +1,10 @@
 #include "storage/PieceWriter.h"
 
+#include "storage/Parts.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 TPieceWriter::TPieceWriter(int fd, qsizetype capacity, qsizetype& written, TContentHash& hash)
     : m_fd(fd), m_buffer(new char[size_t(std::max<qsizetype>(capacity, 1))]),
@@ -54,42 +54,34 @@ void TPieceWriter::Flush() {
             for (const iovec& piece : m_pieces)
                 m_hash.Add(static_cast<const char*>(piece.iov_base), qsizetype(piece.iov_len));
         };
+        const auto writeAll = [this] {
+            std::vector<iovec> left = m_pieces; // the hash reads the pieces as given
+            size_t first = 0;
+            while (first < left.size()) {
+                const ssize_t done = ::writev(m_fd, left.data() + first,
+                                              int(std::min(left.size() - first, MaxPieces)));
+                if (done < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    throw TWriteFailure{errno};
+                }
+                m_written += done;
+                size_t rest = size_t(done);
+                while (first < left.size() && rest >= left[first].iov_len)
+                    rest -= left[first++].iov_len;
+                if (rest > 0) {
+                    left[first].iov_base = static_cast<char*>(left[first].iov_base) + rest;
+                    left[first].iov_len -= rest;
+                }
+            }
+        };
         // A large batch is hashed while the system copies it; the pieces stay as they are
         // until both are done.
-        std::thread hasher;
         if (m_batch >= (qsizetype(1) << 20)) {
-            try {
-                hasher = std::thread(hashAll);
-            } catch (const std::system_error&) {
-            }
-        }
-        struct TJoin {
-            std::thread& Thread;
-            ~TJoin() {
-                if (Thread.joinable())
-                    Thread.join();
-            }
-        } join{hasher};
-        if (!hasher.joinable())
+            RunJoinedParts(2, [&](int part) { part == 0 ? writeAll() : hashAll(); });
+        } else {
             hashAll();
-        std::vector<iovec> left = m_pieces; // the hasher reads the pieces as given
-        size_t first = 0;
-        while (first < left.size()) {
-            const ssize_t done =
-                ::writev(m_fd, left.data() + first, int(std::min(left.size() - first, MaxPieces)));
-            if (done < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw TWriteFailure{errno};
-            }
-            m_written += done;
-            size_t rest = size_t(done);
-            while (first < left.size() && rest >= left[first].iov_len)
-                rest -= left[first++].iov_len;
-            if (rest > 0) {
-                left[first].iov_base = static_cast<char*>(left[first].iov_base) + rest;
-                left[first].iov_len -= rest;
-            }
+            writeAll();
         }
     }
     m_pieces.clear();

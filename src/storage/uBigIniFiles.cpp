@@ -1,6 +1,7 @@
 // The file side of the INI engine: loading a file and writing the content back atomically.
 
 #include "storage/IniLines.h"
+#include "storage/Parts.h"
 #include "storage/PieceWriter.h"
 
 #include <QDeadlineTimer>
@@ -16,8 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -251,11 +250,7 @@ private:
     void release() {
         if (m_fd < 0)
             return;
-        try {
-            std::thread([fd = m_fd] { ::close(fd); }).detach();
-        } catch (const std::system_error&) {
-            ::close(m_fd);
-        }
+        RunApart([fd = m_fd] { ::close(fd); });
         m_fd = -1;
     }
     int m_fd = -1;
