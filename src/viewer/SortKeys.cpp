@@ -4,7 +4,6 @@
 #include "storage/PageAllocator.h"
 #include "storage/Parts.h"
 #include "storage/uBigIni.h"
-#include "storage/uHelpers.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -44,8 +43,7 @@ char* writeShortFolded(QByteArrayView text, char* out) {
     const std::array<TFolded, 0x800>& table = foldTable();
     const qsizetype size = text.size();
     const char* bytes = text.data();
-    qsizetype chars = 0;
-    for (qsizetype i = 0; i < size && chars < MaxShownChars; ++chars) {
+    for (qsizetype i = 0; i < size;) {
         const uchar lead = uchar(bytes[i]);
         if (lead < 0x80) {
             *out++ = lead >= 'A' && lead <= 'Z' ? char(lead - 'A' + 'a') : char(lead);
@@ -63,7 +61,8 @@ char* writeShortFolded(QByteArrayView text, char* out) {
 }
 
 // The keys of one part of the texts, one after another in a block of bytes (or the
-// collator's keys).
+// collator's keys). A key is made from the whole text: texts that agree as far as a cell
+// shows them still order by what follows.
 class TKeys {
 public:
     TKeys() {
@@ -84,22 +83,20 @@ public:
 
     void Add(QByteArrayView text) {
         if (m_collator) {
-            m_collated.push_back(
-                m_collator->sortKey(IniText(text).left(MaxShownChars).toCaseFolded()));
-            m_ends.push_back(quint32(m_ends.size() + 1));
+            m_collated.push_back(m_collator->sortKey(IniText(text).toCaseFolded()));
+            m_ends.push_back(qsizetype(m_ends.size() + 1));
             return;
         }
-        const qsizetype shown = std::min(text.size(), MaxShownChars * 4);
-        Room(shown * 4);
+        Room(text.size() * 4);
         if (char* end = writeShortFolded(text, m_bytes.data() + m_used)) {
             m_used = end - m_bytes.data();
         } else {
-            const QByteArray folded = IniText(text).left(MaxShownChars).toCaseFolded().toUtf8();
+            const QByteArray folded = IniText(text).toCaseFolded().toUtf8();
             Room(folded.size());
             std::memcpy(m_bytes.data() + m_used, folded.data(), size_t(folded.size()));
             m_used += folded.size();
         }
-        m_ends.push_back(quint32(m_used));
+        m_ends.push_back(m_used);
     }
 
     // Key i as an entry of the sort: its first PrefixBytes, zero-padded, as numbers (where
@@ -151,8 +148,8 @@ public:
 
 private:
     QByteArrayView Key(size_t i) const {
-        const quint32 start = i == 0 ? 0 : m_ends[i - 1];
-        return QByteArrayView(m_bytes.data() + start, qsizetype(m_ends[i] - start));
+        const qsizetype start = i == 0 ? 0 : m_ends[i - 1];
+        return QByteArrayView(m_bytes.data() + start, m_ends[i] - start);
     }
     void Room(qsizetype bytes) {
         if (m_used + bytes + 8 > m_bytes.capacity())
@@ -163,7 +160,7 @@ private:
     std::vector<QCollatorSortKey> m_collated;
     TByteBlock m_bytes;
     qsizetype m_used = 0;
-    TPageVector<quint32> m_ends;
+    TPageVector<qsizetype> m_ends; // where each key ends (for the collator's: its number + 1)
 };
 
 using TEntry = TKeys::TEntry;

@@ -1,9 +1,9 @@
 #pragma once
 
-// The order of a column's texts as the locale's collator gives it with case ignored, on at
-// most the first MaxShownChars characters of each. In the C locale a text's key is the text
-// case-folded, in UTF-8, made without a string where it holds only characters of one or two
-// UTF-8 bytes; elsewhere it is the collator's own key.
+// The order of a column's texts as the locale's collator gives it with case ignored, on the
+// whole of each text (also beyond what a cell shows). In the C locale a text's key is the
+// text case-folded, in UTF-8, made without a string where it holds only characters of one or
+// two UTF-8 bytes; elsewhere it is the collator's own key.
 
 #include <QByteArrayView>
 

@@ -417,6 +417,50 @@ private slots:
         QVERIFY(ids() == descending);
     }
 
+    void titlesAlikeAsFarAsShown_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("unit");
+        for (const char* locale : {"C", "en_US"}) {
+            const QByteArray name(locale);
+            QTest::newRow(name + ", ASCII") << QString::fromLatin1(locale) << QStringLiteral("x");
+            QTest::newRow(name + ", two UTF-8 bytes a character")
+                << QString::fromLatin1(locale) << QStringLiteral("\u00e9");
+            QTest::newRow(name + ", three")
+                << QString::fromLatin1(locale) << QStringLiteral("\u6771");
+        }
+    }
+    // Titles the same for their first 5000 characters (more than a cell shows) and different
+    // after: the first sort by the column orders them by the whole title, case ignored; ties
+    // keep their order, both ways.
+    void titlesAlikeAsFarAsShown() {
+        QFETCH(QString, locale);
+        QFETCH(QString, unit);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        const QString same = unit.repeated(5000);
+        const QStringList titles = {same + QStringLiteral("b"), same + QStringLiteral("a"), same,
+                                    same + QStringLiteral("B")};
+        std::vector<TNoteRow> rows;
+        for (int i = 0; i < titles.size(); ++i) {
+            std::array<QString, NoteCellCount> cells;
+            cells[cellId] = QString::number(i);
+            rows.emplace_back(titles[i], cells);
+        }
+        TNoteListModel model;
+        model.SetRows(rows);
+        const auto ids = [&] {
+            QList<int> shown;
+            for (const TNoteRow& row : model.Rows())
+                shown << row.Cell(cellId).toInt();
+            return shown;
+        };
+        model.SortRows(0, Qt::AscendingOrder);
+        QCOMPARE(ids(), (QList<int>{2, 1, 0, 3}));
+        model.SortRows(0, Qt::DescendingOrder);
+        QCOMPARE(ids(), (QList<int>{0, 3, 1, 2}));
+    }
+
     // The keys made straight from the bytes (ASCII, and characters of two UTF-8 bytes, folded
     // from a table) order as the collator's keys of the decoded, folded text do, for every
     // pair of texts, across the parts a long list is cut into; equal texts share a rank and
@@ -456,6 +500,8 @@ private slots:
                                          "\xff\xfe", // not UTF-8
                                          longAscii,
                                          QByteArray(5000, 'b') + "a",
+                                         QByteArray(5000, 'b') + "c",
+                                         QByteArray(5000, 'b'),
                                          QByteArray(2047, 'b') + "\xc3\xa9" + QByteArray(3000, 'z'),
                                          QByteArray(2047, 'b') + "\xc3\xa9" +
                                              QByteArray(3000, 'a')};
@@ -468,7 +514,7 @@ private slots:
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         std::vector<QCollatorSortKey> keys;
         for (const QByteArray& text : texts)
-            keys.push_back(collator.sortKey(IniText(text).left(MaxShownChars).toCaseFolded()));
+            keys.push_back(collator.sortKey(IniText(text).toCaseFolded()));
         std::vector<qint64> rankOf(size_t(texts.size()), -1);
         for (size_t i = 0; i < pick.size(); ++i) {
             qint64& rank = rankOf[size_t(pick[i])];
