@@ -1,7 +1,8 @@
 #pragma once
 
-// The standard open and save dialogs. Tests answer them through one narrow override instead
-// of driving the platform's file dialog.
+// The standard open and save dialogs, Qt's own, each over the window that asked and wholly
+// on that window's screen. Tests answer them through one narrow override instead of driving
+// the file dialog.
 
 #include <QString>
 
