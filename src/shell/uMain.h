@@ -128,6 +128,9 @@ public:
     void SaveNoteFormPlaces(QStringList& list);
     // Stores every open form's place and state, closes them all and returns their ids.
     QStringList CloseAllNoteForms();
+    // Closes the open form of the note with this id (ASCII letters compared in capitals), its
+    // place left unwritten; none open for it: nothing happens.
+    void CloseNoteForm(const QString& id);
 
     // The options a settings or properties change puts in place.
     void SetDocumentOptions(const rOptions& options) { DocOptions = options; }

@@ -109,21 +109,32 @@ void TfrmMain::RefreshNoteForms() {
     }
 }
 
-void TfrmMain::CloseNoteForms(const QStringList& ids) {
-    if (NoteForms().isEmpty())
-        return; // nothing to look for among many ids
-    QSet<QString> closing;
-    for (const QString& id : ids)
-        closing.insert(UpperAscii(id));
+void TfrmMain::CloseNoteForm(const QString& id) {
     for (TfrmNote* form : NoteForms()) {
-        if (!closing.contains(UpperAscii(form->NoteId())))
+        if (!sameId(form->NoteId(), id))
             continue;
         try {
             form->close();
         } catch (const EJotwellError&) {
             // the note goes all the same
         }
+        return; // one form a note
     }
+}
+
+// The ids of many deleted notes are looked up once; each open form among them closes as one.
+void TfrmMain::CloseNoteForms(const QStringList& ids) {
+    if (NoteForms().isEmpty())
+        return; // nothing to look for among many ids
+    QSet<QString> closing;
+    for (const QString& id : ids)
+        closing.insert(UpperAscii(id));
+    QStringList open;
+    for (TfrmNote* form : NoteForms())
+        if (closing.contains(UpperAscii(form->NoteId())))
+            open << form->NoteId();
+    for (const QString& id : open)
+        CloseNoteForm(id);
 }
 
 // The forms the document had open when it was last left, in that order.

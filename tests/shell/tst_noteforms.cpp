@@ -123,6 +123,28 @@ private slots:
         QVERIFY(!main()->IsNoteFormOpen(QStringLiteral("{B}")));
     }
 
+    // One note's form closes, found in any letter case, its place left unwritten; an id with
+    // no form open closes nothing. Many ids close their forms one by one the same way.
+    void closeOneForm() {
+        for (const char* id : {"{A}", "{B}", "{C}"})
+            main()->OpenNoteForm(QString::fromLatin1(id));
+        TfrmNote* beta = formOf(main(), QStringLiteral("{B}"));
+        QVERIFY(beta);
+        beta->PlaceAt(beta->Place() + QPoint(30, 20));
+        const QPointer<TfrmNote> closed = beta;
+        main()->CloseNoteForm(QStringLiteral("{b}"));
+        QCOMPARE(openIds(main()), (QStringList{QStringLiteral("{A}"), QStringLiteral("{C}")}));
+        QTRY_VERIFY(closed.isNull());
+        QVERIFY(!main()->Document().HasSection("Form_{B}"));
+        QVERIFY(!doc().contains("[Form_{B}]"));
+        main()->CloseNoteForm(QStringLiteral("{B}"));
+        main()->CloseNoteForm(QStringLiteral("{GONE}"));
+        QCOMPARE(openIds(main()), (QStringList{QStringLiteral("{A}"), QStringLiteral("{C}")}));
+
+        main()->CloseNoteForms({QStringLiteral("{c}"), QStringLiteral("{GONE}")});
+        QCOMPARE(openIds(main()), QStringList{QStringLiteral("{A}")});
+    }
+
     // Ids of notes that are gone, or have no title, open nothing; the others open in order.
     void theListSkipsWhatIsNoNote() {
         m_session.Start(Fixture +
