@@ -65,7 +65,9 @@ void WriteExportHead(TBigIniFile& doc, const TExportInfo& info, TExportSink& out
     const QByteArrayView email = property("Email");
     const QByteArrayView website = property("Website");
     out.Line({"<HTML>"});
-    out.Line({"<HEAD><TITLE>", title, "</TITLE></HEAD>"});
+    // The values go out as the document holds them, in UTF-8: the page says so, or a
+    // browser reads them in a character set of its own choosing.
+    out.Line({R"(<HEAD><meta charset="utf-8"><TITLE>)", title, "</TITLE></HEAD>"});
     out.Line({"<BODY>"});
     out.Line({R"(<H1 align="center">)", title, "</H1>"});
     out.Line({R"(<H2 align="left">Properties:</H2>)"});

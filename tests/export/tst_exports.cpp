@@ -137,6 +137,32 @@ private slots:
         QVERIFY(!html.contains("\xEF\xBF\xBD"));
     }
 
+    void pagesSayTheirCharacterSet_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("cards") << int(TExportKind::NoteCards);
+        QTest::newRow("summary") << int(TExportKind::Summary);
+    }
+    // The values go out in UTF-8 as the document holds them, and the page's head says so,
+    // once, first thing: a browser shows "Café" and "東京", not what their bytes would be in
+    // a character set of its choosing.
+    void pagesSayTheirCharacterSet() {
+        QFETCH(int, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("trip.Jotwell"));
+        WriteBytes(path, "[Properties]\r\nTitle=Caf\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC\r\n\r\n"
+                         "[Content]\r\nCount=1\r\n1={A}\r\n\r\n"
+                         "[{A}]\r\nTitle=\xC3\xA9t\xC3\xA9\r\nNoteCount=1\r\n"
+                         "NoteLine0=\xE6\x9D\xB1\xE4\xBA\xAC\r\n\r\n");
+        TBigIniFile doc(path);
+        const QByteArray html =
+            exported(TExportKind(kind), doc, {QStringLiteral("{A}")}, fixedInfo(path));
+        QVERIFY2(html.startsWith("<HTML>\r\n<HEAD><meta charset=\"utf-8\"><TITLE>Caf\xC3\xA9 "
+                                 "\xE6\x9D\xB1\xE4\xBA\xAC</TITLE></HEAD>\r\n<BODY>\r\n"),
+                 html.left(200).constData());
+        QCOMPARE(html.count("<meta"), 1);
+        QVERIFY(html.contains("\xC3\xA9t\xC3\xA9"));
+    }
+
     // A damaged meta count names no more rows than the note has keys for; a count of zero,
     // a negative one or one that does not read gives no block.
     void damagedMetaCounts_data() {

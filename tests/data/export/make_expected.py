@@ -34,7 +34,7 @@ def read_list(doc, section):
 
 def head(doc, title):
     q = '"'
-    lines = ["<HTML>", "<HEAD><TITLE>" + title + "</TITLE></HEAD>", "<BODY>",
+    lines = ["<HTML>", '<HEAD><meta charset="utf-8"><TITLE>' + title + "</TITLE></HEAD>", "<BODY>",
              '<H1 align="center">' + title + "</H1>", '<H2 align="left">Properties:</H2>', "<P>",
              "<b>Title</b>: " + title + "<br>",
              "<b>Author</b>: " + read(doc, "Properties", "Author", USER) + "<br>"]
