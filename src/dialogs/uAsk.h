@@ -28,7 +28,12 @@ private:
     void tmrBringtoFrontTimer();
 };
 
-// Which button Enter presses: Yes, or No for a question whose Yes cannot be taken back.
+// Which button Enter presses: Yes, as for every question, or No.
 enum class TAskDefault { Yes, No };
+// For a question whose Yes deletes or overwrites something: No when the user chose that
+// (TConveniences::CautiousQuestions), else Yes.
+inline TAskDefault DestructiveDefault(bool cautious) {
+    return cautious ? TAskDefault::No : TAskDefault::Yes;
+}
 int AskYesNo(const QString& question, TAskDefault preselected = TAskDefault::Yes,
              const QString& title = QString());

@@ -134,6 +134,9 @@ TfrmDLGAbout::TfrmDLGAbout(QWidget* owner)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() - QSize(8, 32));
     setFixedSize(size);
+    // At the screen's centre, wherever the command came from.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     FormCreate();
 }
 

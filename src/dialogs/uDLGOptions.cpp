@@ -11,10 +11,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QListWidget>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -33,8 +36,8 @@ QCheckBox* checkBox(const char* name, const QString& text, QWidget* parent) {
 
 QIcon pageIcon(int page) {
     static const char* const icons[] = {"preferences-system", "preferences-desktop-color",
-                                        "view-list-details", "tag"};
-    static const char* const glyphs[] = {"G", "S", "C", "T"};
+                                        "view-list-details", "tag", "preferences-other"};
+    static const char* const glyphs[] = {"G", "S", "C", "T", "+"};
     return ThemeIcon(icons[page], glyphs[page]);
 }
 
@@ -49,9 +52,17 @@ TfrmDLGOptions::TfrmDLGOptions(QWidget* owner)
 
     tvSelector = DialogPageSelector(this, 176, 19, 36);
     const QStringList nodes{QStringLiteral("General"), QStringLiteral("Note Style"),
-                            QStringLiteral("Categories"), QStringLiteral("Tag Cloud")};
+                            QStringLiteral("Categories"), QStringLiteral("Tag Cloud"),
+                            QStringLiteral("Conveniences")};
     for (int i = 0; i < nodes.size(); ++i)
         AddSelectorNode(tvSelector, nodes[i], pageIcon(i), i);
+    // 176 wide, or what the longest node needs to show whole (its picture, its text and the
+    // room around them).
+    const QFontMetrics metrics(tvSelector->font());
+    int widest = 0;
+    for (const QString& node : nodes)
+        widest = std::max(widest, metrics.horizontalAdvance(node));
+    tvSelector->setFixedWidth(std::max(176, widest + tvSelector->iconSize().width() + 24));
     nbSelector = new QStackedWidget(this);
     nbSelector->setObjectName(QStringLiteral("nbSelector"));
     BuildGeneralPage();
@@ -74,7 +85,8 @@ TfrmDLGOptions::TfrmDLGOptions(QWidget* owner)
     btnTagEdit = tagButtons[1];
     btnTagDelete = tagButtons[2];
     btnTagSort = tagButtons[3];
-    for (QWidget* page : {Page1, Page2, pgCats, pgTags})
+    BuildConveniencesPage();
+    for (QWidget* page : {Page1, Page2, pgCats, pgTags, pgConveniences})
         nbSelector->addWidget(page);
     AlignDialogLabels(this);
 
@@ -97,6 +109,9 @@ TfrmDLGOptions::TfrmDLGOptions(QWidget* owner)
     connect(ButtonPanel1, &QDialogButtonBox::accepted, this, [this] { done(mrOK); });
     connect(ButtonPanel1, &QDialogButtonBox::rejected, this, [this] { done(mrCancel); });
     resize(std::max(546, sizeHint().width()), std::max(301, sizeHint().height()));
+    // At the screen's centre, wherever the command came from.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
     connect(tvSelector, &QTreeWidget::currentItemChanged, this, &TfrmDLGOptions::tvSelectorClick);
     connect(chkUnique, &QCheckBox::toggled, this, &TfrmDLGOptions::chkUniqueClick);
@@ -172,6 +187,56 @@ void TfrmDLGOptions::BuildStylePage() {
     body->addStretch(1);
 }
 
+// What Jotwell can do beyond its plain behaviour: every box off until the user ticks it.
+void TfrmDLGOptions::BuildConveniencesPage() {
+    QVBoxLayout* body = nullptr;
+    pgConveniences = DialogPage("pgConveniences", pageIcon(4), QStringLiteral("Conveniences"),
+                                nbSelector, &body);
+    const auto row = [&](QCheckBox*& box, const char* name, const QString& label,
+                         const QString& text) {
+        box = checkBox(name, text, pgConveniences);
+        box->setChecked(false);
+        DialogRow(body, DialogFieldLabel(label, pgConveniences), box);
+    };
+    row(chkReadableClips, "chkReadableClips", QStringLiteral("Web Clips : "),
+        QStringLiteral("Clip pages as readable text"));
+    row(chkSortTagPane, "chkSortTagPane", QStringLiteral("Tag Pane : "),
+        QStringLiteral("Sort the tag pane by name"));
+    row(chkCautiousQuestions, "chkCautiousQuestions", QStringLiteral("Questions : "),
+        QStringLiteral("Questions that delete or overwrite default to No"));
+    row(chkAskBeforeDiscard, "chkAskBeforeDiscard", QStringLiteral("Note Editor : "),
+        QStringLiteral("Ask before discarding a typed note"));
+    row(chkAskBeforeReplace, "chkAskBeforeReplace", QStringLiteral("Files : "),
+        QStringLiteral("Ask before replacing an existing file"));
+    row(chkHelpHistory, "chkHelpHistory", QStringLiteral("Help : "),
+        QStringLiteral("Help window history"));
+    row(chkReportHotKeys, "chkReportHotKeys", QStringLiteral("Hot Keys : "),
+        QStringLiteral("Tell me when a hot key cannot be taken"));
+    body->addStretch(1);
+}
+
+void TfrmDLGOptions::SetConveniences(const TConveniences& c) {
+    chkReadableClips->setChecked(c.ReadableClips);
+    chkSortTagPane->setChecked(c.SortTagPane);
+    chkCautiousQuestions->setChecked(c.CautiousQuestions);
+    chkAskBeforeDiscard->setChecked(c.AskBeforeDiscard);
+    chkAskBeforeReplace->setChecked(c.AskBeforeReplace);
+    chkHelpHistory->setChecked(c.HelpHistory);
+    chkReportHotKeys->setChecked(c.ReportHotKeys);
+}
+
+TConveniences TfrmDLGOptions::Conveniences() const {
+    TConveniences c;
+    c.ReadableClips = chkReadableClips->isChecked();
+    c.SortTagPane = chkSortTagPane->isChecked();
+    c.CautiousQuestions = chkCautiousQuestions->isChecked();
+    c.AskBeforeDiscard = chkAskBeforeDiscard->isChecked();
+    c.AskBeforeReplace = chkAskBeforeReplace->isChecked();
+    c.HelpHistory = chkHelpHistory->isChecked();
+    c.ReportHotKeys = chkReportHotKeys->isChecked();
+    return c;
+}
+
 QWidget* TfrmDLGOptions::BuildListPage(const char* name, const QString& title, const QIcon& icon,
                                        QListWidget** list, QWidget** bar, QToolButton* buttons[4],
                                        const char* const names[4]) {
@@ -240,9 +305,10 @@ void TfrmDLGOptions::EditEntry(QListWidget* list, const QString& prompt, bool ca
     item->setText(capitals ? answer.toUpper() : answer);
 }
 
-// Only No keeps the entries: closing the question counts as yes.
+// Only No keeps the entries: closing the question counts as yes. Enter is No only when the
+// conveniences page says so as it stands.
 void TfrmDLGOptions::DeleteEntries(QListWidget* list, const QString& question) {
-    if (AskYesNo(question, TAskDefault::No) == mrNo)
+    if (AskYesNo(question, DestructiveDefault(chkCautiousQuestions->isChecked())) == mrNo)
         return;
     for (int i = list->count() - 1; i >= 0; --i)
         if (list->item(i)->isSelected())

@@ -1,8 +1,11 @@
 #pragma once
 
 // The settings dialog: the application's behaviour (notices, backups, recent-files style,
-// auto clip), the default style of new notes, and the two master lists of the settings file
-// (categories and the tag cloud). The main form's settings command fills and reads it.
+// auto clip), the default style of new notes, the two master lists of the settings file
+// (categories and the tag cloud) and the conveniences beyond the plain behaviour, each off
+// until ticked. The main form's settings command fills and reads it.
+
+#include "document/Options.h"
 
 #include <QDialog>
 
@@ -31,6 +34,7 @@ public:
     QWidget* Page2;
     QWidget* pgCats;
     QWidget* pgTags;
+    QWidget* pgConveniences;
     QCheckBox* chkShowNotifiers;
     QCheckBox* chkDoBackup;
     QComboBox* cboMRUStyle;
@@ -55,7 +59,18 @@ public:
     QToolButton* btnTagEdit;
     QToolButton* btnTagDelete;
     QToolButton* btnTagSort;
+    QCheckBox* chkReadableClips;
+    QCheckBox* chkSortTagPane;
+    QCheckBox* chkCautiousQuestions;
+    QCheckBox* chkAskBeforeDiscard;
+    QCheckBox* chkAskBeforeReplace;
+    QCheckBox* chkHelpHistory;
+    QCheckBox* chkReportHotKeys;
     QDialogButtonBox* ButtonPanel1;
+
+    // The conveniences page's boxes.
+    void SetConveniences(const TConveniences& conveniences);
+    TConveniences Conveniences() const;
 
     // The recent-files style can be chosen only while the single instance is off.
     void chkUniqueClick();
@@ -64,6 +79,7 @@ public:
 private:
     void BuildGeneralPage();
     void BuildStylePage();
+    void BuildConveniencesPage();
     QWidget* BuildListPage(const char* name, const QString& title, const QIcon& icon,
                            QListWidget** list, QWidget** bar, QToolButton* buttons[4],
                            const char* const names[4]);

@@ -190,7 +190,7 @@ void TfrmDLGProperties::tvSelectorClick(QTreeWidgetItem* node) {
 }
 
 void TfrmDLGProperties::txtTagsButtonClick() {
-    txtTags->setText(EditTagList(txtTags->text()));
+    txtTags->setText(EditTagList(txtTags->text(), TagDeleteDefault));
 }
 
 void TfrmDLGProperties::txtURLButtonClick() {

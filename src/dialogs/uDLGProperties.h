@@ -5,6 +5,8 @@
 // Properties command fills it and writes it back; closing it, either way, adds a category
 // typed here to the settings file's category list.
 
+#include "dialogs/uAsk.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -45,6 +47,8 @@ public:
     TColorButton* cbBack;
     TFontNameBox* cboFont;
     QDialogButtonBox* ButtonPanel1;
+    // The button Enter presses on the tag list's question before tags are deleted.
+    TAskDefault TagDeleteDefault = TAskDefault::Yes;
 
     void tvSelectorClick(QTreeWidgetItem* node);
     void txtTagsButtonClick();

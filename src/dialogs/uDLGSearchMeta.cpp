@@ -1,5 +1,7 @@
 #include "dialogs/uDLGSearchMeta.h"
 
+#include "storage/uHelpers.h"
+
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -42,5 +44,7 @@ TfrmDLGSearchMeta::TfrmDLGSearchMeta(QWidget* owner) : TSearchForm(owner, Qt::Di
 
 void TfrmDLGSearchMeta::tmrUpdateTimer() {
     txtVariable->setEnabled(SearchType() == 1);
-    ButtonPanel1->button(QDialogButtonBox::Ok)->setEnabled(!txtSearch->text().trimmed().isEmpty());
+    // Blanks and control characters alone are no search term.
+    ButtonPanel1->button(QDialogButtonBox::Ok)
+        ->setEnabled(!TrimControls(txtSearch->text()).isEmpty());
 }

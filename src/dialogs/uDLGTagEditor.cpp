@@ -144,7 +144,7 @@ void TfrmDLGTagEditor::btnEditClick() {
 void TfrmDLGTagEditor::btnDeleteClick() {
     if (lbTags->selectedItems().isEmpty())
         return;
-    if (AskYesNo(QStringLiteral("Are you sure?"), TAskDefault::No) == mrNo)
+    if (AskYesNo(QStringLiteral("Are you sure?"), DeleteDefault) == mrNo)
         return;
     for (int i = lbTags->count() - 1; i >= 0; --i)
         if (lbTags->item(i)->isSelected())

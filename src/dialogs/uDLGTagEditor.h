@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/uAsk.h"
+
 #include <QDialog>
 
 class QDialogButtonBox;
@@ -26,6 +28,8 @@ public:
     QToolButton* btnSort;
     QListWidget* lbTags;
     QDialogButtonBox* ButtonPanel1;
+    // The button Enter presses on the question before tags are deleted.
+    TAskDefault DeleteDefault = TAskDefault::Yes;
 
     void done(int result) override;
 

@@ -149,7 +149,7 @@ void TfrmDLGTags::btnLoadTagListClick() {
 void TfrmDLGTags::btnDeleteClick() {
     if (lbTags->selectedItems().isEmpty())
         return;
-    if (AskYesNo(QStringLiteral("Are you sure?"), TAskDefault::No) != mrYes)
+    if (AskYesNo(QStringLiteral("Are you sure?"), DeleteDefault) != mrYes)
         return;
     for (int i = lbTags->count() - 1; i >= 0; --i)
         if (lbTags->item(i)->isSelected())
@@ -180,13 +180,15 @@ QString runTagDialog(TfrmDLGTags& form, const QString& text) {
 
 } // namespace
 
-QString EditTagList(const QString& text) {
+QString EditTagList(const QString& text, TAskDefault deleteDefault) {
     TfrmDLGTags form(QApplication::activeWindow());
+    form.DeleteDefault = deleteDefault;
     return runTagDialog(form, text);
 }
 
-QString EditKeywordList(const QString& text) {
+QString EditKeywordList(const QString& text, TAskDefault deleteDefault) {
     TfrmDLGTags form(QApplication::activeWindow());
+    form.DeleteDefault = deleteDefault;
     form.setWindowTitle(QStringLiteral("Keywords Editor"));
     for (QAction* action : form.tbTags->actions())
         if (form.tbTags->widgetForAction(action) == form.btnSelectFromCloud)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/uAsk.h"
+
 #include <QDialog>
 
 class QDialogButtonBox;
@@ -27,6 +29,8 @@ public:
     QDialogButtonBox* ButtonPanel1;
 
     QStringList Entries() const;
+    // The button Enter presses on the question before entries are deleted.
+    TAskDefault DeleteDefault = TAskDefault::Yes;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,8 +44,9 @@ private:
 };
 
 // Returns the edited text on OK (non-empty entries joined by ","), else the text unchanged.
-QString EditTagList(const QString& text);
-QString EditKeywordList(const QString& text);
+// deleteDefault: TfrmDLGTags::DeleteDefault.
+QString EditTagList(const QString& text, TAskDefault deleteDefault = TAskDefault::Yes);
+QString EditKeywordList(const QString& text, TAskDefault deleteDefault = TAskDefault::Yes);
 
 // Reads a comma text into entries: cut at every comma, each piece trimmed of blanks and
 // control characters; a last empty piece is no entry.

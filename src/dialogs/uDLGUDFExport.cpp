@@ -294,7 +294,7 @@ void TfrmDLGExportUDF::btnDeleteClick() {
         return;
     if (AskYesNo(QStringLiteral("Delete [") + FormatThousands(rows.size()) +
                      QStringLiteral("] entries?"),
-                 TAskDefault::No) == mrNo)
+                 DestroyDefault) == mrNo)
         return;
     std::sort(rows.begin(), rows.end());
     for (qsizetype i = rows.size() - 1; i >= 0; --i)
@@ -304,7 +304,7 @@ void TfrmDLGExportUDF::btnDeleteClick() {
 void TfrmDLGExportUDF::btnClearNotesClick() {
     if (AskYesNo(QStringLiteral("Okay to remove [") + FormatThousands(lvUDF->rowCount()) +
                      QStringLiteral("] Notes?"),
-                 TAskDefault::No) == mrNo)
+                 DestroyDefault) == mrNo)
         return;
     lvUDF->setRowCount(0);
 }
@@ -374,7 +374,7 @@ void TfrmDLGExportUDF::btnExportToUDFClick() {
     if (target.exists() &&
         AskYesNo(QStringLiteral("This will overwrite the existing file [") + target.fileName() +
                      QStringLiteral("] is it okay to continue?"),
-                 TAskDefault::No) == mrNo)
+                 DestroyDefault) == mrNo)
         return;
     const TUDFHeader header{txtVersion->text(), feEXEFilename->FileName(), txtDownloadURL->text(),
                             txtInfoURL->text(), txtTimeStamp->text()};
@@ -404,7 +404,7 @@ void TfrmDLGExportUDF::btnImportClick() {
     if (path.isEmpty())
         return;
     if (AskYesNo(QStringLiteral("This will overwrite existing properties, is it okay to continue?"),
-                 TAskDefault::No) == mrNo)
+                 DestroyDefault) == mrNo)
         return;
     TUDFContents udf;
     try {

@@ -5,6 +5,8 @@
 // titles and bodies become the release notes. It writes the file when asked and stays open;
 // its settings go back to the document only when it is closed with OK.
 
+#include "dialogs/uAsk.h"
+
 #include <QDialog>
 #include <QIcon>
 
@@ -46,6 +48,9 @@ public:
     QToolButton* btnCopyEntries;
     QTableWidget* lvUDF;
     QDialogButtonBox* ButtonPanel1;
+    // The button Enter presses on the questions before entries are deleted or a file or
+    // the properties are overwritten.
+    TAskDefault DestroyDefault = TAskDefault::Yes;
 
     void btnExportToUDFClick();
     void btnImportClick();

@@ -82,7 +82,7 @@ QVariant THTMLPanel::loadResource(int type, const QUrl& name) {
     return QString(); // pages are opened by the window, never by the browser itself
 }
 
-TfrmDLGHTMLViewer::TfrmDLGHTMLViewer(QWidget* owner)
+TfrmDLGHTMLViewer::TfrmDLGHTMLViewer(QWidget* owner, bool history)
     : QDialog(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmDLGHTMLViewer"));
@@ -102,14 +102,17 @@ TfrmDLGHTMLViewer::TfrmDLGHTMLViewer(QWidget* owner)
 
     ButtonPanel1 = new QDialogButtonBox(QDialogButtonBox::Close, this);
     ButtonPanel1->setObjectName(QStringLiteral("ButtonPanel1"));
-    btnBack = ButtonPanel1->addButton(QStringLiteral("&Back"), QDialogButtonBox::ActionRole);
-    btnBack->setObjectName(QStringLiteral("btnBack"));
-    btnBack->setIcon(ThemeIcon("go-previous", "\u2190"));
-    btnBack->setToolTip(QStringLiteral("Back to the page before (Alt+Left)"));
-    btnBack->setEnabled(false);
-    connect(btnBack, &QPushButton::clicked, this, &TfrmDLGHTMLViewer::GoBack);
-    auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
-    connect(back, &QShortcut::activated, this, &TfrmDLGHTMLViewer::GoBack);
+    btnBack = nullptr;
+    if (history) {
+        btnBack = ButtonPanel1->addButton(QStringLiteral("&Back"), QDialogButtonBox::ActionRole);
+        btnBack->setObjectName(QStringLiteral("btnBack"));
+        btnBack->setIcon(ThemeIcon("go-previous", "\u2190"));
+        btnBack->setToolTip(QStringLiteral("Back to the page before (Alt+Left)"));
+        btnBack->setEnabled(false);
+        connect(btnBack, &QPushButton::clicked, this, &TfrmDLGHTMLViewer::GoBack);
+        auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+        connect(back, &QShortcut::activated, this, &TfrmDLGHTMLViewer::GoBack);
+    }
     connect(ButtonPanel1, &QDialogButtonBox::rejected, this, [this] { done(mrCancel); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
@@ -199,7 +202,7 @@ void TfrmDLGHTMLViewer::htmViewerHotClick(const QUrl& link) {
     if (!page.isEmpty() && page != m_pagePath) {
         const QString left = m_pagePath;
         OpenFile(page);
-        if (m_pagePath != left) {
+        if (btnBack && m_pagePath != left) {
             m_previous << left;
             btnBack->setEnabled(true);
         }
@@ -211,14 +214,14 @@ void TfrmDLGHTMLViewer::htmViewerHotClick(const QUrl& link) {
 }
 
 void TfrmDLGHTMLViewer::GoBack() {
-    if (m_previous.isEmpty())
+    if (!btnBack || m_previous.isEmpty())
         return;
     OpenFile(m_previous.takeLast());
     btnBack->setEnabled(!m_previous.isEmpty());
 }
 
-void ShowHTMLFile(QWidget* owner, const QString& path, const QString& caption) {
-    TfrmDLGHTMLViewer viewer(owner);
+void ShowHTMLFile(QWidget* owner, const QString& path, const QString& caption, bool history) {
+    TfrmDLGHTMLViewer viewer(owner, history);
     viewer.setWindowTitle(caption);
     viewer.OpenFile(path);
     viewer.setWindowState(Qt::WindowMaximized);

@@ -25,11 +25,13 @@ private:
 class TfrmDLGHTMLViewer : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmDLGHTMLViewer(QWidget* owner = nullptr);
+    // history: a Back button and Alt+Left go back along the links followed (the user's
+    // choice, TConveniences::HelpHistory); without it the window has no way back.
+    explicit TfrmDLGHTMLViewer(QWidget* owner = nullptr, bool history = false);
 
     THTMLPanel* htmViewer;
     QDialogButtonBox* ButtonPanel1;
-    QPushButton* btnBack;
+    QPushButton* btnBack; // only with history, else null
 
     // Shows the page at path when there is such a file; otherwise the window keeps what it
     // shows.
@@ -42,7 +44,8 @@ public:
     // The picture an image element names; a null image when there is none.
     QImage HTMLGetImageX(const QUrl& url) const;
     void htmViewerHotClick(const QUrl& link);
-    // Back to the page shown before the last link followed (Alt+Left, the Back button).
+    // Back to the page shown before the last link followed (Alt+Left, the Back button); only
+    // with history.
     void GoBack();
     // The file at path, links resolved, when it is a regular file of at most maxBytes below
     // the help folder (that of the first page opened); otherwise empty.
@@ -55,8 +58,9 @@ private:
 };
 
 // Opens the page in a new help window with this caption, maximised, and waits until the
-// user closes it.
-void ShowHTMLFile(QWidget* owner, const QString& path, const QString& caption);
+// user closes it. history: as for TfrmDLGHTMLViewer.
+void ShowHTMLFile(QWidget* owner, const QString& path, const QString& caption,
+                  bool history = false);
 
 // The help's first page: "Help/index.html" beside the program, else in the installed data
 // folder. Empty when neither is there.

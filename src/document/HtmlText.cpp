@@ -70,7 +70,7 @@ bool isBlockTag(const QString& text, qsizetype open, qsizetype close) {
                               [](QStringView a, QStringView b) { return a < b; });
 }
 
-QString removeTags(const QString& text) {
+QString removeTags(const QString& text, bool blockLines) {
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();
@@ -86,18 +86,27 @@ QString removeTags(const QString& text) {
             break;
         }
         out.append(QStringView(text).sliced(i, open - i));
-        if (!out.isEmpty() && !out.endsWith(QLatin1Char('\n')) && isBlockTag(text, open, close))
+        if (blockLines && !out.isEmpty() && !out.endsWith(QLatin1Char('\n')) &&
+            isBlockTag(text, open, close))
             out.append(QLatin1Char('\n'));
         i = close + 1;
     }
     return out;
 }
 
+// Each pass's input goes as soon as its output is there: no more than two copies live.
+QString flatten(const QString& html, bool blockLines) {
+    QString text = removeBlocks(html, u"<STYLE", u"</STYLE>");
+    text = removeBlocks(text, u"<SCRIPT", u"</SCRIPT>");
+    return removeTags(text, blockLines);
+}
+
 } // namespace
 
 QString HTMLToText(const QString& html) {
-    // Each pass's input goes as soon as its output is there: no more than two copies live.
-    QString text = removeBlocks(html, u"<STYLE", u"</STYLE>");
-    text = removeBlocks(text, u"<SCRIPT", u"</SCRIPT>");
-    return removeTags(text);
+    return flatten(html, false);
+}
+
+QString HTMLToReadableText(const QString& html) {
+    return DecodeCharacterReferences(flatten(html, true));
 }

@@ -5,6 +5,33 @@
 
 namespace {
 const QString kOptions = QStringLiteral("Options");
+
+// Each convenience and its key in the settings file, in the order they are written.
+struct TConvenienceKey {
+    bool TConveniences::*Flag;
+    const char* Key;
+};
+constexpr TConvenienceKey ConvenienceKeys[] = {
+    {&TConveniences::ReadableClips, "ClipReadableText"},
+    {&TConveniences::SortTagPane, "SortTagPane"},
+    {&TConveniences::CautiousQuestions, "QuestionsDefaultToNo"},
+    {&TConveniences::AskBeforeDiscard, "AskBeforeDiscardingNote"},
+    {&TConveniences::AskBeforeReplace, "AskBeforeReplacingFile"},
+    {&TConveniences::HelpHistory, "HelpHistory"},
+    {&TConveniences::ReportHotKeys, "ReportMissingHotKeys"},
+};
+} // namespace
+
+TConveniences ReadConveniences(TBigIniFile& ini) {
+    TConveniences c;
+    for (const TConvenienceKey& k : ConvenienceKeys)
+        c.*k.Flag = ini.ReadBool(kOptions, QString::fromLatin1(k.Key), false);
+    return c;
+}
+
+void WriteConveniences(TBigIniFile& ini, const TConveniences& c) {
+    for (const TConvenienceKey& k : ConvenienceKeys)
+        ini.WriteBool(kOptions, QString::fromLatin1(k.Key), c.*k.Flag);
 }
 
 TAppSettings ReadAppSettings(const QString& configFile, const QString& defaultDocument) {
@@ -29,6 +56,7 @@ TAppSettings ReadAppSettings(const QString& configFile, const QString& defaultDo
     s.HotKeyAddNote = ini.ReadString(kOptions, QStringLiteral("HotKeyAddNote"), s.HotKeyAddNote);
     s.HotKeyAddFromClipboard = ini.ReadString(kOptions, QStringLiteral("HotKeyAddFromClipboard"),
                                               s.HotKeyAddFromClipboard);
+    o.Conveniences = ReadConveniences(ini);
     return s;
 }
 
@@ -47,6 +75,7 @@ void WriteAppSettings(const QString& configFile, const TAppSettings& s) {
     ini.WriteBool(kOptions, QStringLiteral("AutoClip"), o.AutoClip);
     ini.WriteString(kOptions, QStringLiteral("HotKeyAddNote"), s.HotKeyAddNote);
     ini.WriteString(kOptions, QStringLiteral("HotKeyAddFromClipboard"), s.HotKeyAddFromClipboard);
+    WriteConveniences(ini, o.Conveniences);
     ini.UpdateFile();
 }
 

@@ -7,6 +7,19 @@
 
 #include <QString>
 
+// What Jotwell can do beyond its plain behaviour, each only when the user ticks it on the
+// settings dialog's "Conveniences" page; all off by default.
+struct TConveniences {
+    bool ReadableClips = false;     // a clipped page: references decoded, block elements end a line
+    bool SortTagPane = false;       // the tag pane by name instead of by first use
+    bool CautiousQuestions = false; // a question that deletes or overwrites: Enter is No
+    bool AskBeforeDiscard = false;  // Escape or the close box on a typed note asks first
+    bool AskBeforeReplace = false;  // Save As and the exports ask before replacing a file
+    bool HelpHistory = false;       // the help window's Back button and Alt+Left
+    bool ReportHotKeys = false;     // a hot key that cannot be taken is told
+    friend bool operator==(const TConveniences&, const TConveniences&) = default;
+};
+
 struct rOptions {
     TColor DefaultForeColor = 0;
     TColor DefaultBackColor = 0;
@@ -15,6 +28,7 @@ struct rOptions {
     bool DoBackup = false;
     qint32 MRUStyle = 0;
     bool AutoClip = false;
+    TConveniences Conveniences; // application settings only
     friend bool operator==(const rOptions&, const rOptions&) = default;
 };
 
@@ -35,6 +49,11 @@ struct TAppSettings {
 TAppSettings ReadAppSettings(const QString& configFile, const QString& defaultDocument);
 // Writes "Options" in its fixed key order and the file.
 void WriteAppSettings(const QString& configFile, const TAppSettings& settings);
+
+// The conveniences of the settings file's "Options" (missing keys: off), and writing them
+// there after the other keys.
+TConveniences ReadConveniences(TBigIniFile& settings);
+void WriteConveniences(TBigIniFile& settings, const TConveniences& conveniences);
 
 // Writes a document's five options into its "Options" section: the colours, the font, the
 // notifier and the backup flag, in that order.

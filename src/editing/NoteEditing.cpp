@@ -36,6 +36,7 @@ bool FillEditorForEdit(TfrmDLGEditor& editor, IJotwellHost& host, const QString&
                        TBodyFont bodyFont) {
     TBigIniFile& doc = host.Document();
     const rOptions& app = host.ApplicationOptions();
+    editor.SetConveniences(app.Conveniences);
     const QDateTime now = CurrentDateTime();
     const QString subject =
         doc.ReadString(QStringLiteral("Properties"), QStringLiteral("Subject"), QString());

@@ -21,9 +21,9 @@ enum class TBodyFont {
 };
 
 // Fills editor with note id of the open document: its keys with the editor's defaults, the
-// modification moment set to now, the body font, and whether the note's form is open (the
-// box is then ticked and disabled). Returns whether that form is open (asking brings it to
-// the front, so it is asked once).
+// modification moment set to now, the body font, the application's conveniences, and
+// whether the note's form is open (the box is then ticked and disabled). Returns whether
+// that form is open (asking brings it to the front, so it is asked once).
 bool FillEditorForEdit(TfrmDLGEditor& editor, IJotwellHost& host, const QString& id,
                        TBodyFont bodyFont = TBodyFont::ListedAt11);
 

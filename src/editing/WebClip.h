@@ -15,6 +15,10 @@ void AutoClipPage(TfrmDLGEditor& editor);
 // The text of a page's bytes: by the charset of the Content-Type, else of the page's own
 // <meta> declaration, else UTF-8.
 QString PageText(const QByteArray& bytes, const QByteArray& contentType);
+// How a page becomes text: its tags removed and nothing else, or as readable text (block
+// elements end a line, character references decoded).
+enum class TClipText { AsWritten, Readable };
 // A page's bytes as the body of a note: its text flattened, each line trimmed, no two empty
 // lines in a row and none at either end. Linear in time and memory.
-QStringList ClipLines(const QByteArray& bytes, const QByteArray& contentType);
+QStringList ClipLines(const QByteArray& bytes, const QByteArray& contentType,
+                      TClipText form = TClipText::AsWritten);

@@ -472,6 +472,7 @@ void TfrmDLGEditor::FormCreate() {
     TBigIniFile settings(m_configFile);
     QStringList stored;
     settings.ReadList(QStringLiteral("Categories"), stored, QString());
+    m_conveniences = ReadConveniences(settings);
     const QStringList offered = OfferedCategories(stored);
     cboCategory->clear();
     cboSubCategory->clear();
@@ -568,9 +569,11 @@ bool TfrmDLGEditor::RepresetIfUntouched(const NoteRecord& note) {
 
 void TfrmDLGEditor::reject() {
     // At the end of the session the note is stored first and nobody is there to answer.
-    const bool changed = m_shown && isVisible() && !MessagesToStandardError() &&
-                         (m_long.Text(txtTitle) != m_shownTitle || BodyLines() != m_shownBody);
-    if (changed && AskYesNo(QStringLiteral("Discard this note?"), TAskDefault::No) != mrYes)
+    const bool ask = m_conveniences.AskBeforeDiscard && m_shown && isVisible() &&
+                     !MessagesToStandardError() &&
+                     (m_long.Text(txtTitle) != m_shownTitle || BodyLines() != m_shownBody);
+    if (ask && AskYesNo(QStringLiteral("Discard this note?"),
+                        DestructiveDefault(m_conveniences.CautiousQuestions)) != mrYes)
         return;
     QDialog::reject();
 }

@@ -6,6 +6,7 @@
 // settings file.
 
 #include "document/NoteRecord.h"
+#include "document/Options.h"
 
 #include "editing/LongFields.h"
 
@@ -67,6 +68,11 @@ public:
     void SetBodyFace(const QString& name);
     // Whether OK is allowed now: a title and a body that are not blank.
     bool CanAccept() const;
+    // The conveniences the user ticked: read from the settings file when the editor is made,
+    // so that every caller's editor has them; a caller that holds the application's options
+    // hands them in (they hold also while the settings live in memory only).
+    const TConveniences& Conveniences() const { return m_conveniences; }
+    void SetConveniences(const TConveniences& conveniences) { m_conveniences = conveniences; }
 
     // --- components -----------------------------------------------------------------------
     QTreeWidget* tvSelector;
@@ -127,8 +133,8 @@ public:
     QAction* actKeywordsButton;
 
     void done(int result) override;
-    // Escape and the close box: a title or body changed since the editor opened is only
-    // thrown away when the user says so.
+    // Escape and the close box close the editor as Cancel does; with AskBeforeDiscard, a title
+    // or body changed since the editor opened is only thrown away when the user says so.
     void reject() override;
     // What tmrUpdate runs: OK is enabled for a title and a body that are not blank.
     void tmrUpdateTimer();
@@ -185,6 +191,7 @@ private:
     void SetMetaRow(QTreeWidgetItem* row, const QString& name, const QString& contents);
 
     QString m_configFile;
+    TConveniences m_conveniences;
     QString m_editedId;
     TShownStamp m_created;
     TShownStamp m_modified;

@@ -5,7 +5,6 @@
 #include "dialogs/ModalResults.h"
 #include "dialogs/uAsk.h"
 #include "dialogs/uDLGTags.h"
-#include "dialogs/uWarning.h"
 #include "editing/uDLGMeta.h"
 #include "platform/ColorButton.h"
 #include "platform/DesktopOpen.h"
@@ -186,8 +185,8 @@ void TfrmDLGEditor::SetBodyFace(const QString& name) {
 // --- the body ----------------------------------------------------------------------------
 
 void TfrmDLGEditor::btnNewClick() {
-    if (AskYesNo(QStringLiteral("This will clear the note, okay to continue?"), TAskDefault::No) ==
-        mrYes)
+    if (AskYesNo(QStringLiteral("This will clear the note, okay to continue?"),
+                 DestructiveDefault(m_conveniences.CautiousQuestions)) == mrYes)
         memNote->clear();
     memNote->setFocus();
 }
@@ -277,8 +276,8 @@ void TfrmDLGEditor::btnEditVarClick() {
 }
 
 void TfrmDLGEditor::btnDeleteVarClick() {
-    if (AskYesNo(QStringLiteral("Okay to continue, items will be deleted?"), TAskDefault::No) ==
-        mrNo)
+    if (AskYesNo(QStringLiteral("Okay to continue, items will be deleted?"),
+                 DestructiveDefault(m_conveniences.CautiousQuestions)) == mrNo)
         return;
     for (int i = lvMeta->topLevelItemCount() - 1; i >= 0; --i)
         if (lvMeta->topLevelItem(i)->isSelected())
@@ -304,15 +303,22 @@ void TfrmDLGEditor::btnLaunchFileDirClick() {
 }
 
 void TfrmDLGEditor::txtURLButtonClick() {
-    // Web, ftp and mail addresses only, as every other link command: the field may hold
-    // anything a clipboard brought.
-    OpenWebAddressOrWarn(m_long.Text(txtURL));
+    // Web addresses only, and only a text that reads as one as it stands: the field may hold
+    // anything a clipboard brought, which is never guessed into an address. Anything else is
+    // left alone without a word.
+    const QUrl url(TrimControls(m_long.Text(txtURL)));
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && !url.host().isEmpty() &&
+        (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+        OpenWithDesktop(url);
 }
 
 void TfrmDLGEditor::txtTagsClick() {
-    m_long.Set(txtTags, EditTagList(m_long.Text(txtTags)));
+    m_long.Set(txtTags, EditTagList(m_long.Text(txtTags),
+                                    DestructiveDefault(m_conveniences.CautiousQuestions)));
 }
 
 void TfrmDLGEditor::txtKeywordsButtonClick() {
-    m_long.Set(txtKeywords, EditKeywordList(m_long.Text(txtKeywords)));
+    m_long.Set(txtKeywords, EditKeywordList(m_long.Text(txtKeywords),
+                                            DestructiveDefault(m_conveniences.CautiousQuestions)));
 }

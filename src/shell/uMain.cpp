@@ -236,7 +236,8 @@ void TfrmMain::FormClose() {
 }
 
 // Where another program holds a combination (or the desktop lets no program grab keys), the
-// same command can be bound as a desktop shortcut to the command line that runs it.
+// same command can be bound as a desktop shortcut to the command line that runs it. The user
+// hears of it only when they asked to; standard error always says it, for whoever looks.
 void TfrmMain::ReportMissingHotKeys(const QStringList& keys) {
     if (keys.isEmpty())
         return;
@@ -251,6 +252,8 @@ void TfrmMain::ReportMissingHotKeys(const QStringList& keys) {
     std::fprintf(stderr, "Jotwell: %s\n", qPrintable(text));
     // A notice too where one can be shown; the settings dialog's General page says how keys
     // are taken.
+    if (!AppOptions.Conveniences.ReportHotKeys)
+        return;
     m_lastNotice = {QStringLiteral("Jotwell"), text};
     sysTray->Notify(m_lastNotice.Title, text, 15000);
 }
@@ -282,15 +285,22 @@ QStringList TfrmMain::BindHotKeys() {
     return missing;
 }
 
+// A notice as any other: not when the document's notices are off. It names the hot keys as
+// they are set.
 void TfrmMain::SayWhereJotwellLives() {
-    const QKeySequence add(HotKeyTexts[0], QKeySequence::PortableText);
-    m_lastNotice = {QStringLiteral("Jotwell runs in the notification area"),
-                    add.isEmpty()
-                        ? QStringLiteral("Left click its icon for the viewer. Middle click it "
-                                         "to add a note.")
-                        : QStringLiteral("Left click its icon for the viewer. Middle click it, "
-                                         "or press %1 anywhere, to add a note.")
-                              .arg(ShownKeys(add))};
+    if (!DocOptions.DoNotifier)
+        return;
+    const QKeySequence add(HotKeyTexts.value(0), QKeySequence::PortableText);
+    const QKeySequence clip(HotKeyTexts.value(1), QKeySequence::PortableText);
+    QString text = add.isEmpty()
+                       ? QStringLiteral("Left click its icon for the viewer. Middle click it to "
+                                        "add a note.")
+                       : QStringLiteral("Left click its icon for the viewer. Middle click it, or "
+                                        "press %1 anywhere, to add a note.")
+                             .arg(ShownKeys(add));
+    if (!clip.isEmpty())
+        text += QStringLiteral(" %1 adds the clipboard as a note.").arg(ShownKeys(clip));
+    m_lastNotice = {QStringLiteral("Jotwell runs in the notification area"), text};
     if (!sysTray->Notify(m_lastNotice.Title, m_lastNotice.Text, 15000))
         std::fprintf(stderr, "Jotwell: %s. %s\n", qPrintable(m_lastNotice.Title),
                      qPrintable(m_lastNotice.Text));

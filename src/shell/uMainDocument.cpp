@@ -174,8 +174,10 @@ void TfrmMain::NewDocument(const QString& path) {
 // The copy is taken from the file as it stands, before the old document is saved: the copy
 // holds the last saved state, the old file the viewer's latest.
 void TfrmMain::SaveDocumentAs() {
+    // An existing file is replaced without a question, unless the user wants to be asked.
     const QString name = AskSaveFileName(nullptr, QStringLiteral("Save Jotwell Document As"),
-                                         DocumentFilter, QStringLiteral("Jotwell"));
+                                         DocumentFilter, QStringLiteral("Jotwell"), QString(),
+                                         AppOptions.Conveniences.AskBeforeReplace);
     if (!name.isEmpty()) {
         QString reason;
         const bool copied =

@@ -14,6 +14,7 @@
 #include "platform/ColorButton.h"
 #include "platform/DialogPages.h"
 #include "platform/SingleInstance.h"
+#include "viewer/uVIewer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,6 +65,7 @@ void TfrmMain::actApplicationSettingsExecute() {
         dialog.kseAddFromClipboard->setKeySequence(
             QKeySequence(HotKeyTexts.value(1), QKeySequence::PortableText));
         dialog.lblHotKeyRoute->setText(m_hotKeys->Route());
+        dialog.SetConveniences(AppOptions.Conveniences);
         dialog.chkUniqueClick();
         if (dialog.exec() != mrOK)
             return;
@@ -81,6 +83,7 @@ void TfrmMain::actApplicationSettingsExecute() {
         AppOptions.DoBackup = dialog.chkDoBackup->isChecked();
         AppOptions.MRUStyle = dialog.cboMRUStyle->currentIndex();
         AppOptions.AutoClip = dialog.chkAutoClip->isChecked();
+        AppOptions.Conveniences = dialog.Conveniences();
         UniqueEnabled = dialog.chkUnique->isChecked();
         const QString options = QStringLiteral("Options");
         settings.WriteColor(options, QStringLiteral("DefaultForeColor"),
@@ -95,7 +98,11 @@ void TfrmMain::actApplicationSettingsExecute() {
         settings.WriteBool(options, QStringLiteral("AutoClip"), AppOptions.AutoClip);
         settings.WriteString(options, QStringLiteral("HotKeyAddNote"), keys[0]);
         settings.WriteString(options, QStringLiteral("HotKeyAddFromClipboard"), keys[1]);
+        WriteConveniences(settings, AppOptions.Conveniences);
         settings.UpdateFile();
+        // The tag pane in the order now chosen.
+        if (frmViewer)
+            frmViewer->RefreshTagListIfChanged();
         if (keys != HotKeyTexts) {
             HotKeyTexts = keys;
             ReportMissingHotKeys(BindHotKeys());
@@ -125,7 +132,8 @@ void TfrmMain::actHelpContentsExecute() {
         ShowWarning(QStringLiteral("Jotwell"), QStringLiteral("Unable to find help file!"));
         return;
     }
-    ShowHTMLFile(nullptr, index, QStringLiteral("Jotwell Help"));
+    ShowHTMLFile(nullptr, index, QStringLiteral("Jotwell Help"),
+                 AppOptions.Conveniences.HelpHistory);
 }
 
 void TfrmMain::actHelpAboutExecute() {

@@ -400,7 +400,9 @@ void TfrmMain::Capture(bool fromClipboard, QString& stored, QString& formOf) {
         presets = NewNotePresets(*NoteDocument, DocOptions, now);
     }
     TfrmDLGEditor editor(nullptr, ConfigFileName);
-    editor.setWindowTitle(QFileInfo(DocumentFile).fileName() +
+    editor.setWindowTitle((QFileInfo(DocumentFile).suffix().isEmpty()
+                               ? QString()
+                               : QLatin1Char('.') + QFileInfo(DocumentFile).suffix()) +
                           QStringLiteral(" - Jotwell :: Add Note"));
     // With AutoClip on, a web address taken from the clipboard brings its page: the page's
     // text is the body and its first line the title; without a page, the clipboard's text.

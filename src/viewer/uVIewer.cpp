@@ -232,20 +232,21 @@ void TfrmViewer::BuildActions() {
          "document-properties", "i"},
         {&actFileMergeConflictCopies, "actFileMergeConflictCopies", "File",
          "Merge conflict copies\u2026", "", "edit-copy", "M"},
-        {&actFileExport, "actFileExport", "File", "Export", "", "document-export", "E"},
+        {&actFileExport, "actFileExport", "File", "Export", "Ctrl+Shift+F12", "document-export",
+         "E"},
         {&actFileExportToNoteCards, "actFileExportToNoteCards", "File",
-         "Export to HTML Note Card(s)", "Ctrl+Alt+H; Ctrl+Alt+F12", "text-html", "H"},
+         "Export to HTML Note Card(s)", "Ctrl+Alt+F12; Ctrl+Alt+H", "text-html", "H"},
         {&actFileExportToSummary, "actFileExportToSummary", "File", "Export to HTML Summary",
          "Ctrl+Shift+F12", "x-office-spreadsheet", "H"},
         {&actFileExportToLinksList, "actFileExportToLinksList", "File",
          "Export to URL List (*.txt)", "Ctrl+Alt+U", "text-x-generic", "U"},
-        {&actFileExportToUDF, "actFileExportToUDF", "File", "Export to &UDF", "Ctrl+Shift+U",
-         "package-x-generic", "D"},
+        {&actFileExportToUDF, "actFileExportToUDF", "File", "Export to &UDF",
+         "Ctrl+U; Ctrl+Shift+U", "package-x-generic", "D"},
         {&actNoteAdd, "actNoteAdd", "Note", "Add", "Ctrl+Alt+A", "list-add", "+"},
         {&actNoteAddFromClipboard, "actNoteAddFromClipboard", "Note", "Add from Clipboard",
          "Ctrl+Alt+Shift+A", "edit-paste", "P"},
         {&actNoteEdit, "actNoteEdit", "Note", "Edit", "Ctrl+Alt+E", "document-edit", "\u270E"},
-        {&actNoteDelete, "actNoteDelete", "Note", "Delete", "Del; Ctrl+Alt+Del", "edit-delete",
+        {&actNoteDelete, "actNoteDelete", "Note", "Delete", "Ctrl+Alt+Del; Del", "edit-delete",
          "\u2212"},
         {&actNoteCopyToClipboard, "actNoteCopyToClipboard", "Note", "Copy Contents To Clipboard",
          "Ctrl+C", "edit-copy", "C"},
@@ -263,13 +264,13 @@ void TfrmViewer::BuildActions() {
         {&actSearchSearch, "actSearchSearch", "Search", "Search", "Ctrl+F", "edit-find", "F"},
         {&actSearchMetaData, "actSearchMetaData", "Search", "Search Meta Data", "Ctrl+Alt+F",
          "edit-find-replace", "M"},
-        {&actSearchKeywords, "actSearchKeywords", "Search", "Search for Keywords", "Ctrl+Alt+K",
-         "edit-find", "K"},
+        {&actSearchKeywords, "actSearchKeywords", "Search", "Search for Keywords",
+         "Ctrl+Alt+F; Ctrl+Alt+K", "edit-find", "K"},
         {&actViewNote, "actViewNote", "View", "Note Form", "Ctrl+Shift+V", "view-preview", "N"},
         {&actViewURL, "actViewURL", "View", "Associated URL", "Ctrl+U", "internet-web-browser",
          "\u21D7"},
-        {&actViewAssociatedFile, "actViewAssociatedFile", "View", "Associated File", "Ctrl+Shift+F",
-         "folder-open", "\u25A4"},
+        {&actViewAssociatedFile, "actViewAssociatedFile", "View", "Associated File",
+         "Ctrl+Alt+F; Ctrl+Shift+F", "folder-open", "\u25A4"},
         {&actViewTagSelector, "actViewTagSelector", "View", "Tag Selector", "F6", "view-list-tree",
          "T"},
         {&actToolsTagEditor, "actToolsTagEditor", "Tools", "Tag Editor", "Ctrl+F6", "tag", "#"},
@@ -284,9 +285,8 @@ void TfrmViewer::BuildActions() {
         auto* a = new QAction(ThemeIcon(d.Icon, d.Glyph), QString::fromUtf8(d.Caption), this);
         a->setObjectName(QString::fromLatin1(d.Name));
         a->setProperty("category", QString::fromLatin1(d.Category));
-        // The first key is the one the menus show; a second one is kept for those used
-        // to it, where the desktop lets it through (Ctrl+Alt+Del and Ctrl+Alt+F12 are often
-        // the session's own).
+        // The first key is the one the menus show; a second one works where the desktop
+        // keeps the first for itself (Ctrl+Alt+Del, Ctrl+Alt+F12) or another command has it.
         if (*d.Key)
             a->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(d.Key)));
         a->setShortcutContext(Qt::WindowShortcut);
@@ -295,6 +295,13 @@ void TfrmViewer::BuildActions() {
     }
     actFileExport->setEnabled(false);
     actFileExport->setVisible(false);
+    // A key that several commands show goes to the one that had it alone; the others are
+    // reached by their second key.
+    m_sharedKeys = {{QKeySequence(QStringLiteral("Ctrl+Alt+F")), actSearchMetaData},
+                    {QKeySequence(QStringLiteral("Ctrl+U")), actViewURL}};
+    for (QAction* a : {actSearchMetaData, actSearchKeywords, actViewAssociatedFile, actViewURL,
+                       actFileExportToUDF})
+        a->installEventFilter(this);
     actViewTagSelector->setCheckable(true);
     actViewTagSelector->setChecked(true);
 
@@ -314,6 +321,7 @@ void TfrmViewer::BuildActions() {
     ConnectExports();
     connect(actToolsTagEditor, &QAction::triggered, this, [this] {
         TfrmDLGTagEditor editor(this, m_host->SettingsFile());
+        editor.DeleteDefault = DestroyDefault();
         editor.exec();
     });
     connect(actApplicationSettings, &QAction::triggered, this,

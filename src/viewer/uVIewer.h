@@ -4,9 +4,11 @@
 // the tag pane, the ribbon, menus and status line. Its rows are the document's order in
 // memory; SaveDocument writes them back as the Content list.
 
+#include "dialogs/uAsk.h"
 #include "document/NoteRows.h"
 #include "export/ExportLines.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QRect>
 
@@ -44,9 +46,10 @@ public:
     // True when the document was written.
     enum class TSaveKind { User, Automatic };
     bool SaveDocument(TSaveKind kind = TSaveKind::User);
-    // The tag pane from the rows' tags.
+    // The tag pane from the rows' tags, in the order they first occur (by name when the user
+    // ticked SortTagPane).
     void RefreshTagList();
-    // The same, left alone when the pane shows the rows' tags already.
+    // The same, left alone when the pane shows the rows' tags already, in that order.
     void RefreshTagListIfChanged();
     // Whether the list's order is not the document's "Content" list (a move or a sort that
     // was not saved yet).
@@ -78,7 +81,6 @@ public:
 
     QString StatusText() const;
     void SetStatusText(const QString& text);
-    void ShowSearchCount(const QString& search, const QString& term, qsizetype count);
 
     TRibbonBar* spkViewer;
     QToolBar* tbQuick;
@@ -173,7 +175,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TTagTexts m_shownTagTexts; // what the tag pane was last filled from
+    TTagTexts m_shownTagTexts;      // what the tag pane was last filled from
+    bool m_shownTagsSorted = false; // and whether it was sorted by name
     // The rows' distinct tag texts and the tags they are made of, each with its count, in the
     // order they first occur: counted again only when what the rows hold changed (a reorder
     // does not change them).
@@ -192,6 +195,8 @@ private:
     void ConnectSearches();
     void ConnectExports();
     void ExportNotes(TExportKind kind);
+    // The button Enter presses on a question that deletes or overwrites something.
+    TAskDefault DestroyDefault() const;
     void StoreSearchSettings();
     void MoveSelectedNote(int step);
     QString SelectedId() const;
@@ -212,4 +217,6 @@ private:
     QRect m_normal;
     QRect m_previousNormal;
     QString m_lastExportFile;
+    // Keys that more than one command shows, and the command each reaches.
+    QList<QPair<QKeySequence, QAction*>> m_sharedKeys;
 };

@@ -95,9 +95,13 @@ void TfrmViewer::NoteChanged(const QString& id) {
     }
 }
 
+TAskDefault TfrmViewer::DestroyDefault() const {
+    return DestructiveDefault(m_host->ApplicationOptions().Conveniences.CautiousQuestions);
+}
+
 void TfrmViewer::actNoteDeleteExecute() {
     // Only No stops: closing the question counts as consent.
-    if (AskYesNo(QStringLiteral("Are you sure?"), TAskDefault::No) == mrNo)
+    if (AskYesNo(QStringLiteral("Are you sure?"), DestroyDefault()) == mrNo)
         return;
     // The notes go by id: a document read again meanwhile lists them in other rows.
     const QList<int> selected = SelectedRows();
@@ -232,6 +236,17 @@ void TfrmViewer::actToolsViewBlackBoxExecute() {
 // In the note list Home and End go to the first and the last note, as in every list; the
 // table's own keys would go to the first and the last column. Enter edits the current note.
 bool TfrmViewer::eventFilter(QObject* watched, QEvent* event) {
+    // A key several commands show comes to one of them as ambiguous: it runs the command the
+    // key belongs to.
+    if (event->type() == QEvent::Shortcut && qobject_cast<QAction*>(watched)) {
+        const auto* shortcut = static_cast<QShortcutEvent*>(event);
+        for (const auto& [key, owner] : std::as_const(m_sharedKeys))
+            if (shortcut->isAmbiguous() && shortcut->key() == key) {
+                if (owner->isEnabled())
+                    owner->trigger();
+                return true;
+            }
+    }
     if (watched == lvNotes && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&

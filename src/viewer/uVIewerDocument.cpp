@@ -249,13 +249,16 @@ bool TfrmViewer::StateDiffers() {
 void TfrmViewer::RefreshTagList() {
     const TRowTags& rowTags = RowTags();
     m_shownTagTexts = rowTags.Texts;
+    m_shownTagsSorted = m_host->ApplicationOptions().Conveniences.SortTagPane;
     lvTags->clear();
     const QIcon tagIcon = ThemeIcon(QStringLiteral("tag"), QStringLiteral("#"));
-    // By name, whatever order the notes carry them in: a tag keeps its row when notes change.
+    // The tags stand in the order they first occur in the notes; sorted by name, a tag keeps
+    // its place when notes change.
     QList<TTagCount> tags = rowTags.Tags;
-    std::stable_sort(tags.begin(), tags.end(), [](const TTagCount& a, const TTagCount& b) {
-        return QString::compare(a.Tag, b.Tag, Qt::CaseInsensitive) < 0;
-    });
+    if (m_shownTagsSorted)
+        std::stable_sort(tags.begin(), tags.end(), [](const TTagCount& a, const TTagCount& b) {
+            return QString::compare(a.Tag, b.Tag, Qt::CaseInsensitive) < 0;
+        });
     QList<QTreeWidgetItem*> items;
     for (const TTagCount& tag : tags) {
         // A tag shows its start only; the whole tag is what a click selects by.
@@ -277,7 +280,8 @@ const TfrmViewer::TRowTags& TfrmViewer::RowTags() {
 }
 
 void TfrmViewer::RefreshTagListIfChanged() {
-    if (RowTags().Texts != m_shownTagTexts)
+    if (RowTags().Texts != m_shownTagTexts ||
+        m_host->ApplicationOptions().Conveniences.SortTagPane != m_shownTagsSorted)
         RefreshTagList();
 }
 

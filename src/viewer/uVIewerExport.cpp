@@ -39,8 +39,9 @@ void TfrmViewer::actFileExportToLinksListExecute() {
     ExportNotes(TExportKind::UrlList);
 }
 
-// One export dialog for all three, titled for what it writes; it offers the file chosen last
-// in the folder used last, and asks before an existing file is replaced.
+// One export dialog for all three, titled "Export to HTML" whatever it writes; it offers the
+// file chosen last in the folder used last, and replaces an existing file without a question
+// unless the user wants to be asked.
 void TfrmViewer::ExportNotes(TExportKind kind) {
     const bool list = kind == TExportKind::UrlList;
     QString folder = m_host->LastFolder();
@@ -48,11 +49,12 @@ void TfrmViewer::ExportNotes(TExportKind kind) {
         folder = AddTrailingBackslash(QDir::homePath());
     const QString offered =
         m_lastExportFile.isEmpty() ? folder : folder + QFileInfo(m_lastExportFile).fileName();
-    const QString path = AskSaveFileName(
-        this, list ? QStringLiteral("Export to URL List") : QStringLiteral("Export to HTML"),
-        list ? QStringLiteral("Plain Text Files (*.txt)")
-             : QStringLiteral("HTML Files (*.html *.htm)"),
-        list ? QStringLiteral("txt") : QStringLiteral("html"), offered);
+    const QString path =
+        AskSaveFileName(this, QStringLiteral("Export to HTML"),
+                        list ? QStringLiteral("Plain Text Files (*.txt)")
+                             : QStringLiteral("HTML Files (*.html *.htm)"),
+                        list ? QStringLiteral("txt") : QStringLiteral("html"), offered,
+                        m_host->ApplicationOptions().Conveniences.AskBeforeReplace);
     if (path.isEmpty())
         return;
     m_lastExportFile = path;

@@ -21,6 +21,7 @@ void TfrmViewer::actFilePropertiesExecute() {
     const QString properties = QStringLiteral("Properties");
     const QString options = QStringLiteral("Options");
     TfrmDLGProperties dialog(this, m_host->SettingsFile());
+    dialog.TagDeleteDefault = DestroyDefault();
     const rOptions current = m_host->DocumentOptions();
     dialog.chkShowNotifiers->setChecked(current.DoNotifier);
     dialog.cbFore->SetButtonColor(current.DefaultForeColor);

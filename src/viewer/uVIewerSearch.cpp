@@ -19,6 +19,14 @@
 
 namespace {
 const QString kOptions = QStringLiteral("Options");
+
+// A search text as the document can keep it: one line (a pasted text may hold breaks; the
+// search itself takes it as it is).
+QString storable(QString text) {
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    return text;
+}
 } // namespace
 
 void TfrmViewer::ConnectSearches() {
@@ -57,8 +65,9 @@ void TfrmViewer::actSearchSearchExecute() {
         const bool caseSensitive = dialog.OptionTicked();
         const QList<int> rows = FieldSearch(Notes->Rows(), doc, type, term, caseSensitive);
         SelectRows(rows);
-        ShowSearchCount(QStringLiteral("Search"), term, rows.size());
-        doc.WriteString(kOptions, QStringLiteral("LastSearch"), term);
+        SetStatusText(QStringLiteral("Search: [") + term + QStringLiteral("] : Count (") +
+                      FormatThousands(rows.size()) + QLatin1Char(')'));
+        doc.WriteString(kOptions, QStringLiteral("LastSearch"), storable(term));
         doc.WriteInteger(kOptions, QStringLiteral("LastSearchType"), type);
         doc.WriteBool(kOptions, QStringLiteral("SearchOptions_CaseSensitive"), caseSensitive);
         StoreSearchSettings();
@@ -80,51 +89,31 @@ void TfrmViewer::actSearchMetaDataExecute() {
     if (dialog.exec() == QDialog::Accepted) {
         const int mode = dialog.SearchType();
         TBigIniFile& doc = m_host->Document(); // the one open now
-        doc.WriteString(kOptions, QStringLiteral("SearchMeta_Var"), dialog.txtVariable->text());
-        doc.WriteString(kOptions, QStringLiteral("SearchMeta_Search"), dialog.txtSearch->text());
+        doc.WriteString(kOptions, QStringLiteral("SearchMeta_Var"),
+                        storable(dialog.txtVariable->text()));
+        doc.WriteString(kOptions, QStringLiteral("SearchMeta_Search"),
+                        storable(dialog.txtSearch->text()));
         doc.WriteInteger(kOptions, QStringLiteral("SearchMeta_Type"), mode);
         StoreSearchSettings(); // may make a new document (Save As of a foreign file)
-        const QList<int> rows =
-            MetaSearch(Notes->Rows(), m_host->Document(), dialog.txtSearch->text(), mode,
-                       dialog.txtVariable->text());
-        SelectRows(rows);
-        const QString variable =
-            dialog.txtVariable->isEnabled() ? dialog.txtVariable->text() : QString();
-        ShowSearchCount(QStringLiteral("Search Meta Data"),
-                        variable.isEmpty()
-                            ? dialog.txtSearch->text()
-                            : variable + QStringLiteral(" = ") + dialog.txtSearch->text(),
-                        rows.size());
+        SelectRows(MetaSearch(Notes->Rows(), m_host->Document(), dialog.txtSearch->text(), mode,
+                              dialog.txtVariable->text()));
     }
     lvNotes->setFocus();
 }
 
 void TfrmViewer::actSearchKeywordsExecute() {
     TfrmDLGSearchKeyword dialog(this);
-    if (dialog.exec() == QDialog::Accepted) {
-        const QList<int> rows = KeywordSearch(Notes->Rows(), m_host->Document(),
-                                              dialog.txtKeyword->text(), dialog.OptionTicked());
-        SelectRows(rows);
-        ShowSearchCount(QStringLiteral("Search for Keywords"), dialog.txtKeyword->text(),
-                        rows.size());
-    }
+    if (dialog.exec() == QDialog::Accepted)
+        SelectRows(KeywordSearch(Notes->Rows(), m_host->Document(), dialog.txtKeyword->text(),
+                                 dialog.OptionTicked()));
     lvNotes->setFocus();
 }
 
+// The focus and the status text stay as they were.
 void TfrmViewer::actSelectBySearchExecute() {
-    const QString term =
-        InputText(QStringLiteral("Jotwell"), QStringLiteral("Enter Search Term: "), QString())
-            .trimmed();
+    const QString term = TrimControls(
+        InputText(QStringLiteral("Jotwell"), QStringLiteral("Enter Search Term: "), QString()));
     if (term.isEmpty())
         return;
-    const QList<int> rows = TitleSearch(Notes->Rows(), term);
-    SelectRows(rows);
-    ShowSearchCount(QStringLiteral("Select By Search"), term, rows.size());
-}
-
-// Every search says in the status line what it looked for and how many notes it found, so
-// the line never shows the count of an earlier one.
-void TfrmViewer::ShowSearchCount(const QString& search, const QString& term, qsizetype count) {
-    SetStatusText(search + QStringLiteral(": [") + term + QStringLiteral("] : Count (") +
-                  FormatThousands(count) + QLatin1Char(')'));
+    SelectRows(TitleSearch(Notes->Rows(), term));
 }

@@ -32,6 +32,7 @@ void TfrmViewer::actFileExportToUDFExecute() {
         return;
     TBigIniFile& doc = m_host->Document();
     TfrmDLGExportUDF dialog(this, doc, Notes->NoteIcon());
+    dialog.DestroyDefault = DestroyDefault();
     const TUDFSettings stored = ReadUDFSettings(doc);
     dialog.feUDFFilename->SetFileName(stored.UDFFilename);
     dialog.feEXEFilename->SetFileName(stored.EXEFilename);

@@ -11,13 +11,16 @@
 #include "support/OutsideAnswers.h"
 #include "support/ViewerSession.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QDirIterator>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTextDocument>
 #include <QTimer>
@@ -239,8 +242,15 @@ private slots:
 
     // A page, a sibling page by its bare name, a picture in a sub-folder written with "/",
     // a web link to the desktop (the page stays), a missing page (nothing happens); the
-    // program's current folder stays where it was.
+    // program's current folder stays where it was. The window has no back button; with
+    // "Help window history" ticked, a Back button and Alt+Left go back.
+    void helpWindow_data() {
+        QTest::addColumn<bool>("history");
+        QTest::newRow("no history") << false;
+        QTest::newRow("history") << true;
+    }
     void helpWindow() {
+        QFETCH(bool, history);
         QTemporaryDir dir;
         QDir(dir.path()).mkpath(QStringLiteral("Help/images"));
         const QString help = dir.filePath(QStringLiteral("Help/"));
@@ -253,7 +263,9 @@ private slots:
         QVERIFY(pic.save(help + QStringLiteral("images/pic.png")));
         const QString cwd = QDir::currentPath();
 
-        TfrmDLGHTMLViewer viewer;
+        TfrmDLGHTMLViewer viewer(nullptr, history);
+        QCOMPARE(viewer.findChild<QPushButton*>(QStringLiteral("btnBack")) != nullptr, history);
+        QCOMPARE(viewer.btnBack != nullptr, history);
         viewer.OpenFile(help + QStringLiteral("index.html"));
         QCOMPARE(viewer.PagePath(), help + QStringLiteral("index.html"));
         QVERIFY(viewer.htmViewer->toPlainText().contains(QStringLiteral("Index page")));
@@ -270,7 +282,7 @@ private slots:
         QCOMPARE(viewer.PagePath(), help + QStringLiteral("index.html"));
         viewer.htmViewerHotClick(QUrl(QStringLiteral("missing.html")));
         QCOMPARE(viewer.PagePath(), help + QStringLiteral("index.html"));
-        QVERIFY(!viewer.btnBack->isEnabled());
+        QVERIFY(!history || !viewer.btnBack->isEnabled());
         viewer.htmViewerHotClick(QUrl(QStringLiteral("second.html")));
         QCOMPARE(viewer.PagePath(), help + QStringLiteral("second.html"));
         QVERIFY(viewer.htmViewer->toPlainText().contains(QStringLiteral("Second page")));
@@ -279,6 +291,13 @@ private slots:
         viewer.show();
         viewer.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&viewer));
+        if (!history) {
+            QTest::keyClick(viewer.htmViewer, Qt::Key_Left, Qt::AltModifier);
+            QCOMPARE(viewer.PagePath(), help + QStringLiteral("second.html"));
+            viewer.GoBack();
+            QCOMPARE(viewer.PagePath(), help + QStringLiteral("second.html"));
+            return;
+        }
         QVERIFY(viewer.btnBack->isEnabled());
         QTest::keyClick(viewer.htmViewer, Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(viewer.PagePath(), help + QStringLiteral("index.html"));
@@ -356,17 +375,64 @@ private slots:
         WriteBytes(dir.filePath(QStringLiteral("Help/index.html")), "<p>Welcome</p>");
         {
             ModalDriver driver;
-            driver.Answer("TfrmDLGHTMLViewer", QString(), [](QWidget* w) {
-                auto* viewer = static_cast<TfrmDLGHTMLViewer*>(w);
-                QCOMPARE(viewer->windowTitle(), QStringLiteral("Jotwell Help"));
-                QVERIFY(viewer->windowState() & Qt::WindowMaximized);
-                QVERIFY(viewer->htmViewer->toPlainText().contains(QStringLiteral("Welcome")));
-                ModalDriver::ClickButton(w, QStringLiteral("Close"));
-            });
+            QList<bool> backs;
+            for (int run = 0; run < 2; ++run)
+                driver.Answer("TfrmDLGHTMLViewer", QString(), [&backs](QWidget* w) {
+                    auto* viewer = static_cast<TfrmDLGHTMLViewer*>(w);
+                    QCOMPARE(viewer->windowTitle(), QStringLiteral("Jotwell Help"));
+                    QVERIFY(viewer->windowState() & Qt::WindowMaximized);
+                    QVERIFY(viewer->htmViewer->toPlainText().contains(QStringLiteral("Welcome")));
+                    backs << (viewer->btnBack != nullptr);
+                    ModalDriver::ClickButton(w, QStringLiteral("Close"));
+                });
+            session.Main->actHelpContents->trigger();
+            // With "Help window history" ticked, the window has its Back button.
+            rOptions options = session.Main->ApplicationOptions();
+            options.Conveniences.HelpHistory = true;
+            session.Main->SetApplicationOptions(options);
             session.Main->actHelpContents->trigger();
             QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+            QCOMPARE(backs, (QList<bool>{false, true}));
         }
         SetHelpIndexForTesting(QString());
+        session.End();
+    }
+
+    // The settings and the about dialog open at the screen's centre, also when the viewer
+    // (away from it) asks for them.
+    void dialogsAtTheScreenCentre_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("settings") << "TfrmDLGOptions";
+        QTest::newRow("about") << "TfrmDLGAbout";
+    }
+    void dialogsAtTheScreenCentre() {
+        QFETCH(QString, dialog);
+        m_body = udf("Version=1.0.0.0\r\n");
+        TViewerSession session;
+        session.Begin(QStringLiteral("d.Jotwell"));
+        session.Start("[Content]\r\nCount=0\r\n");
+        TfrmViewer* viewer = session.Viewer();
+        viewer->show();
+        viewer->setGeometry(10, 10, 300, 200);
+        const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+        QPoint shownAt;
+        ModalDriver driver;
+        const QByteArray dialogClass = dialog.toLatin1();
+        driver.Answer(dialogClass.constData(), QString(), [&shownAt](QWidget* w) {
+            shownAt = w->geometry().center();
+            ModalDriver::CloseBox(w);
+        });
+        (dialog == QLatin1String("TfrmDLGOptions") ? viewer->actApplicationSettings
+                                                   : viewer->actHelpAbout)
+            ->trigger();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        // Placed before the window manager frames it: within a frame's width of the centre.
+        QVERIFY2(qAbs(shownAt.x() - centre.x()) <= 3 && qAbs(shownAt.y() - centre.y()) <= 3,
+                 qPrintable(QStringLiteral("at %1,%2, the centre is %3,%4")
+                                .arg(shownAt.x())
+                                .arg(shownAt.y())
+                                .arg(centre.x())
+                                .arg(centre.y())));
         session.End();
     }
 

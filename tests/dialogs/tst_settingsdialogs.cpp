@@ -8,6 +8,7 @@
 #include "dialogs/uDLGProperties.h"
 #include "document/AppFolders.h"
 #include "document/Autostart.h"
+#include "document/Options.h"
 #include "platform/ColorButton.h"
 #include "platform/DialogPages.h"
 #include "platform/GlobalKeys.h"
@@ -28,8 +29,10 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -95,8 +98,10 @@ private slots:
         ModalDriver driver;
         driver.Answer("TfrmDLGOptions", QString(), [](QWidget* w) {
             auto* d = static_cast<TfrmDLGOptions*>(w);
-            for (QCheckBox* box :
-                 {d->chkShowNotifiers, d->chkDoBackup, d->chkAutoClip, d->chkAutoStart})
+            for (QCheckBox* box : {d->chkShowNotifiers, d->chkDoBackup, d->chkAutoClip,
+                                   d->chkAutoStart, d->chkReadableClips, d->chkSortTagPane,
+                                   d->chkCautiousQuestions, d->chkAskBeforeDiscard,
+                                   d->chkAskBeforeReplace, d->chkHelpHistory, d->chkReportHotKeys})
                 box->setChecked(!box->isChecked());
             d->cbFore->SetButtonColor(0x123456);
             d->cbBack->SetButtonColor(0x654321);
@@ -113,6 +118,7 @@ private slots:
         QCOMPARE(main.ApplicationOptions().DoBackup, options.DoBackup);
         QCOMPARE(main.ApplicationOptions().AutoClip, options.AutoClip);
         QCOMPARE(main.ApplicationOptions().FontName, options.FontName);
+        QVERIFY(main.ApplicationOptions().Conveniences == TConveniences());
         QVERIFY(!QFileInfo::exists(AutostartEntryPath()));
         main.FormClose();
     }
@@ -237,6 +243,99 @@ private slots:
         QVERIFY2(second.Finish(), qPrintable(second.Failure()));
         QVERIFY(mruEnabled);
         again.FormClose();
+    }
+
+    // The "Conveniences" page: a node and page of its own, every box off at first; OK keeps
+    // what was ticked in the settings file and in the running program, and the next opening
+    // shows it.
+    void conveniencesPage() {
+        TfrmMain main;
+        main.FormCreate({m_doc});
+        ModalDriver driver;
+        QStringList captions;
+        QList<bool> ticked;
+        QString node;
+        driver.Answer("TfrmDLGOptions", QString(), [&](QWidget* w) {
+            auto* d = static_cast<TfrmDLGOptions*>(w);
+            QTreeWidgetItem* item = d->tvSelector->topLevelItem(4);
+            node = item ? item->text(0) : QString();
+            d->tvSelector->setCurrentItem(item);
+            QCOMPARE(d->nbSelector->currentWidget(), d->pgConveniences);
+            for (QCheckBox* box : d->pgConveniences->findChildren<QCheckBox*>()) {
+                captions << box->text();
+                ticked << box->isChecked();
+            }
+            d->chkSortTagPane->setChecked(true);
+            d->chkReportHotKeys->setChecked(true);
+            d->ButtonPanel1->button(QDialogButtonBox::Ok)->click();
+        });
+        main.actApplicationSettings->trigger();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(node, QStringLiteral("Conveniences"));
+        QCOMPARE(captions,
+                 (QStringList{"Clip pages as readable text", "Sort the tag pane by name",
+                              "Questions that delete or overwrite default to No",
+                              "Ask before discarding a typed note",
+                              "Ask before replacing an existing file", "Help window history",
+                              "Tell me when a hot key cannot be taken"}));
+        QCOMPARE(ticked, QList<bool>(7, false));
+        TConveniences expected;
+        expected.SortTagPane = true;
+        expected.ReportHotKeys = true;
+        QVERIFY(main.ApplicationOptions().Conveniences == expected);
+        const QByteArray cfg = ReadBytes(ConfigFileName());
+        QVERIFY2(section(cfg, "Options")
+                     .contains("ClipReadableText=0\r\nSortTagPane=1\r\nQuestionsDefaultToNo=0\r\n"
+                               "AskBeforeDiscardingNote=0\r\nAskBeforeReplacingFile=0\r\n"
+                               "HelpHistory=0\r\nReportMissingHotKeys=1\r\n"),
+                 cfg.constData());
+        bool shown = false;
+        driver.Answer("TfrmDLGOptions", QString(), [&](QWidget* w) {
+            auto* d = static_cast<TfrmDLGOptions*>(w);
+            shown = d->Conveniences() == expected;
+            ModalDriver::CloseBox(w);
+        });
+        main.actApplicationSettings->trigger();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QVERIFY(shown);
+        main.FormClose();
+        QVERIFY(ReadAppSettings(ConfigFileName(), QString()).Options.Conveniences == expected);
+    }
+
+    // Enter on the list pages' delete question is Yes, as on every question, and No while
+    // "Questions that delete or overwrite default to No" is ticked on the dialog.
+    void deleteQuestionTakesEnter_data() {
+        QTest::addColumn<bool>("cautious");
+        QTest::newRow("plain") << false;
+        QTest::newRow("cautious") << true;
+    }
+    void deleteQuestionTakesEnter() {
+        QFETCH(bool, cautious);
+        writeSettings({"Work", "Zoo"}, {"WORK"});
+        TfrmMain main;
+        main.FormCreate({m_doc});
+        ModalDriver driver;
+        QStringList cats, tags;
+        driver.Answer("TfrmDLGOptions", QString(), [&](QWidget* w) {
+            auto* d = static_cast<TfrmDLGOptions*>(w);
+            d->chkCautiousQuestions->setChecked(cautious);
+            ModalDriver inner;
+            AnswerAsk(inner, AskEnter);
+            AnswerAsk(inner, AskEnter);
+            d->lbCats->setCurrentRow(0);
+            d->btnDelete->click();
+            d->lbTags->setCurrentRow(0);
+            d->btnTagDelete->click();
+            QVERIFY2(inner.Finish(), qPrintable(inner.Failure()));
+            cats = entries(d->lbCats);
+            tags = entries(d->lbTags);
+            ModalDriver::CloseBox(w);
+        });
+        main.actApplicationSettings->trigger();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(cats, cautious ? (QStringList{"Work", "Zoo"}) : QStringList{"Zoo"});
+        QCOMPARE(tags, cautious ? QStringList{"WORK"} : QStringList());
+        main.FormClose();
     }
 
     // A document without Properties: the defaults shown; OK writes the eleven keys in their

@@ -6,6 +6,7 @@
 #include "dialogs/uDLGTags.h"
 #include "document/AppFolders.h"
 #include "storage/uBigIni.h"
+#include "support/AskAnswers.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
@@ -282,6 +283,46 @@ private slots:
         QCOMPARE(afterNo, afterEdit);
         QCOMPARE(afterClose, (QStringList{QStringLiteral("aaa lower"), QStringLiteral("C")}));
         QCOMPARE(storedTags(), afterClose); // Cancel stores too
+    }
+
+    // Enter on the delete question is Yes, as on every question, and No when the user ticked
+    // "Questions that delete or overwrite default to No": the tag and keyword lists and the
+    // master tag editor alike.
+    void deleteQuestionTakesEnter_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("cautious");
+        for (const char* dialog : {"tags", "keywords", "tag editor"}) {
+            QTest::addRow("%s", dialog) << QString::fromLatin1(dialog) << false;
+            QTest::addRow("%s, cautious", dialog) << QString::fromLatin1(dialog) << true;
+        }
+    }
+    void deleteQuestionTakesEnter() {
+        QFETCH(QString, dialog);
+        QFETCH(bool, cautious);
+        const TAskDefault enter = DestructiveDefault(cautious);
+        const bool editor = dialog == QLatin1String("tag editor");
+        ModalDriver driver;
+        driver.Answer(editor ? "TfrmDLGTagEditor" : "TfrmDLGTags", QString(), [](QWidget* w) {
+            select(ModalDriver::Find<QListWidget>(w, "lbTags"), {0});
+            ModalDriver::Click(w, "btnDelete");
+            ModalDriver::ClickButton(w, QStringLiteral("OK"));
+        });
+        AnswerAsk(driver, AskEnter);
+        driver.Forbid();
+        QStringList left;
+        if (editor) {
+            storeTags({QStringLiteral("A"), QStringLiteral("B")});
+            TfrmDLGTagEditor form;
+            form.DeleteDefault = enter;
+            form.exec();
+            left = storedTags();
+        } else {
+            left = (dialog == QLatin1String("tags") ? EditTagList(QStringLiteral("A,B"), enter)
+                                                    : EditKeywordList(QStringLiteral("A,B"), enter))
+                       .split(QLatin1Char(','));
+        }
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(left, cautious ? (QStringList{"A", "B"}) : QStringList{"B"});
     }
 
     void masterTagEditorSorts() {

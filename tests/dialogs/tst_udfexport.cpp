@@ -2,10 +2,10 @@
 // document's settings and the selection, OK and Cancel, the export and import, the add
 // dialog and the list's commands, and the file fields.
 
-#include "dialogs/uWarning.h"
-#include "document/RegionalFormats.h"
 #include "dialogs/uDLFAddToUDF.h"
 #include "dialogs/uDLGUDFExport.h"
+#include "dialogs/uWarning.h"
+#include "document/RegionalFormats.h"
 #include "platform/DesktopOpen.h"
 #include "platform/FileDialogs.h"
 #include "platform/FileNameEdit.h"
@@ -386,6 +386,42 @@ private slots:
         d.btnClearNotesClick();
         QVERIFY(driver.Finish());
         QCOMPARE(d.lvUDF->rowCount(), 0);
+    }
+
+    // Enter on the questions that delete entries is Yes, as on every question, and No when
+    // the user ticked "Questions that delete or overwrite default to No" (the viewer hands
+    // the dialog that choice).
+    void listQuestionsTakeEnter_data() {
+        QTest::addColumn<bool>("cautious");
+        QTest::addColumn<bool>("clear"); // else delete the first and the last row
+        QTest::newRow("delete") << false << false;
+        QTest::newRow("delete, cautious") << true << false;
+        QTest::newRow("clear") << false << true;
+        QTest::newRow("clear, cautious") << true << true;
+    }
+    void listQuestionsTakeEnter() {
+        QFETCH(bool, cautious);
+        QFETCH(bool, clear);
+        m_session.Start(document("[UDF_Contents]\r\nCount=3\r\n1={F}\r\n2={G}\r\n3={H}\r\n"));
+        rOptions options = m_session.Main->ApplicationOptions();
+        options.Conveniences.CautiousQuestions = cautious;
+        m_session.Main->SetApplicationOptions(options);
+        QVERIFY(withDialog(
+            [&](TfrmDLGExportUDF* d) {
+                QCOMPARE(d->DestroyDefault, cautious ? TAskDefault::No : TAskDefault::Yes);
+                ModalDriver driver;
+                AnswerAsk(driver, AskEnter);
+                driver.Forbid();
+                if (clear) {
+                    d->btnClearNotesClick();
+                } else {
+                    selectRows(d->lvUDF, {0, 2});
+                    d->btnDeleteClick();
+                }
+                QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+                QCOMPARE(d->lvUDF->rowCount(), cautious ? 3 : clear ? 0 : 1);
+            },
+            QStringLiteral("Cancel")));
     }
 
     // The file fields: the executable picked with the browse button gives its version, a

@@ -172,6 +172,8 @@ private slots:
         QVERIFY(!s.HasLastDoc);
         QCOMPARE(s.LastDoc, QStringLiteral("/data/Jotwell.Jotwell"));
         QVERIFY(s.LastDir.endsWith(QLatin1Char('/')));
+        QVERIFY(s.Options.Conveniences == TConveniences()); // every convenience off
+        QVERIFY(!s.Options.Conveniences.SortTagPane && !s.Options.Conveniences.ReportHotKeys);
 
         {
             TBigIniFile ini(cfg);
@@ -182,8 +184,14 @@ private slots:
             ini.WriteString(QStringLiteral("Options"), QStringLiteral("LastDir"),
                             QStringLiteral("/exports"));
             ini.WriteString(QStringLiteral("Options"), QStringLiteral("LastDoc"), QString());
+            ini.WriteBool(QStringLiteral("Options"), QStringLiteral("SortTagPane"), true);
+            ini.WriteBool(QStringLiteral("Options"), QStringLiteral("HelpHistory"), true);
         }
         s = ReadAppSettings(cfg, QStringLiteral("/data/Jotwell.Jotwell"));
+        TConveniences ticked;
+        ticked.SortTagPane = true;
+        ticked.HelpHistory = true;
+        QVERIFY(s.Options.Conveniences == ticked);
         QCOMPARE(s.Options.DefaultForeColor, clBlack); // not a colour: the default
         QCOMPARE(s.Options.DefaultBackColor, TColor(0x464646));
         QCOMPARE(s.LastDir, QStringLiteral("/exports/"));
@@ -204,6 +212,9 @@ private slots:
         s.LastDoc = QStringLiteral("/home/u/Notes.Jotwell");
         s.Unique = true;
         s.LastDir = QStringLiteral("/home/u/exports");
+        s.Options.Conveniences.ReadableClips = true;
+        s.Options.Conveniences.AskBeforeReplace = true;
+        s.Options.Conveniences.ReportHotKeys = true;
         WriteAppSettings(cfg, s);
         QCOMPARE(readBytes(cfg), QByteArray("[Options]\r\nDefaultForeColor=clBlack\r\n"
                                             "DefaultBackColor=$00464646\r\nFontName=DejaVu Sans\r\n"
@@ -211,7 +222,13 @@ private slots:
                                             "LastDoc=/home/u/Notes.Jotwell\r\nUnique=1\r\n"
                                             "LastDir=/home/u/exports/\r\nAutoClip=1\r\n"
                                             "HotKeyAddNote=Ctrl+Meta+A\r\n"
-                                            "HotKeyAddFromClipboard=Ctrl+Shift+Meta+A\r\n\r\n"));
+                                            "HotKeyAddFromClipboard=Ctrl+Shift+Meta+A\r\n"
+                                            "ClipReadableText=1\r\nSortTagPane=0\r\n"
+                                            "QuestionsDefaultToNo=0\r\n"
+                                            "AskBeforeDiscardingNote=0\r\n"
+                                            "AskBeforeReplacingFile=1\r\nHelpHistory=0\r\n"
+                                            "ReportMissingHotKeys=1\r\n\r\n"));
+        QVERIFY(ReadAppSettings(cfg, QString()).Options.Conveniences == s.Options.Conveniences);
     }
 
     void documentOptions() {

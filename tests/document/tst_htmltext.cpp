@@ -1,5 +1,5 @@
-// Flattening HTML: the three passes, the line ends of block elements, the character
-// references, the cases the format leaves open, and large input.
+// Flattening HTML: the three passes, the readable form's line ends of block elements and
+// decoded character references, the cases the format leaves open, and large input.
 
 #include "document/HtmlText.h"
 
@@ -9,55 +9,83 @@ class TestHtmlText : public QObject {
     Q_OBJECT
 
 private slots:
+    // Each page flattened both ways: as the clip does by default (tags gone, nothing else
+    // touched) and as readable text (block elements end a line, references decoded).
     void cases_data() {
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("readable");
         QTest::newRow("plain text") << "no tags\r\n  at all  "
+                                    << "no tags\r\n  at all  "
                                     << "no tags\r\n  at all  ";
         QTest::newRow("bold word") << "a <b>word</b> here"
+                                   << "a word here"
                                    << "a word here";
         QTest::newRow("stray > before a tag") << "1 > 0 <i>x</i>"
+                                              << "1 > 0 x"
                                               << "1 > 0 x";
         QTest::newRow("style, lower case") << "a<style type=x>p { color: red }</style>b"
+                                           << "ab"
                                            << "ab";
         QTest::newRow("script") << "a<SCRIPT>if (a < b) x();</ScRiPt>b"
+                                << "ab"
                                 << "ab";
         QTest::newRow("longer tag name") << "a<stylesheet>x</style>b"
+                                         << "ab"
                                          << "ab";
-        QTest::newRow("references stay") << "&lt;tag&gt; &amp; &#60;"
-                                         << "&lt;tag&gt; &amp; &#60;";
-        QTest::newRow("paragraphs end lines") << "<p>one</p><p>two</p>"
-                                              << "one\ntwo\n";
+        QTest::newRow("references") << "&lt;tag&gt; &amp; &#60;"
+                                    << "&lt;tag&gt; &amp; &#60;"
+                                    << "<tag> & <";
+        QTest::newRow("a reference for <") << "<p>1 &lt; 2</p>"
+                                           << "1 &lt; 2"
+                                           << "1 < 2\n";
+        QTest::newRow("paragraphs") << "<p>one</p><p>two</p>"
+                                    << "onetwo"
+                                    << "one\ntwo\n";
         QTest::newRow("list items, upper case") << "<UL><LI>First item</LI><li>Second item</ul>"
+                                                << "First itemSecond item"
                                                 << "First item\nSecond item\n";
         QTest::newRow("headings, rows, breaks")
             << "<h1 id=t>Title</h1>text<br/>more<table><tr><td>a<td>b</tr><tr><td>c</table>"
+            << "Titletextmoreabc"
             << "Title\ntext\nmore\nab\nc\n";
         QTest::newRow("inline tags join") << "a<span>b</span><b>c</b><pre-x>d<hr>e"
+                                          << "abcde"
                                           << "abcd\ne";
         QTest::newRow("blanks stay") << "<div>  a  </div>\n\n<br>b"
+                                     << "  a  \n\nb"
                                      << "  a  \n\n\nb";
         QTest::newRow("< without >") << "a <b>c</b> d < e f"
+                                     << "a c d < e f"
                                      << "a c d < e f";
         QTest::newRow("unclosed style") << "keep<style>gone forever"
+                                        << "keep"
                                         << "keep";
         QTest::newRow("unclosed script") << "keep<script>gone <b>too</b>"
+                                         << "keep"
                                          << "keep";
         QTest::newRow("joined by a removal") << "a<sty<style>x</style>le>hidden</style>b"
+                                             << "ab"
                                              << "ab";
         QTest::newRow("script inside a style") << "<style><script></style>x</script>y"
+                                               << "xy"
                                                << "xy";
         QTest::newRow("empty") << ""
+                               << ""
                                << "";
         QTest::newRow("only a tag") << "<html>"
+                                    << ""
                                     << "";
-        QTest::newRow("non-ASCII") << "<p>caf\u00e9 \u2603</p>"
-                                   << "caf\u00e9 \u2603\n";
+        QTest::newRow("non-ASCII") << "<p>caf\u00e9 \u2603 &eacute;</p>"
+                                   << "caf\u00e9 \u2603 &eacute;"
+                                   << "caf\u00e9 \u2603 \u00e9\n";
     }
     void cases() {
         QFETCH(QString, html);
         QFETCH(QString, text);
+        QFETCH(QString, readable);
         QCOMPARE(HTMLToText(html), text);
+        QCOMPARE(HTMLToReadableText(html), readable);
     }
 
     void references_data() {
@@ -95,6 +123,8 @@ private slots:
             html += chunk;
         const QString text = HTMLToText(html);
         QCOMPARE(text.count(QStringLiteral("word &amp; bold")),
+                 html.count(QStringLiteral("<p class")));
+        QCOMPARE(HTMLToReadableText(html).count(QStringLiteral("word & bold\n")),
                  html.count(QStringLiteral("<p class")));
         QVERIFY(!text.contains(QLatin1Char('>')) || text.contains(QStringLiteral("< >")));
 

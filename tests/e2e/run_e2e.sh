@@ -26,7 +26,7 @@ read -r screen_w screen_h <<<"$(xdotool getdisplaygeometry)"
 check "the editor from the tray opens in the middle of the screen" \
     near "$(centre_of "$(editor_window)")" "$((screen_w / 2)) $((screen_h / 2))"
 check "the editor's caption names the document type" \
-    test "$(xdotool getwindowname "$(editor_window)")" = "Jotwell.Jotwell - Jotwell :: Add Note"
+    test "$(xdotool getwindowname "$(editor_window)")" = ".Jotwell - Jotwell :: Add Note"
 type_into_editor "typed after a middle click" "Typed title"
 check "OK stores the note" wait_for 10 has_line "$doc" "NoteLine0=typed after a middle click"
 check "the note's keys are there" bash -c "tr -d '\r' < '$doc' | grep -qx 'Title=Typed title' &&
@@ -236,7 +236,7 @@ xdotool key Delete
 ask_window() { xdotool search --onlyvisible --name '^Question$' 2>/dev/null | head -1; }
 check "Delete asks first" wait_for 10 eval '[ -n "$(ask_window)" ]'
 focus "$(ask_window)"
-xdotool key alt+y   # Yes (Enter would be No)
+xdotool key alt+y   # Yes
 check "the deleted note leaves the file" wait_for 10 bash -c "! grep -q 'Title=second' '$two'"
 check "and the Content list" test "$(count_of "$two" Content)" = 1
 # The update-definition export from the viewer: the selected note's block in the file, the

@@ -77,7 +77,7 @@ check "dragging the strip moves the form (the compositor moves it)" wait_for 5 m
 
 env -u DISPLAY -u WAYLAND_DISPLAY "$bin" --add-note >"$scratch/handover.out" 2>&1
 check "--add-note without a display hands over to the Wayland Jotwell" test $? = 0
-editor_box() { view_box "forms.Jotwell - Jotwell :: Add Note"; }
+editor_box() { view_box ".Jotwell - Jotwell :: Add Note"; }
 check "... which opens the editor" wait_for 10 eval '[ -n "$(editor_box)" ]'
 read -r _ ey1 _ ey2 <<<"$(editor_box)"
 check "the editor fits the 800-pixel screen" test "${ey2:-9999}" -le 800 -a "$((ey2 - ey1))" -le 800

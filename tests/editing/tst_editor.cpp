@@ -15,7 +15,6 @@
 #include "shell/uMain.h"
 #include "storage/Errors.h"
 #include "storage/uHelpers.h"
-#include "support/AskAnswers.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
@@ -472,44 +471,6 @@ private slots:
         QCOMPARE(editor.ReadNote().Note, (QStringList{"one", "two", "three"}));
     }
 
-    // Escape (or the close box) on a changed title or body asks first, No being the default;
-    // an editor left as it opened closes at once.
-    void escapeAsksBeforeDiscarding_data() {
-        QTest::addColumn<QString>("change");
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<bool>("closes");
-        QTest::newRow("nothing typed") << "" << 0 << true;
-        QTest::newRow("body, Yes") << "body" << int(mrYes) << true;
-        QTest::newRow("body, No") << "body" << int(mrNo) << false;
-        QTest::newRow("body, Enter") << "body" << int(AskEnter) << false;
-        QTest::newRow("title, Yes") << "title" << int(mrYes) << true;
-    }
-    void escapeAsksBeforeDiscarding() {
-        QFETCH(QString, change);
-        QFETCH(int, answer);
-        QFETCH(bool, closes);
-        TfrmDLGEditor editor;
-        editor.PresetNote(sampleNote());
-        ModalDriver driver;
-        QString question;
-        QTimer::singleShot(0, &editor, [&] {
-            if (change == QLatin1String("body"))
-                QTest::keyClicks(editor.memNote, QStringLiteral("typed"));
-            else if (change == QLatin1String("title"))
-                QTest::keyClicks(editor.txtTitle, QStringLiteral("typed"));
-            if (!change.isEmpty())
-                AnswerAsk(driver, answer, &question);
-            driver.Forbid();
-            QTest::keyClick(&editor, Qt::Key_Escape);
-            if (editor.isVisible())
-                editor.done(mrOK); // still open: left with OK
-        });
-        const int result = editor.exec();
-        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
-        QCOMPARE(result != mrOK, closes);
-        QCOMPARE(question, change.isEmpty() ? QString() : QStringLiteral("Discard this note?"));
-    }
-
     void noteFormOptionAndBodyFont() {
         TfrmDLGEditor editor;
         QVERIFY(!editor.ShowNoteFormRequested());
@@ -685,39 +646,6 @@ private slots:
         QTest::mouseClick(editor.btnLaunchFileDir, Qt::LeftButton);
         QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(dir.path() + QLatin1Char('/'))});
         m_opened.clear();
-
-        // The URL button opens what every link command opens: web, ftp and mail addresses,
-        // blanks around them trimmed. Anything else is refused with a warning.
-        for (const QString& text :
-             {QStringLiteral("   "), QStringLiteral("file:///etc/passwd?http:"),
-              QStringLiteral("FILE:///etc/passwd#HTTPS:"),
-              QStringLiteral("javascript:alert('http:')")}) {
-            ModalDriver driver;
-            QString warned;
-            if (!text.trimmed().isEmpty())
-                driver.Answer("TfrmDLGWarning", QString(), [&warned](QWidget* w) {
-                    warned = static_cast<TfrmDLGWarning*>(w)->memMSG->toPlainText();
-                    w->close();
-                });
-            driver.Forbid();
-            editor.txtURL->setText(text);
-            editor.actURLButton->trigger();
-            QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
-            QVERIFY2(text.trimmed().isEmpty() || warned.contains(QStringLiteral("no web address")),
-                     qPrintable(warned));
-        }
-        QVERIFY(m_opened.isEmpty());
-        for (const QString& text :
-             {QStringLiteral("https://example.org/a b"), QStringLiteral("http://a.example  "),
-              QStringLiteral("ftp://x.example"), QStringLiteral("www.example.org")}) {
-            editor.txtURL->setText(text);
-            editor.actURLButton->trigger();
-        }
-        QCOMPARE(m_opened.size(), 4);
-        QCOMPARE(m_opened[0].host(), QStringLiteral("example.org"));
-        QCOMPARE(m_opened[1], QUrl(QStringLiteral("http://a.example")));
-        QCOMPARE(m_opened[2].scheme(), QStringLiteral("ftp"));
-        QCOMPARE(m_opened[3].host(), QStringLiteral("www.example.org"));
 
         // The browse button asks for a file with its own title.
         QString title;

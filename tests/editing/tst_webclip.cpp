@@ -7,6 +7,7 @@
 #include "dialogs/DownloadRelay.h"
 #include "dialogs/uAsk.h"
 #include "dialogs/uWarning.h"
+#include "document/AppFolders.h"
 #include "document/RegionalFormats.h"
 #include "editing/WebClip.h"
 #include "editing/uDLGEditor.h"
@@ -20,6 +21,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -38,7 +40,10 @@ const QByteArray Page =
     "<SCRIPT type=\"text/javascript\">if (a < b) go();</SCRIPT></head>\r\n"
     "<body>\r\n  <h1>Clipped <b>page</b></h1>\r\n<p>Less: &lt; and more</p>\r\n\r\n\r\n\r\n"
     "<p>after three blank lines</p>\r\n</body></html>\r\n";
+// The page's text as the clip takes it: only the tags go; and as readable text.
 const QString PageBody =
+    QStringLiteral("T\n\nClipped page\nLess: &lt; and more\n\nafter three blank lines");
+const QString ReadablePageBody =
     QStringLiteral("T\n\nClipped page\n\nLess: < and more\n\nafter three blank lines");
 
 const QByteArray& LargePage() {
@@ -151,8 +156,9 @@ private slots:
     void init() { m_home = UseFreshHome(); }
 
     // The clip button: each page and failure, the warning it gives, whether it asks, and
-    // the body and remark afterwards (answering Yes). A clip that fails asks nothing and
-    // leaves the note as it was.
+    // the body and remark afterwards (answering Yes). A download that fails asks nothing and
+    // leaves the note as it was; a page without text is asked about as any other. Rows whose
+    // name ends in "readable" clip with "Clip pages as readable text" ticked.
     void clip_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("warningTitle");
@@ -161,6 +167,8 @@ private slots:
         QTest::addColumn<QString>("body");
         const QString none;
         QTest::newRow("page") << m_server.Url("/page") << none << none << true << PageBody;
+        QTest::newRow("page, readable")
+            << m_server.Url("/page") << none << none << true << ReadablePageBody;
         QTest::newRow("scheme in capitals")
             << m_server.Url("/page").replace(QLatin1String("http"), QLatin1String("HTTP")) << none
             << none << true << PageBody;
@@ -181,8 +189,9 @@ private slots:
                                               << "sent a head without end" << false << "kept";
         QTest::newRow("decompression bomb") << m_server.Url("/bomb") << "Download Error!"
                                             << "Decompression failed: " << false << "kept";
-        QTest::newRow("nothing received") << m_server.Url("/empty") << "Jotwell"
-                                          << "has no text to clip" << false << "kept";
+        QTest::newRow("nothing received") << m_server.Url("/empty") << none << none << true << "";
+        QTest::newRow("nothing received, readable")
+            << m_server.Url("/empty") << none << none << true << "";
         QTest::newRow("placeholder") << "hTTp://"
                                      << "Jotwell"
                                      << "Cannot clip empty URL!" << false << "kept";
@@ -200,6 +209,10 @@ private slots:
         QFETCH(bool, asks);
         QFETCH(QString, body);
         TfrmDLGEditor editor;
+        TConveniences conveniences;
+        conveniences.ReadableClips =
+            QString::fromLatin1(QTest::currentDataTag()).endsWith(QLatin1String("readable"));
+        editor.SetConveniences(conveniences);
         NoteRecord note;
         note.Title = QStringLiteral("title");
         note.Note = {QStringLiteral("kept")};
@@ -247,21 +260,26 @@ private slots:
     void clipLines_data() {
         QTest::addColumn<QByteArray>("page");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("breaks") << QByteArray("a\r\nb\rc\nd") << QStringList{"a", "b", "c", "d"};
+        QTest::addColumn<QStringList>("readable");
+        QTest::newRow("breaks") << QByteArray("a\r\nb\rc\nd") << QStringList{"a", "b", "c", "d"}
+                                << QStringList{"a", "b", "c", "d"};
         QTest::newRow("blank runs and ends")
             << QByteArray("\r\n \t\r\n<p> a </p>\r\n\r\n\x01\r\n\n b\n\n\n")
-            << QStringList{"a", "", "b"};
-        QTest::newRow("tags across lines")
-            << QByteArray("x<b\r\nclass=y>z\r\n<i>w") << QStringList{"xz", "w"};
-        QTest::newRow("nothing") << QByteArray(" \r\n<p></p>") << QStringList{};
+            << QStringList{"a", "", "b"} << QStringList{"a", "", "b"};
+        QTest::newRow("tags across lines") << QByteArray("x<b\r\nclass=y>z\r\n<i>w")
+                                           << QStringList{"xz", "w"} << QStringList{"xz", "w"};
+        QTest::newRow("nothing") << QByteArray(" \r\n<p></p>") << QStringList{} << QStringList{};
         QTest::newRow("list items and references")
             << QByteArray("<ul><li>First &amp; best</li><li>Second&nbsp;item</li></ul>")
+            << QStringList{"First &amp; bestSecond&nbsp;item"}
             << QStringList{"First & best", "Second\u00a0item"};
     }
     void clipLines() {
         QFETCH(QByteArray, page);
         QFETCH(QStringList, lines);
+        QFETCH(QStringList, readable);
         QCOMPARE(ClipLines(page, "text/html"), lines);
+        QCOMPARE(ClipLines(page, "text/html", TClipText::Readable), readable);
     }
     void largeClipWhole() {
         QByteArray page;
@@ -320,9 +338,14 @@ private slots:
                  QByteArray("\x05\x02\x01\x00", 4));
     }
 
-    // No (and Enter) keep the note; a remark already there stays; a second clip asks again.
+    // No keeps the note, and so does Enter when the user ticked "Questions that delete or
+    // overwrite default to No"; a remark already there stays; a second clip asks again, and
+    // Enter is Yes once the box is off.
     void answerAndRemark() {
         TfrmDLGEditor editor;
+        TConveniences cautious;
+        cautious.CautiousQuestions = true;
+        editor.SetConveniences(cautious);
         NoteRecord note;
         note.Title = QStringLiteral("title");
         note.Note = {QStringLiteral("kept")};
@@ -333,7 +356,7 @@ private slots:
         AnswerAsk(driver, mrNo);
         AnswerAsk(driver, AskEnter); // Enter is No here: the body stays
         AnswerAsk(driver, mrYes);
-        AnswerAsk(driver, mrYes);
+        AnswerAsk(driver, AskEnter); // Enter is Yes once the box is off
         driver.Forbid();
         editor.btnClipToNotes->click();
         QCOMPARE(editor.BodyLines(), QStringList{"kept"});
@@ -341,6 +364,7 @@ private slots:
         QCOMPARE(editor.BodyLines(), QStringList{"kept"});
         editor.btnClipToNotes->click();
         editor.memNote->setPlainText(QStringLiteral("changed"));
+        editor.SetConveniences(TConveniences());
         editor.btnClipToNotes->click();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(editor.BodyLines().join(QLatin1Char('\n')), PageBody);
@@ -411,16 +435,27 @@ private slots:
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
     }
 
+    // The tray's capture clips as the settings file says: as written, or as readable text.
     void autoClip_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("fails");
-        QTest::newRow("page") << "/page" << false;
-        QTest::newRow("404") << "/missing" << true;
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("page") << "/page" << false << false;
+        QTest::newRow("page, readable") << "/page" << false << true;
+        QTest::newRow("404") << "/missing" << true << false;
     }
     void autoClip() {
         QFETCH(QString, path);
         QFETCH(bool, fails);
+        QFETCH(bool, readable);
         const QString url = m_server.Url(path.toLatin1().constData());
+        QVERIFY(QDir().mkpath(QFileInfo(ConfigFileName()).path()));
+        {
+            TBigIniFile settings(ConfigFileName());
+            settings.WriteBool(QStringLiteral("Options"), QStringLiteral("ClipReadableText"),
+                               readable);
+            settings.UpdateFile();
+        }
         TfrmMain main;
         main.FormCreate({});
         rOptions options = main.ApplicationOptions();
@@ -444,7 +479,7 @@ private slots:
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(shownUrl, url);
         QCOMPARE(title, fails ? url : QStringLiteral("T"));
-        QCOMPARE(body, fails ? url : PageBody);
+        QCOMPARE(body, fails ? url : readable ? ReadablePageBody : PageBody);
         // A failed download clips nothing: no remark says it was clipped.
         if (fails)
             QCOMPARE(remark, QString());

@@ -83,6 +83,7 @@ private slots:
             QTRY_COMPARE(main.LastNotice().Title,
                          QStringLiteral("Jotwell runs in the notification area"));
             QVERIFY(main.LastNotice().Text.contains(QLatin1String("Ctrl+Super+A")));
+            QVERIFY(main.LastNotice().Text.contains(QLatin1String("Ctrl+Shift+Super+A")));
             QCOMPARE(main.DocumentInitials(), QStringLiteral("Jo"));
             QVERIFY(QFileInfo(BlackBoxDir()).isDir());
             QCOMPARE(main.DocumentPath(), DefaultDocumentName());
@@ -416,7 +417,8 @@ private slots:
         main.actNoteAddExecute();
         main.actNoteAddExecute(); // cancelled: nothing stored
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
-        QCOMPARE(caption, QStringLiteral("Jotwell.Jotwell - Jotwell :: Add Note"));
+        // The extension of the document's file name, with its dot.
+        QCOMPARE(caption, QStringLiteral(".Jotwell - Jotwell :: Add Note"));
         QCOMPARE(title, QStringLiteral("Note - 12/15/2026 9:05:07 PM"));
         QCOMPARE(subject, QStringLiteral("Docs"));
         QCOMPARE(font, QStringLiteral("DejaVu Sans"));
@@ -651,6 +653,62 @@ private slots:
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(title, QStringLiteral("late text"));
         QCOMPARE(typed, QStringLiteral("typed first"));
+    }
+
+    // The first start's balloon is a notice like any other: not when the document's notices
+    // are off. It names the hot keys as they are set, and says nothing of a cleared one.
+    void firstStartBalloon_data() {
+        QTest::addColumn<QByteArray>("options");
+        QTest::addColumn<QString>("notice"); // empty: none
+        QTest::newRow("notices on")
+            << QByteArray("DoNotifier=1\r\n")
+            << QStringLiteral("Left click its icon for the viewer. Middle click it, or press "
+                              "Ctrl+Super+A anywhere, to add a note. Ctrl+Shift+Super+A adds "
+                              "the clipboard as a note.");
+        QTest::newRow("notices off") << QByteArray("DoNotifier=0\r\n") << QString();
+    }
+    void firstStartBalloon() {
+        QFETCH(QByteArray, options);
+        QFETCH(QString, notice);
+        const QString doc = docPath("first.Jotwell");
+        WriteBytes(doc, "[Options]\r\n" + options + "\r\n[Content]\r\nCount=0\r\n\r\n");
+        TfrmMain main;
+        main.FormCreate({doc});
+        // The balloon comes once the program is up: after what start-up queued, as this does.
+        bool up = false;
+        QTimer::singleShot(0, &main, [&up] { up = true; });
+        QTRY_VERIFY(up);
+        QCOMPARE(main.LastNotice().Title == QLatin1String("Jotwell runs in the notification area")
+                     ? main.LastNotice().Text
+                     : QString(),
+                 notice);
+        main.FormClose();
+    }
+
+    // A hot key that cannot be taken (here none can) is told only when the user asked for it.
+    void missingHotKeysTold_data() {
+        QTest::addColumn<bool>("tell");
+        QTest::newRow("not asked") << false;
+        QTest::newRow("asked") << true;
+    }
+    void missingHotKeysTold() {
+        QFETCH(bool, tell);
+        QVERIFY(QDir().mkpath(AppDataDir()));
+        {
+            TBigIniFile cfg(ConfigFileName());
+            cfg.WriteBool(QStringLiteral("Options"), QStringLiteral("ReportMissingHotKeys"), tell);
+        }
+        // No other notice: the backup's would be the last one.
+        const QString doc = docPath("keys.Jotwell");
+        WriteBytes(doc, "[Options]\r\nDoNotifier=0\r\n\r\n[Content]\r\nCount=0\r\n\r\n");
+        TfrmMain main;
+        main.FormCreate({doc});
+        QCoreApplication::processEvents();
+        QCOMPARE(main.LastNotice().Text.contains(QLatin1String("could not be registered")), tell);
+        if (tell)
+            QVERIFY(main.LastNotice().Text.contains(
+                QLatin1String("Ctrl+Super+A (jotwell --add-note) and Ctrl+Shift+Super+A")));
+        main.FormClose();
     }
 };
 

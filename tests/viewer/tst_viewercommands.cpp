@@ -188,8 +188,9 @@ private slots:
         QCOMPARE(v->Notes->Row(1).Caption(), QStringLiteral("beta"));
     }
 
-    // Only No stops a delete, and Enter is No; the close box deletes. The sections, the
-    // note-form places and the Content entries go in one write.
+    // Only No stops a delete; Enter is Yes, as on every question, and No only when the user
+    // ticked "Questions that delete or overwrite default to No"; the close box deletes. The
+    // sections, the note-form places and the Content entries go in one write.
     void deleteAnsweredNoThenByTheCloseBox() {
         const QByteArray before = ReadBytes(m_session.Doc);
         TfrmViewer* v = viewer();
@@ -200,10 +201,15 @@ private slots:
         v->actNoteDelete->trigger();
         QCOMPARE(question, QStringLiteral("Are you sure?"));
         QCOMPARE(ReadBytes(m_session.Doc), before);
+        rOptions options = m_session.Main->ApplicationOptions();
+        options.Conveniences.CautiousQuestions = true;
+        m_session.Main->SetApplicationOptions(options);
         AnswerAsk(driver, AskEnter);
         v->actNoteDelete->trigger();
         QCOMPARE(ReadBytes(m_session.Doc), before);
-        AnswerAsk(driver, mrCancel);
+        options.Conveniences.CautiousQuestions = false;
+        m_session.Main->SetApplicationOptions(options);
+        AnswerAsk(driver, AskEnter);
         v->actNoteDelete->trigger();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(RowIds(v), (QStringList{"{B}", "{D}"}));
@@ -215,6 +221,11 @@ private slots:
         QVERIFY(!sections.contains(QStringLiteral("{A}")));
         QVERIFY(!sections.contains(QStringLiteral("Form_{A}")));
         QVERIFY(!sections.contains(QStringLiteral("{C}")));
+        v->SelectRows({0});
+        AnswerAsk(driver, mrCancel);
+        v->actNoteDelete->trigger();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(RowIds(v), QStringList{"{D}"});
     }
 
     // On the note list Enter edits the current note and Delete deletes the selected ones
@@ -243,9 +254,74 @@ private slots:
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(question, QStringLiteral("Are you sure?"));
         QCOMPARE(v->actNoteDelete->shortcuts(),
-                 QKeySequence::listFromString(QStringLiteral("Del; Ctrl+Alt+Del")));
+                 QKeySequence::listFromString(QStringLiteral("Ctrl+Alt+Del; Del")));
         QCOMPARE(v->actFileExportToNoteCards->shortcuts(),
-                 QKeySequence::listFromString(QStringLiteral("Ctrl+Alt+H; Ctrl+Alt+F12")));
+                 QKeySequence::listFromString(QStringLiteral("Ctrl+Alt+F12; Ctrl+Alt+H")));
+    }
+
+    // Each key reaches one command: a key that several commands show goes to the one that
+    // had it alone, and the others are reached by their second key.
+    void keysReachTheirCommands_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("dialog"); // what the command opens, closed again
+        QTest::newRow("Ctrl+Alt+F") << "Ctrl+Alt+F"
+                                    << "actSearchMetaData"
+                                    << "TfrmDLGSearchMeta";
+        QTest::newRow("Ctrl+Alt+K") << "Ctrl+Alt+K"
+                                    << "actSearchKeywords"
+                                    << "TfrmDLGSearchKeyword";
+        QTest::newRow("Ctrl+Shift+F") << "Ctrl+Shift+F"
+                                      << "actViewAssociatedFile"
+                                      << "TfrmDLGWarning";
+        QTest::newRow("Ctrl+U") << "Ctrl+U"
+                                << "actViewURL"
+                                << "TfrmDLGWarning";
+        QTest::newRow("Ctrl+Shift+U") << "Ctrl+Shift+U"
+                                      << "actFileExportToUDF"
+                                      << "TfrmDLGExportUDF";
+        QTest::newRow("Ctrl+Alt+Del") << "Ctrl+Alt+Del"
+                                      << "actNoteDelete"
+                                      << "TfrmAsk";
+        QTest::newRow("Del") << "Del"
+                             << "actNoteDelete"
+                             << "TfrmAsk";
+        QTest::newRow("Ctrl+Alt+F12") << "Ctrl+Alt+F12"
+                                      << "actFileExportToNoteCards"
+                                      << "";
+        QTest::newRow("Ctrl+Alt+H") << "Ctrl+Alt+H"
+                                    << "actFileExportToNoteCards"
+                                    << "";
+        QTest::newRow("Ctrl+Shift+F12") << "Ctrl+Shift+F12"
+                                        << "actFileExportToSummary"
+                                        << "";
+    }
+    void keysReachTheirCommands() {
+        QFETCH(QString, key);
+        QFETCH(QString, command);
+        QFETCH(QString, dialog);
+        TfrmViewer* v = viewer();
+        v->show();
+        v->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(v));
+        v->lvNotes->setFocus();
+        QStringList triggered;
+        for (QAction* action : v->findChildren<QAction*>())
+            if (!action->objectName().isEmpty())
+                connect(action, &QAction::triggered, this,
+                        [&triggered, action] { triggered << action->objectName(); });
+        SetFileDialogAnswerForTesting([](const FileDialogRequest&) { return QString(); });
+        ModalDriver driver;
+        const QByteArray dialogClass = dialog.toLatin1(); // the driver keeps the name
+        if (!dialog.isEmpty())
+            driver.Answer(dialogClass.constData(), QString(),
+                          [](QWidget* w) { ModalDriver::CloseBox(w); });
+        driver.Forbid();
+        const QKeySequence sequence(key);
+        QTest::keySequence(v->lvNotes, sequence);
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        SetFileDialogAnswerForTesting({});
+        QCOMPARE(triggered, QStringList{command});
     }
 
     // Only the first selected row moves; the first up and the last down stay.
@@ -390,7 +466,8 @@ private slots:
     }
 
     // Save As never removes the target first: a copy that fails leaves the target and the
-    // open document as they were, and says why. New asks nothing about overwriting.
+    // open document as they were, and says why. New asks nothing about overwriting, nor does
+    // Save As unless the user ticked "Ask before replacing an existing file".
     void saveAsThatFailsAndTheOverwriteQuestion() {
         const QString blocker = m_session.Home->filePath(QStringLiteral("plain file"));
         WriteBytes(blocker, "not a folder");
@@ -417,7 +494,19 @@ private slots:
         QCOMPARE(m_session.Main->DocumentPath(), m_session.Doc);
         QCOMPARE(ReadBytes(m_session.Doc), before);
         QCOMPARE(ReadBytes(blocker), QByteArray("not a folder"));
-        QCOMPARE(asksOverwrite, (QList<bool>{true, false}));
+        // Save As replaces a file without a question, unless the user wants to be asked.
+        QCOMPARE(asksOverwrite, (QList<bool>{false, false}));
+        rOptions options = m_session.Main->ApplicationOptions();
+        options.Conveniences.AskBeforeReplace = true;
+        m_session.Main->SetApplicationOptions(options);
+        SetFileDialogAnswerForTesting([&](const FileDialogRequest& request) {
+            asksOverwrite << request.ConfirmOverwrite;
+            return QString();
+        });
+        viewer()->actFileSaveAs->trigger();
+        viewer()->actFileNew->trigger();
+        SetFileDialogAnswerForTesting({});
+        QCOMPARE(asksOverwrite, (QList<bool>{false, false, true, false}));
     }
 };
 

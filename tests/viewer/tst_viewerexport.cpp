@@ -92,26 +92,34 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("question");
-        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("askBeforeReplace"); // the user's choice, off at first
         QTest::newRow("cards") << int(TExportKind::NoteCards) << "HTML Files (*.html *.htm)"
                                << "html"
-                               << "Open your file?"
-                               << "Export to HTML";
+                               << "Open your file?" << false;
         QTest::newRow("summary") << int(TExportKind::Summary) << "HTML Files (*.html *.htm)"
                                  << "html"
-                                 << "Open your file?"
-                                 << "Export to HTML";
+                                 << "Open your file?" << false;
         QTest::newRow("urls") << int(TExportKind::UrlList) << "Plain Text Files (*.txt)"
                               << "txt"
-                              << "Would you like to open your file?"
-                              << "Export to URL List";
+                              << "Would you like to open your file?" << false;
+        QTest::newRow("cards, asking before replacing")
+            << int(TExportKind::NoteCards) << "HTML Files (*.html *.htm)"
+            << "html"
+            << "Open your file?" << true;
+        QTest::newRow("urls, asking before replacing")
+            << int(TExportKind::UrlList) << "Plain Text Files (*.txt)"
+            << "txt"
+            << "Would you like to open your file?" << true;
     }
     void nothingSelectedExportsAll() {
         QFETCH(int, kind);
         QFETCH(QString, filter);
         QFETCH(QString, suffix);
         QFETCH(QString, question);
-        QFETCH(QString, title);
+        QFETCH(bool, askBeforeReplace);
+        rOptions options = m_session.Main->ApplicationOptions();
+        options.Conveniences.AskBeforeReplace = askBeforeReplace;
+        m_session.Main->SetApplicationOptions(options);
         viewer()->SortByColumn(1); // a display order other than the file's
         const QStringList shown = RowIds(viewer());
         QVERIFY(viewer()->SelectedRows().isEmpty());
@@ -126,10 +134,12 @@ private slots:
         actions[kind]->trigger();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(m_outside.Requests.size(), 1);
-        QCOMPARE(m_outside.Requests[0].Title, title);
+        // One dialog titled for the HTML exports, also when it writes the URL list; an
+        // existing file is replaced without a question unless the user wants to be asked.
+        QCOMPARE(m_outside.Requests[0].Title, QStringLiteral("Export to HTML"));
         QCOMPARE(m_outside.Requests[0].Filter, filter);
         QCOMPARE(m_outside.Requests[0].DefaultSuffix, suffix);
-        QVERIFY(m_outside.Requests[0].ConfirmOverwrite);
+        QCOMPARE(m_outside.Requests[0].ConfirmOverwrite, askBeforeReplace);
         QCOMPARE(asked, question);
         QVERIFY(m_outside.Opened.isEmpty());
         QCOMPARE(viewer()->SelectedRows().size(), 5);

@@ -1,5 +1,5 @@
 // The searches through the real dialogs: settings kept per document, Cancel, the meta-data
-// dialog's rules, the status text, select by title.
+// dialog's rules, the status text, select by title, terms with line breaks.
 
 #include "dialogs/uDLGInputTXT.h"
 #include "dialogs/uDLGSearch.h"
@@ -17,12 +17,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTreeWidget>
 
 namespace {
 
-// 1 234 notes titled "hit" and 10 titled "miss", with tags and keywords.
+// 1 234 notes titled "hit" and 10 titled "miss", with tags and keywords; no notices, which
+// would write the status line here (there is no notification area).
 QByteArray document() {
-    QByteArray content = "[Content]\r\nCount=1244\r\n";
+    QByteArray content = "[Options]\r\nDoNotifier=0\r\n\r\n[Content]\r\nCount=1244\r\n";
     QByteArray notes;
     for (int i = 1; i <= 1244; ++i) {
         const QByteArray id = "{" + QByteArray::number(i) + "}";
@@ -111,8 +113,8 @@ private slots:
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
     }
 
-    // OK needs a term that is not blank; the variable is asked for only for "Search Supplied
-    // Variable"; the settings are kept.
+    // The variable is asked for only for "Search Supplied Variable"; the settings are kept;
+    // no status text is set.
     void metaDataDialog() {
         ModalDriver driver;
         driver.Answer("TfrmDLGSearchMeta", QString(), [](QWidget* w) {
@@ -129,19 +131,75 @@ private slots:
             d->txtVariable->setText(QStringLiteral("Colour"));
             ok->click();
         });
+        viewer()->SetStatusText(QStringLiteral("Search: [earlier] : Count (7)"));
         viewer()->actSearchMetaData->trigger();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QVERIFY(viewer()->SelectedRows().isEmpty()); // no note has variables
-        // The status line tells this search's count, not the one before it.
-        QCOMPARE(viewer()->StatusText(),
-                 QStringLiteral("Search Meta Data: [Colour = x] : Count (0)"));
+        QCOMPARE(viewer()->StatusText(), QStringLiteral("Search: [earlier] : Count (7)"));
         QVERIFY(
             ReadBytes(m_session.Doc)
                 .contains("SearchMeta_Var=Colour\r\nSearchMeta_Search=x\r\nSearchMeta_Type=1\r\n"));
     }
 
-    // The keyword dialog is a window of its own (in the task bar); select by title trims
-    // its term and a blank one does nothing.
+    // A term is blank when nothing but characters up to 32 is left once they are trimmed from
+    // both ends: a control character is blank, a no-break space is not.
+    void metaDataTermTrimmed_data() {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("blanks") << QStringLiteral("   ") << false;
+        QTest::newRow("control characters") << QStringLiteral("\x01\t\x1f") << false;
+        QTest::newRow("no-break space") << QStringLiteral("\u00a0") << true;
+        QTest::newRow("a letter in blanks") << QStringLiteral(" x ") << true;
+    }
+    void metaDataTermTrimmed() {
+        QFETCH(QString, term);
+        QFETCH(bool, allowed);
+        TfrmDLGSearchMeta dialog(viewer());
+        dialog.txtSearch->setText(term);
+        dialog.tmrUpdateTimer();
+        QCOMPARE(dialog.ButtonPanel1->button(QDialogButtonBox::Ok)->isEnabled(), allowed);
+    }
+
+    // A term pasted with a line break is searched as it is; the document keeps it on one
+    // line, and nothing is said about it.
+    void fieldTermWithLineBreaks() {
+        TfrmViewer* v = viewer();
+        ModalDriver driver;
+        driver.Forbid();
+        driver.Answer("TfrmDLGSearch", QString(), [](QWidget* w) {
+            auto* d = static_cast<TfrmDLGSearch*>(w);
+            d->txtSearch->setText(QStringLiteral("hi\nt"));
+            ModalDriver::ClickButton(d, QStringLiteral("OK"));
+        });
+        v->actSearchSearch->trigger();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QVERIFY(v->SelectedRows().isEmpty()); // no title holds the line break
+        QCOMPARE(v->StatusText(), QStringLiteral("Search: [hi\nt] : Count (0)"));
+        QVERIFY(ReadBytes(m_session.Doc).contains("\r\nLastSearch=hit\r\n"));
+    }
+    void metaDataTermWithLineBreaks() {
+        TfrmViewer* v = viewer();
+        ModalDriver driver;
+        driver.Forbid();
+        v->SelectRows({0, 1});
+        driver.Answer("TfrmDLGSearchMeta", QString(), [](QWidget* w) {
+            auto* d = static_cast<TfrmDLGSearchMeta*>(w);
+            d->txtSearch->setText(QStringLiteral("x\r\ny"));
+            d->SetSearchType(1);
+            d->txtVariable->setText(QStringLiteral("Col\nour"));
+            d->tmrUpdateTimer();
+            d->ButtonPanel1->button(QDialogButtonBox::Ok)->click();
+        });
+        v->actSearchMetaData->trigger();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QVERIFY(v->SelectedRows().isEmpty()); // searched: no note has variables
+        QVERIFY(
+            ReadBytes(m_session.Doc).contains("SearchMeta_Var=Colour\r\nSearchMeta_Search=xy\r\n"));
+    }
+
+    // The keyword dialog is a window of its own (in the task bar); neither it nor select by
+    // title sets a status text, and select by title leaves the focus where it was. A blank
+    // term does nothing.
     void keywordsAndSelectByTitle() {
         TfrmViewer* v = viewer();
         ModalDriver driver;
@@ -154,13 +212,15 @@ private slots:
         v->SetStatusText(QStringLiteral("Search: [earlier] : Count (7)"));
         v->actSearchKeywords->trigger();
         QCOMPARE(v->SelectedRows(), QList<int>{1243});
-        QCOMPARE(v->StatusText(), QStringLiteral("Search for Keywords: [art] : Count (1)"));
+        QCOMPARE(v->StatusText(), QStringLiteral("Search: [earlier] : Count (7)"));
         driver.Answer("TfrmDLGInput", QString(), [](QWidget* w) {
             ModalDriver::Type(w, "txtInput", QStringLiteral("   "));
             ModalDriver::ClickButton(w, QStringLiteral("OK"));
         });
         v->actSelectBySearch->trigger();
         QCOMPARE(v->SelectedRows(), QList<int>{1243}); // unchanged
+        v->lvTags->setFocus();
+        QWidget* focused = v->focusWidget();
         driver.Answer("TfrmDLGInput", QString(), [](QWidget* w) {
             ModalDriver::Type(w, "txtInput", QStringLiteral("  MISS "));
             ModalDriver::ClickButton(w, QStringLiteral("OK"));
@@ -169,7 +229,31 @@ private slots:
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         QCOMPARE(v->SelectedRows().size(), 10);
         QCOMPARE(v->SelectedRows().first(), 1234);
-        QCOMPARE(v->StatusText(), QStringLiteral("Select By Search: [MISS] : Count (10)"));
+        QCOMPARE(v->StatusText(), QStringLiteral("Search: [earlier] : Count (7)"));
+        QCOMPARE(v->focusWidget(), focused);
+    }
+
+    // Select by title trims characters up to 32 from both ends, nothing else.
+    void selectByTitleTrimmed_data() {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("control characters") << QStringLiteral("\x01miss\x1f") << 10;
+        QTest::newRow("no-break space kept") << QStringLiteral("\u00a0miss") << 0;
+        QTest::newRow("tabs") << QStringLiteral("\thit\t") << 1234;
+    }
+    void selectByTitleTrimmed() {
+        QFETCH(QString, term);
+        QFETCH(int, selected);
+        TfrmViewer* v = viewer();
+        v->SelectRows({0});
+        ModalDriver driver;
+        driver.Answer("TfrmDLGInput", QString(), [term](QWidget* w) {
+            ModalDriver::Find<QLineEdit>(w, "txtInput")->setText(term);
+            ModalDriver::ClickButton(w, QStringLiteral("OK"));
+        });
+        v->actSelectBySearch->trigger();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QCOMPARE(v->SelectedRows().size(), selected);
     }
 };
 
