@@ -1,3 +1,5 @@
 // Must not compile: jotwell_core may not use widgets.
 #include <QtWidgets/QWidget>
-int probe() { return sizeof(QWidget); }
+int probe() {
+    return sizeof(QWidget);
+}

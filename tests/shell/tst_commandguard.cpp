@@ -4,12 +4,12 @@
 // what an open editor holds and asks nothing.
 
 #include "dialogs/uDLGDiskChange.h"
+#include "dialogs/uDLGUDFExport.h"
 #include "dialogs/uErrors.h"
 #include "dialogs/uWarning.h"
 #include "document/CommandGuard.h"
 #include "document/RegionalFormats.h"
 #include "editing/uDLGEditor.h"
-#include "dialogs/uDLGUDFExport.h"
 #include "platform/FileDialogs.h"
 #include "platform/FileNameEdit.h"
 #include "shell/uMain.h"

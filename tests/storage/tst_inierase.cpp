@@ -71,13 +71,15 @@ private slots:
         QFETCH(int, every);
         QFETCH(bool, twice);
         const int n = 20000;
-        const auto goes = [&](int i) { return every > 0 ? i % every == 3 : i % -every != 0; };
+        const auto goes = [&](int i) {
+            return every > 0 ? i % every == 3 : i % -every != 0;
+        };
         QByteArray loaded, expected;
         QStringList names;
         for (int i = 0; i < n; ++i) {
-            const QByteArray section = "[N" + QByteArray::number(i) + "]\r\nBody=" +
-                                       QByteArray::number(i * 7) + "\r\nPad=" +
-                                       QByteArray(400 + i % 50, 'p') + "\r\n\r\n";
+            const QByteArray section = "[N" + QByteArray::number(i) +
+                                       "]\r\nBody=" + QByteArray::number(i * 7) +
+                                       "\r\nPad=" + QByteArray(400 + i % 50, 'p') + "\r\n\r\n";
             loaded += section;
             if (!goes(i))
                 expected += section;
@@ -135,7 +137,6 @@ private slots:
         ini.UpdateFile();
         QCOMPARE(ReadBytes(path()), file);
     }
-
 };
 
 QTEST_GUILESS_MAIN(TestIniErase)
