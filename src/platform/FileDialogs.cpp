@@ -54,14 +54,13 @@ QString run(QWidget* parent, FileDialogRequest request) {
     if (answer())
         return answer()(request);
     QFileDialog dialog(parent, request.Title, request.Directory, request.Filter);
-    // Qt's own dialog, whose place and size are the program's: a desktop's dialog comes up
-    // where that desktop puts it, in the size it kept, past the screen's edges if need be.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!request.DefaultSuffix.isEmpty())
         dialog.setDefaultSuffix(request.DefaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmOverwrite);
+    // Qt's own dialog is placed here; a desktop's own file chooser, where the platform gives
+    // one, is placed by that desktop.
     placeOverParent(dialog, parent);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
