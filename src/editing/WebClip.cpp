@@ -72,9 +72,10 @@ QStringList keptLines(const QString& text) {
 
 // A large page is taken apart on a pool thread while a busy dialog keeps the program
 // answering; a small one at once.
-QStringList clipLinesAlive(const QByteArray& bytes, const QByteArray& contentType, QWidget* owner) {
+QStringList clipLinesAlive(const QByteArray& bytes, const QByteArray& contentType, TClipText form,
+                           QWidget* owner) {
     if (bytes.size() < (1 << 20))
-        return ClipLines(bytes, contentType);
+        return ClipLines(bytes, contentType, form);
     QProgressDialog progress(QStringLiteral("Reading the page\u2026"), QString(), 0, 0, owner);
     progress.setWindowTitle(QStringLiteral("Jotwell"));
     progress.setWindowModality(Qt::ApplicationModal);
@@ -85,8 +86,8 @@ QStringList clipLinesAlive(const QByteArray& bytes, const QByteArray& contentTyp
     QEventLoop loop;
     QFutureWatcher<QStringList> worker;
     QObject::connect(&worker, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    worker.setFuture(
-        QtConcurrent::run([&bytes, &contentType] { return ClipLines(bytes, contentType); }));
+    worker.setFuture(QtConcurrent::run(
+        [&bytes, &contentType, form] { return ClipLines(bytes, contentType, form); }));
     {
         const TCommandScope waiting;
         loop.exec();
@@ -139,15 +140,15 @@ void clipPage(TfrmDLGEditor& editor, bool interactive) {
         warn(QStringLiteral("Failed to download URL!"));
         return;
     }
-    const QStringList lines = clipLinesAlive(page.readAll(), download.ContentType, &editor);
+    const TConveniences& conveniences = editor.Conveniences();
+    const QStringList lines = clipLinesAlive(
+        page.readAll(), download.ContentType,
+        conveniences.ReadableClips ? TClipText::Readable : TClipText::AsWritten, &editor);
     page.close();
-    if (lines.isEmpty()) {
-        warn(QStringLiteral("The page at %1 has no text to clip.").arg(url));
-        return;
-    }
+    // A page without text is asked about as any other: Yes leaves an empty body.
     if (interactive &&
         AskYesNo(QStringLiteral("This will overwrite note's contents, okay to continue?"),
-                 TAskDefault::No) != mrYes)
+                 DestructiveDefault(conveniences.CautiousQuestions)) != mrYes)
         return;
     editor.PresetBody(lines);
     editor.tvSelector->setCurrentItem(editor.tvSelector->topLevelItem(0));
@@ -178,8 +179,9 @@ QString PageText(const QByteArray& bytes, const QByteArray& contentType) {
     return QString::fromUtf8(bytes);
 }
 
-QStringList ClipLines(const QByteArray& bytes, const QByteArray& contentType) {
-    return keptLines(DecodeCharacterReferences(HTMLToText(PageText(bytes, contentType))));
+QStringList ClipLines(const QByteArray& bytes, const QByteArray& contentType, TClipText form) {
+    const QString page = PageText(bytes, contentType);
+    return keptLines(form == TClipText::Readable ? HTMLToReadableText(page) : HTMLToText(page));
 }
 
 void AutoClipPage(TfrmDLGEditor& editor) {

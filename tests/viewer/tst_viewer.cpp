@@ -608,9 +608,17 @@ private slots:
         QCOMPARE(RowIds(v), (QStringList{"{B}", "{BAD}", "{A}", "{GONE}"}));
     }
 
-    // The tags in name order, whatever order the notes carry them in.
+    // The tags in the order they first occur in the notes; by name when the user ticked
+    // "Sort the tag pane by name" (the pane follows the settings at once).
     void tagPane() {
         TfrmViewer* v = viewer();
+        QCOMPARE(tagRows(v->lvTags),
+                 (QList<QPair<QString, QString>>{
+                     {"RED", "1"}, {"BLUE", "2"}, {"GREEN", "1"}, {"PARTY", "1"}, {"ART", "1"}}));
+        rOptions options = m_session.Main->ApplicationOptions();
+        options.Conveniences.SortTagPane = true;
+        m_session.Main->SetApplicationOptions(options);
+        v->RefreshTagListIfChanged();
         QCOMPARE(tagRows(v->lvTags),
                  (QList<QPair<QString, QString>>{
                      {"ART", "1"}, {"BLUE", "2"}, {"GREEN", "1"}, {"PARTY", "1"}, {"RED", "1"}}));
@@ -633,6 +641,7 @@ private slots:
         m_session.Restart();
         QVERIFY(viewer()->lvTags->isHidden());
         QVERIFY(!viewer()->actViewTagSelector->isChecked());
+        QCOMPARE(tagRows(viewer()->lvTags).first().first, QStringLiteral("RED")); // not kept
     }
 
     void countTags_data() {
@@ -734,17 +743,23 @@ private slots:
 
     void actionsAndRibbon() {
         TfrmViewer* v = viewer();
+        // Each command's first key (the one its menu item shows), and the second key that
+        // reaches it where the first is the desktop's or another command's.
         const QList<QPair<QAction*, QString>> keys = {
             {v->actSearchMetaData, QStringLiteral("Ctrl+Alt+F")},
-            {v->actSearchKeywords, QStringLiteral("Ctrl+Alt+K")},
-            {v->actViewAssociatedFile, QStringLiteral("Ctrl+Shift+F")},
+            {v->actSearchKeywords, QStringLiteral("Ctrl+Alt+F; Ctrl+Alt+K")},
+            {v->actViewAssociatedFile, QStringLiteral("Ctrl+Alt+F; Ctrl+Shift+F")},
             {v->actViewURL, QStringLiteral("Ctrl+U")},
-            {v->actFileExportToUDF, QStringLiteral("Ctrl+Shift+U")},
+            {v->actFileExportToUDF, QStringLiteral("Ctrl+U; Ctrl+Shift+U")},
+            {v->actNoteDelete, QStringLiteral("Ctrl+Alt+Del; Del")},
+            {v->actFileExportToNoteCards, QStringLiteral("Ctrl+Alt+F12; Ctrl+Alt+H")},
+            {v->actFileExportToSummary, QStringLiteral("Ctrl+Shift+F12")},
+            {v->actFileExport, QStringLiteral("Ctrl+Shift+F12")},
             {v->actFileSave, QStringLiteral("Ctrl+S")},
             {v->actViewTagSelector, QStringLiteral("F6")},
             {v->actApplicationClose, QStringLiteral("Ctrl+F4")}};
         for (const auto& [action, key] : keys)
-            QCOMPARE(action->shortcut(), QKeySequence(key));
+            QCOMPARE(action->shortcuts(), QKeySequence::listFromString(key));
         QVERIFY(!v->actFileExport->isVisible());
         QCOMPARE(v->spkViewer->TabCount(), 6);
         QStringList tabs;
