@@ -400,6 +400,8 @@ void TfrmMain::Capture(bool fromClipboard, QString& stored, QString& formOf) {
         presets = NewNotePresets(*NoteDocument, DocOptions, now);
     }
     TfrmDLGEditor editor(nullptr, ConfigFileName);
+    // The choices held now, also while the settings live in memory only.
+    editor.SetConveniences(AppOptions.Conveniences);
     editor.setWindowTitle((QFileInfo(DocumentFile).suffix().isEmpty()
                                ? QString()
                                : QLatin1Char('.') + QFileInfo(DocumentFile).suffix()) +
