@@ -1,9 +1,13 @@
 #include "viewer/NoteListModel.h"
 
+#include "document/NoteRecord.h"
 #include "platform/ColorConvert.h"
+#include "storage/NameSet.h"
 #include "storage/PageAllocator.h"
 #include "storage/uHelpers.h"
 #include "viewer/SortKeys.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -230,4 +234,54 @@ void TNoteSelectionModel::select(const QItemSelection& selection, SelectionFlags
         command &= ~SelectionFlags(Clear);
     }
     QItemSelectionModel::select(selection, command);
+}
+
+QList<int> TNoteListModel::RowsOfIds(const QStringList& ids) const {
+    // Ids compare ignoring the case of a to z, as section names do: by their bytes, and as
+    // text only where the bytes are not UTF-8 (they read with replacement characters).
+    TNameSet wanted;
+    for (const QString& id : ids)
+        wanted.Add(TUtf8(id));
+    QSet<QString> texts; // made when a row needs it
+    QList<int> rows;
+    for (int row = 0; row < rowCount(); ++row) {
+        const QByteArrayView id = Row(row).CellBytes(cellId);
+        if (id.isValidUtf8()) {
+            if (wanted.Contains(id))
+                rows << row;
+            continue;
+        }
+        if (texts.isEmpty())
+            for (const QString& each : ids)
+                texts.insert(UpperAscii(each));
+        if (texts.contains(UpperAscii(Row(row).Cell(cellId))))
+            rows << row;
+    }
+    return rows;
+}
+
+QList<int> TNoteSelectionModel::SelectedRows() const {
+    QList<int> rows;
+    for (const QItemSelectionRange& range : selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows << row;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void TNoteSelectionModel::SelectRows(const QList<int>& rows) {
+    QItemSelection chosen;
+    const int last = TNoteListModel::ColumnCount - 1;
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        chosen.append(
+            QItemSelectionRange(model()->index(rows[i], 0), model()->index(rows[j], last)));
+        i = j + 1;
+    }
+    select(chosen, QItemSelectionModel::ClearAndSelect);
+    if (!rows.isEmpty())
+        setCurrentIndex(model()->index(rows.first(), 0), QItemSelectionModel::NoUpdate);
 }

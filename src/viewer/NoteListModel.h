@@ -39,6 +39,8 @@ public:
     const QIcon& NoteIcon() const { return m_noteIcon; }
     const std::vector<TNoteRow>& Rows() const { return m_rows; }
     const TNoteRow& Row(int row) const { return m_rows[size_t(row)]; }
+    // The rows whose note is one of ids (compared ignoring the case of a to z), in row order.
+    QList<int> RowsOfIds(const QStringList& ids) const;
     // The text of a column: the caption for column 0, else the cell it shows.
     QString Text(int row, int column) const;
 
@@ -76,4 +78,10 @@ public:
     using QItemSelectionModel::QItemSelectionModel;
     using QItemSelectionModel::select;
     void select(const QItemSelection& selection, SelectionFlags command) override;
+
+    // The selected rows, in row order, each once.
+    QList<int> SelectedRows() const;
+    // Selects exactly these rows (in row order), whole, as few ranges as they make; the first
+    // becomes the current row.
+    void SelectRows(const QList<int>& rows);
 };

@@ -1,4 +1,5 @@
-// The viewer and the document: loading, saving, the tag pane, sorting and selection.
+// The viewer and the document: loading, saving, the tag pane and sorting; which rows are
+// selected is the note list's selection model's (NoteListModel.h).
 
 #include "viewer/uVIewer.h"
 
@@ -306,13 +307,7 @@ void TfrmViewer::lvTagsClick() {
 }
 
 QList<int> TfrmViewer::SelectedRows() const {
-    QList<int> rows;
-    for (const QItemSelectionRange& range : lvNotes->selectionModel()->selection())
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            rows << row;
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
+    return static_cast<const TNoteSelectionModel*>(lvNotes->selectionModel())->SelectedRows();
 }
 
 QStringList TfrmViewer::SelectedIds() const {
@@ -323,44 +318,11 @@ QStringList TfrmViewer::SelectedIds() const {
 }
 
 QList<int> TfrmViewer::RowsOfIds(const QStringList& ids) const {
-    // Ids compare ignoring the case of a to z, as section names do: by their bytes, and as
-    // text only where the bytes are not UTF-8 (they read with replacement characters).
-    TNameSet wanted;
-    for (const QString& id : ids)
-        wanted.Add(TUtf8(id));
-    QSet<QString> texts; // made when a row needs it
-    QList<int> rows;
-    for (int row = 0; row < Notes->rowCount(); ++row) {
-        const QByteArrayView id = Notes->Row(row).CellBytes(cellId);
-        if (id.isValidUtf8()) {
-            if (wanted.Contains(id))
-                rows << row;
-            continue;
-        }
-        if (texts.isEmpty())
-            for (const QString& each : ids)
-                texts.insert(UpperAscii(each));
-        if (texts.contains(UpperAscii(Notes->Row(row).Cell(cellId))))
-            rows << row;
-    }
-    return rows;
+    return Notes->RowsOfIds(ids);
 }
 
 void TfrmViewer::SelectRows(const QList<int>& rows) {
-    QItemSelection selection;
-    const int last = TNoteListModel::ColumnCount - 1;
-    for (qsizetype i = 0; i < rows.size();) {
-        qsizetype j = i;
-        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
-            ++j;
-        selection.append(
-            QItemSelectionRange(Notes->index(rows[i], 0), Notes->index(rows[j], last)));
-        i = j + 1;
-    }
-    lvNotes->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    if (!rows.isEmpty())
-        lvNotes->selectionModel()->setCurrentIndex(Notes->index(rows.first(), 0),
-                                                   QItemSelectionModel::NoUpdate);
+    static_cast<TNoteSelectionModel*>(lvNotes->selectionModel())->SelectRows(rows);
 }
 
 void TfrmViewer::SortByColumn(int column) {
