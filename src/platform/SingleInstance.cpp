@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -224,8 +225,9 @@ void TUniqueInstance::Accept() {
             socket->abort();
             continue;
         }
-        auto* buffer = new QByteArray;
-        connect(socket, &QObject::destroyed, this, [buffer] { delete buffer; });
+        // What has come so far lives as long as the connection that fills it, which ends with
+        // the socket or with this object, whichever goes first.
+        auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
             *buffer += socket->readAll();
             QStringList arguments;
