@@ -1,8 +1,9 @@
 #pragma once
 
-// What Jotwell's windows need of the application: the open document and its options, the
-// settings file, and the few commands they hand back. The main form provides it and hands it
-// to the viewer and the note forms; no window reaches the main form itself.
+// What Jotwell's windows need of the application, in two halves: the open document (its
+// file, its options, its writes) and the application with the few commands the windows hand
+// back. The main form provides both and hands them to the viewer and the note forms; no
+// window reaches the main form itself.
 
 #include "document/Options.h"
 #include "storage/uBigIni.h"
@@ -11,11 +12,11 @@
 
 #include <functional>
 
-class IJotwellHost {
+// The open document.
+class IDocumentHost {
 public:
-    virtual ~IJotwellHost() = default;
+    virtual ~IDocumentHost() = default;
 
-    // --- the open document ---------------------------------------------------------------
     virtual TBigIniFile& Document() = 0;
     virtual QString DocumentPath() const = 0;
     virtual const rOptions& DocumentOptions() const = 0;
@@ -34,6 +35,13 @@ public:
     // where it did not change those notes itself.
     virtual bool WriteDocumentChange(const std::function<void(TBigIniFile&)>& apply,
                                      const QStringList& sections = {}) = 0;
+};
+
+// The application and the commands the windows hand back to it.
+class IWindowCommands {
+public:
+    virtual ~IWindowCommands() = default;
+
     // --- the application ----------------------------------------------------------------
     virtual const rOptions& ApplicationOptions() const = 0;
     // The settings file; empty while settings are kept in memory only.
@@ -78,3 +86,6 @@ public:
     // document's tags, and the viewer shows the stored change and counts its tags again.
     virtual void NoteFormEditEnded(const QString& id, bool stored) = 0;
 };
+
+// Both halves, as the windows are handed them.
+class IJotwellHost : public IDocumentHost, public IWindowCommands {};
