@@ -77,8 +77,8 @@ def configure(home, listen, gui, folder_path, peers):
     ET.SubElement(folder, "filesystemType").text = "basic"
     ET.SubElement(folder, "maxConflicts").text = "10"  # a missing value means none kept
     ET.SubElement(folder, "device", id=me, introducedBy="")
-    for number, spec in enumerate(peers):
-        peer_id, port = spec.split("@")
+    for number, entry in enumerate(peers):
+        peer_id, port = entry.split("@")
         peer = ET.SubElement(root, "device", id=peer_id, name="peer%d" % (number + 1),
                              compression="metadata", introducer="false")
         ET.SubElement(peer, "address").text = "tcp://127.0.0.1:%s" % port

@@ -15,6 +15,7 @@
 #include "shell/uMain.h"
 #include "storage/uBigIni.h"
 #include "support/DocumentReads.h"
+#include "support/EditorAnswers.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 #include "viewer/NoteListModel.h"
@@ -62,19 +63,6 @@ void changeFile(const QString& path, bool onlyTheirs) {
     other.WriteList(QStringLiteral("Content"), ids);
     other.WriteString(QStringLiteral("{T}"), QStringLiteral("Title"), QStringLiteral("theirs"));
     other.UpdateFile();
-}
-
-// Types a title and presses OK; during runs first, while the editor is open.
-ModalDriver::Action typeTitle(const QString& title, std::function<void()> during = {}) {
-    return [title, during](QWidget* w) {
-        if (during)
-            during();
-        auto* editor = static_cast<TfrmDLGEditor*>(w);
-        editor->txtTitle->setText(title);
-        editor->memNote->setPlainText(QStringLiteral("body"));
-        QTRY_VERIFY(editor->ButtonPanel1->button(QDialogButtonBox::Ok)->isEnabled());
-        ModalDriver::ClickButton(editor, QStringLiteral("OK"));
-    };
 }
 
 void answerDiskChange(ModalDriver& driver, const QString& button,
@@ -137,7 +125,7 @@ private slots:
         const QString id = viewer->SelectedIds().first();
         ModalDriver driver;
         driver.Answer("TfrmDLGEditor", QString(),
-                      typeTitle(QStringLiteral("edited"), [&] { changeFile(m_doc, onlyTheirs); }));
+                      TypeTitle(QStringLiteral("edited"), [&] { changeFile(m_doc, onlyTheirs); }));
         driver.Forbid(); // no disk-change question: the two touch different notes
         viewer->actNoteEdit->trigger();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
@@ -161,12 +149,12 @@ private slots:
         viewer->SelectRows(viewer->RowsOfIds({QStringLiteral("{C}")}));
         int waiting = -1;
         ModalDriver driver;
-        driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("edited"), [&] {
+        driver.Answer("TfrmDLGEditor", QString(), TypeTitle(QStringLiteral("edited"), [&] {
                           for (int repeat = 0; repeat < 5; ++repeat)
                               main.HotKeyMessage(TfrmMain::HotKeyAddNote);
                           waiting = main.CommandGuard()->QueuedCount();
                       }));
-        driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("new")));
+        driver.Answer("TfrmDLGEditor", QString(), TypeTitle(QStringLiteral("new")));
         driver.Forbid(); // a second capture editor would fail here
         viewer->actNoteEdit->trigger();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
@@ -204,7 +192,7 @@ private slots:
         ModalDriver driver;
         if (dialog == QLatin1String("edit")) {
             driver.Answer("TfrmDLGEditor", QString(),
-                          typeTitle(QStringLiteral("edited"), handOver));
+                          TypeTitle(QStringLiteral("edited"), handOver));
         } else {
             driver.Answer("TfrmDLGExportUDF", QStringLiteral("frmDLGExportUDF"), [&](QWidget* w) {
                 handOver();
@@ -255,7 +243,7 @@ private slots:
         QCOMPARE(main.DocumentPath(), m_doc);
         QVERIFY(ReadBytes(m_doc).contains("Pending=here"));
         ModalDriver driver;
-        driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("new")));
+        driver.Answer("TfrmDLGEditor", QString(), TypeTitle(QStringLiteral("new")));
         driver.Forbid(); // no disk-change question
         main.actNoteAddExecute();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
@@ -274,7 +262,7 @@ private slots:
                                     QStringLiteral("here"));
         changeFile(m_doc, false);
         ModalDriver driver;
-        driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("new")));
+        driver.Answer("TfrmDLGEditor", QString(), TypeTitle(QStringLiteral("new")));
         bool stillOpen = false;
         answerDiskChange(driver, QStringLiteral("Keep both"), [&] {
             main.actApplicationExit->trigger();
@@ -297,7 +285,7 @@ private slots:
         main.FormCreate({m_doc});
         bool backup = false, autoSave = false;
         ModalDriver driver;
-        driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("new"), [&] {
+        driver.Answer("TfrmDLGEditor", QString(), TypeTitle(QStringLiteral("new"), [&] {
                           main.Viewer()->tmrAutoSave->start(1);
                           TCommandGuard* guard = main.CommandGuard();
                           backup = QTest::qWaitFor(

@@ -18,6 +18,7 @@
 #include "storage/uBigIni.h"
 #include "support/AskAnswers.h"
 #include "support/DocumentReads.h"
+#include "support/EditorAnswers.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 #include "viewer/NoteListModel.h"
@@ -58,18 +59,6 @@ QByteArray documentOf(int n, int firstNote = 0) {
                  QByteArray::number(firstNote + i) +
                  "\r\nNoteCount=1\r\nNoteLine0=" + QByteArray(40, 'x') + "\r\n\r\n";
     return bytes;
-}
-
-ModalDriver::Action typeTitle(const QString& title, std::function<void()> during = {}) {
-    return [title, during](QWidget* w) {
-        if (during)
-            during();
-        auto* editor = static_cast<TfrmDLGEditor*>(w);
-        editor->txtTitle->setText(title);
-        editor->memNote->setPlainText(QStringLiteral("body"));
-        QTRY_VERIFY(editor->ButtonPanel1->button(QDialogButtonBox::Ok)->isEnabled());
-        ModalDriver::ClickButton(editor, QStringLiteral("OK"));
-    };
 }
 
 QStringList recoveredTitles() {
@@ -147,7 +136,7 @@ private slots:
         QCOMPARE(main.Viewer()->Notes->rowCount(), 200);
 
         ModalDriver driver;
-        driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("typed meanwhile")));
+        driver.Answer("TfrmDLGEditor", QString(), TypeTitle(QStringLiteral("typed meanwhile")));
         driver.Forbid(); // no question, no copy message
         main.actNoteAddExecute();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
@@ -187,7 +176,7 @@ private slots:
         QTRY_VERIFY(main.Viewer()->StatusText().contains(
             QStringLiteral("is being changed by another program")));
         ModalDriver driver;
-        driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("edited meanwhile")));
+        driver.Answer("TfrmDLGEditor", QString(), TypeTitle(QStringLiteral("edited meanwhile")));
         driver.Forbid();
         main.Viewer()->SelectRows({0});
         main.Viewer()->actNoteEdit->trigger();
@@ -273,12 +262,12 @@ private slots:
         const int files = filesBeside();
         int warned = 0;
         ModalDriver driver;
-        driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("first")));
+        driver.Answer("TfrmDLGEditor", QString(), TypeTitle(QStringLiteral("first")));
         driver.Answer("TfrmDLGWarning", QString(), [&](QWidget* w) {
             ++warned;
             w->close();
         });
-        driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("second")));
+        driver.Answer("TfrmDLGEditor", QString(), TypeTitle(QStringLiteral("second")));
         driver.Forbid();
         main.actNoteAddExecute();
         main.actNoteAddExecute();
@@ -323,7 +312,7 @@ private slots:
         main.Document().WriteString(QStringLiteral("Options"), QStringLiteral("Pending"),
                                     QStringLiteral("here"));
         ModalDriver driver;
-        driver.Answer("TfrmDLGEditor", QString(), typeTitle(QStringLiteral("owed"), [&] {
+        driver.Answer("TfrmDLGEditor", QString(), TypeTitle(QStringLiteral("owed"), [&] {
                           WriteBytes(m_doc + QStringLiteral(".new"), documentOf(3, 500));
                           QFile::remove(m_doc);
                           QFile::rename(m_doc + QStringLiteral(".new"), m_doc);
