@@ -177,7 +177,11 @@ private slots:
             QTRY_COMPARE(about.txtInternetVersion->text(), QStringLiteral("9.9.9.9"));
             about.hide();
             about.show();
-            QTest::qWait(100);
+            // What the showing posted runs before a zero timer posted after it: a check it
+            // started (its download runs to the end in its own loop) is counted by then.
+            bool after = false;
+            QTimer::singleShot(0, &about, [&after] { after = true; });
+            QTRY_VERIFY(after);
             QCOMPARE(m_server.Requests, before + 1);
         }
         TViewerSession session;
