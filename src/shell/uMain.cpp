@@ -197,6 +197,10 @@ void TfrmMain::FormClose() {
         // The notes commands stored and the file does not hold yet (a question about another
         // program's change may still be open): kept for the next start unless written now.
         std::vector<NoteRecord> owed;
+        // When every change waiting is known note by note, those notes are what is kept: the
+        // file may be one another program is still writing, and told against it, every note
+        // would look unsaved.
+        const bool known = !m_foreign && NoteDocument->Modified() && PendingKnown();
         if (!m_foreign && NoteDocument->Modified()) {
             const TNoteDefaults defaults = ViewerNoteDefaults();
             for (const QString& id : PendingNotes())
@@ -208,11 +212,11 @@ void TfrmMain::FormClose() {
         } catch (const EJotwellError& e) {
             ShowErrorMessage(e.Message());
         }
-        if (!written)
-            for (const NoteRecord& note : owed)
-                KeepNoteForRecovery(note);
-        KeepUnsavedNotesForRecovery();  // what could not be written is kept for the next start
-        NoteDocument->DiscardChanges(); // reported above; the destructor must not try again
+        if (!written && !owed.empty())
+            KeepNotesForRecovery(owed);
+        if (!written && !known)
+            KeepUnsavedNotesForRecovery(); // what could not be written is kept for the next start
+        NoteDocument->DiscardChanges();    // reported above; the destructor must not try again
         // A document of no file takes its place: a command still waiting in a dialog when
         // the session ended finds something to read, and nothing it writes reaches a file.
         NoteDocument = std::make_unique<TBigIniFile>(QString());

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -231,6 +232,7 @@ private:
     void StoreOpenEditors();
     void KeepNoteForRecovery(const NoteRecord& note);
     void KeepUnsavedNotesForRecovery();
+    void KeepNotesForRecovery(const std::vector<NoteRecord>& notes);
     void OfferRecoveredNotes();
     void BackupCheck(bool viewerJustLoaded);
     bool KeepVersionAsCopy();

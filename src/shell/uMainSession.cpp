@@ -99,6 +99,24 @@ void TfrmMain::KeepNoteForRecovery(const NoteRecord& note) {
             .arg(note.Title, QFileInfo(DocumentFile).fileName(), QDir::toNativeSeparators(path)));
 }
 
+// Notes the document could not take go to the recovery file, with one message for them all.
+void TfrmMain::KeepNotesForRecovery(const std::vector<NoteRecord>& notes) {
+    const QString path = RecoveryFileName();
+    try {
+        for (const NoteRecord& note : notes)
+            KeepForRecovery(note, path);
+    } catch (const EJotwellError& e) {
+        ShowErrorMessage(e.Message());
+        return;
+    }
+    ShowWarning(QStringLiteral("Jotwell"),
+                QStringLiteral("%1 could not be saved in %2. Kept in %3, they are offered "
+                               "again at the next start.")
+                    .arg(notes.size() == 1 ? QStringLiteral("A note")
+                                           : QStringLiteral("%1 notes").arg(notes.size()),
+                         QFileInfo(DocumentFile).fileName(), QDir::toNativeSeparators(path)));
+}
+
 // What the last write of the document left unsaved goes to the recovery file.
 void TfrmMain::KeepUnsavedNotesForRecovery() {
     if (!NoteDocument || !NoteDocument->Modified() || m_foreign || DocumentFile.isEmpty())

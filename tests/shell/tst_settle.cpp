@@ -192,6 +192,34 @@ private slots:
         main.FormClose();
     }
 
+    // Exit while the file is still being written: the note typed meanwhile is kept for the
+    // next start, and only it (told against the half file, every note would look unsaved).
+    void exitWhileBeingWritten() {
+        TfrmMain main;
+        main.FormCreate({m_doc});
+        const QByteArray next = documentOf(210);
+        TInPlaceWriter writer(m_doc);
+        writer.Write(next.left(next.size() / 3));
+        QTRY_VERIFY(main.Viewer()->StatusText().contains(
+            QStringLiteral("is being changed by another program")));
+        ModalDriver driver;
+        driver.Answer("TfrmDLGEditor", QString(), TypeTitle(QStringLiteral("typed")));
+        QString told;
+        driver.Answer("TfrmDLGWarning", QString(), [&](QWidget* w) {
+            told = static_cast<TfrmDLGWarning*>(w)->memMSG->toPlainText();
+            w->close();
+        });
+        driver.Forbid();
+        main.actNoteAddExecute();
+        main.FormClose();
+        QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
+        QVERIFY2(told.startsWith(QStringLiteral("A note could not be saved in doc.Jotwell.")),
+                 qPrintable(told));
+        QCOMPARE(recoveredTitles(), QStringList{QStringLiteral("typed")});
+        QCOMPARE(ReadBytes(m_doc), next.left(next.size() / 3));
+        writer.Close();
+    }
+
     // A writer that stops halfway for good: after a minute the user is asked, once, and Yes
     // keeps the notes as Jotwell has them in a copy beside the file.
     void writerThatNeverFinishes() {
