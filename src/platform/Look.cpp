@@ -1,6 +1,9 @@
 #include "platform/Look.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +15,6 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QPixmapCache>
-#include <QProcess>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -102,27 +104,37 @@ bool darkName(const QString& theme) {
     return theme.contains(QLatin1String("dark"), Qt::CaseInsensitive);
 }
 
-// GNOME keeps the light or dark choice in its settings, not in a palette Qt reads.
-TDesktopLook::TScheme gnomeScheme() {
-    if (!qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("GNOME")) ||
-        QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty())
-        return TDesktopLook::Unknown;
-    QProcess gsettings;
-    gsettings.start(QStringLiteral("gsettings"),
-                    {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
-                     QStringLiteral("color-scheme")});
-    if (!gsettings.waitForFinished(1000) || gsettings.exitCode() != 0) {
-        gsettings.kill();
-        gsettings.waitForFinished(100);
-        return TDesktopLook::Unknown;
+} // namespace
+
+TPortalScheme ReadPortalScheme(const QDBusConnection& bus) {
+    if (!bus.isConnected())
+        return TPortalScheme::Unanswered;
+    QDBusMessage read = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.portal.Desktop"),
+        QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+    read << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
+    // Read is in every version of the portal; it wraps the value in one variant more than
+    // ReadOne does, and some wrap it once only.
+    const QDBusMessage reply = bus.call(read, QDBus::Block, 200);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return TPortalScheme::Unanswered;
+    QVariant value = reply.arguments().constFirst();
+    while (value.metaType() == QMetaType::fromType<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    if (value.metaType() != QMetaType::fromType<uint>())
+        return TPortalScheme::Unanswered;
+    switch (value.toUInt()) {
+    case 1:
+        return TPortalScheme::Dark;
+    case 2:
+        return TPortalScheme::Light;
+    default:
+        return TPortalScheme::NoPreference;
     }
-    const QByteArray answer = gsettings.readAllStandardOutput();
-    if (answer.contains("prefer-dark"))
-        return TDesktopLook::Dark;
-    if (answer.contains("prefer-light") || answer.contains("default"))
-        return TDesktopLook::Light;
-    return TDesktopLook::Unknown;
 }
+
+namespace {
 
 bool lightColour(const QColor& c) {
     return c.lightness() >= 128;
@@ -160,7 +172,8 @@ void applyDarkPalette(QApplication& app) {
 
 } // namespace
 
-TDesktopLook ReadDesktopLook(const QPalette& palette, const QString& theme) {
+TDesktopLook ReadDesktopLook(const QPalette& palette, const QString& theme,
+                             const std::function<TPortalScheme()>& askPortal) {
     TDesktopLook look;
     if (!theme.isEmpty() && theme != QLatin1String("hicolor"))
         look.IconTheme = theme;
@@ -178,8 +191,24 @@ TDesktopLook ReadDesktopLook(const QPalette& palette, const QString& theme) {
         look.Scheme = darkName(gtkTheme) ? TDesktopLook::Dark : TDesktopLook::Light;
         return look;
     }
-    look.Scheme = gnomeScheme();
-    if (look.Scheme == TDesktopLook::Unknown && !look.IconTheme.isEmpty())
+    switch (askPortal ? askPortal() : ReadPortalScheme(QDBusConnection::sessionBus())) {
+    case TPortalScheme::Dark:
+        look.Scheme = TDesktopLook::Dark;
+        return look;
+    case TPortalScheme::Light:
+        look.Scheme = TDesktopLook::Light;
+        return look;
+    case TPortalScheme::NoPreference:
+        // GNOME's own look, where the user chose neither, is the light one.
+        if (qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("GNOME"))) {
+            look.Scheme = TDesktopLook::Light;
+            return look;
+        }
+        break;
+    case TPortalScheme::Unanswered:
+        break;
+    }
+    if (!look.IconTheme.isEmpty())
         look.Scheme = darkName(look.IconTheme) ? TDesktopLook::Dark : TDesktopLook::Light;
     return look;
 }

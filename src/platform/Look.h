@@ -5,7 +5,10 @@
 #include <QPalette>
 #include <QStringList>
 
+#include <functional>
+
 class QApplication;
+class QDBusConnection;
 class QWidget;
 
 // Jotwell's windows follow the desktop: its palette and its icon theme where the session
@@ -13,15 +16,24 @@ class QWidget;
 // the built-in look: Fusion with a #464646 background and white text.
 constexpr QRgb JotwellBackground = 0x464646;
 
+// The light or dark choice of the desktop portal's settings (org.freedesktop.appearance
+// color-scheme): Unanswered where no portal answered within a fifth of a second (none on the
+// bus, no bus, a portal without the setting), so that start-up never waits for one.
+enum class TPortalScheme { Unanswered, NoPreference, Dark, Light };
+TPortalScheme ReadPortalScheme(const QDBusConnection& bus);
+
 // What the session says about its look: the palette and icon theme the platform started
-// with (read before Jotwell changes anything), GTK_THEME, GNOME's colour-scheme setting.
+// with (read before Jotwell changes anything), GTK_THEME, the desktop portal's colour scheme
+// (asked through askPortal, only when nothing before it decides; by default on the session
+// bus), the name of the icon theme.
 struct TDesktopLook {
     enum TScheme { Unknown, Light, Dark };
     TScheme Scheme = Unknown;
     bool OwnPalette = false; // the platform gave a palette of its own (keep it)
     QString IconTheme;       // the session's icon theme; empty when it names none
 };
-TDesktopLook ReadDesktopLook(const QPalette& platformPalette, const QString& iconTheme);
+TDesktopLook ReadDesktopLook(const QPalette& platformPalette, const QString& iconTheme,
+                             const std::function<TPortalScheme()>& askPortal = {});
 
 // Whether the look is dark, and which icon theme goes with it: the session's own when it
 // matches, else its light or dark counterpart where installed, else Breeze's variant.

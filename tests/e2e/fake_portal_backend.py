@@ -9,6 +9,13 @@ presses a bound shortcut when told to:
         --method org.example.FakeShortcuts.Press SHORTCUT_ID
 
 Refuse true makes it answer every later BindShortcuts as a user who said no.
+
+It is the desktop's settings backend too: Read answers org.freedesktop.appearance
+color-scheme (0 no preference, 1 dark, 2 light) with the scheme set by
+
+    gdbus call ... --method org.example.FakeSettings.SetColorScheme 2
+
+and a change is told with SettingChanged.
 """
 import json
 import sys
@@ -45,6 +52,20 @@ XML = """
     <signal name="ShortcutsChanged"><arg type="o"/><arg type="a(sa{sv})"/></signal>
     <property name="version" type="u" access="read"/>
   </interface>
+  <interface name="org.freedesktop.impl.portal.Settings">
+    <method name="ReadAll">
+      <arg type="as" direction="in"/><arg type="a{sa{sv}}" direction="out"/>
+    </method>
+    <method name="Read">
+      <arg type="s" direction="in"/><arg type="s" direction="in"/>
+      <arg type="v" direction="out"/>
+    </method>
+    <signal name="SettingChanged"><arg type="s"/><arg type="s"/><arg type="v"/></signal>
+    <property name="version" type="u" access="read"/>
+  </interface>
+  <interface name="org.example.FakeSettings">
+    <method name="SetColorScheme"><arg type="u" direction="in"/></method>
+  </interface>
   <interface name="org.example.FakeShortcuts">
     <method name="Press"><arg type="s" direction="in"/></method>
     <method name="Refuse"><arg type="b" direction="in"/></method>
@@ -62,6 +83,7 @@ SESSION_XML = """
 log_path = sys.argv[1]
 sessions = {}  # session handle: shortcuts bound, as (id, properties)
 refusing = [False]  # the user said no to binding
+colour_scheme = [0]  # org.freedesktop.appearance color-scheme
 connection = None
 
 
@@ -102,6 +124,30 @@ def on_call(conn, sender, path, interface, method, params, invocation):
             "(ua{sv})", (0, {"shortcuts": GLib.Variant("a(sa{sv})", bound)})))
     elif method == "Refuse":
         refusing[0] = params.unpack()[0]
+        invocation.return_value(None)
+    elif method == "Read":
+        namespace, key = params.unpack()
+        record(call="ReadSetting", namespace=namespace, key=key)
+        if (namespace, key) == ("org.freedesktop.appearance", "color-scheme"):
+            invocation.return_value(GLib.Variant("(v)", (GLib.Variant("u", colour_scheme[0]),)))
+        else:
+            invocation.return_dbus_error("org.freedesktop.portal.Error.NotFound",
+                                         "Requested setting not found")
+    elif method == "ReadAll":
+        namespaces = params.unpack()[0]
+        wanted = not namespaces or any(
+            n == "org.freedesktop.appearance" or
+            (n.endswith("*") and "org.freedesktop.appearance".startswith(n[:-1]))
+            for n in namespaces)
+        settings = {"org.freedesktop.appearance": {
+            "color-scheme": GLib.Variant("u", colour_scheme[0])}} if wanted else {}
+        invocation.return_value(GLib.Variant("(a{sa{sv}})", (settings,)))
+    elif method == "SetColorScheme":
+        colour_scheme[0] = params.unpack()[0]
+        conn.emit_signal(None, PATH, "org.freedesktop.impl.portal.Settings", "SettingChanged",
+                         GLib.Variant("(ssv)", ("org.freedesktop.appearance", "color-scheme",
+                                                GLib.Variant("u", colour_scheme[0]))))
+        record(call="SetColorScheme", scheme=colour_scheme[0])
         invocation.return_value(None)
     elif method == "ListShortcuts":
         invocation.return_value(GLib.Variant("(ua{sv})", (0, {})))
