@@ -235,8 +235,8 @@ private slots:
         TNoteTableView* qts = new QtPainted(&window);
         QItemSelection scattered;
         for (int row = 1200; row < 1600; row += 3)
-            scattered.append(QItemSelectionRange(model.index(row, 0),
-                                                 model.index(row, TNoteListModel::ColumnCount - 1)));
+            scattered.append(QItemSelectionRange(
+                model.index(row, 0), model.index(row, TNoteListModel::ColumnCount - 1)));
         scattered.append(QItemSelectionRange(model.index(1301, 1), model.index(1302, 2)));
         for (TNoteTableView* table : {ours, qts}) {
             table->setModel(&model);
@@ -248,7 +248,8 @@ private slots:
             table->setAlternatingRowColors(alternating);
             table->setWordWrap(false);
             table->verticalHeader()->hide();
-            table->verticalHeader()->setDefaultSectionSize(shown.verticalHeader()->defaultSectionSize());
+            table->verticalHeader()->setDefaultSectionSize(
+                shown.verticalHeader()->defaultSectionSize());
             table->resize(700, 400);
             table->selectionModel()->setCurrentIndex(model.index(1300, 2),
                                                      QItemSelectionModel::NoUpdate);
@@ -313,8 +314,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QItemSelection scattered; // far more ranges than the list walks for a repaint
         for (int row = 0; row < 400; row += 3)
-            scattered.append(QItemSelectionRange(model.index(row, 0),
-                                                 model.index(row, TNoteListModel::ColumnCount - 1)));
+            scattered.append(QItemSelectionRange(
+                model.index(row, 0), model.index(row, TNoteListModel::ColumnCount - 1)));
         table->selectionModel()->setCurrentIndex(model.index(3, 1), QItemSelectionModel::NoUpdate);
         table->selectionModel()->select(scattered, QItemSelectionModel::ClearAndSelect);
         const auto onScreenIsFresh = [&] {
