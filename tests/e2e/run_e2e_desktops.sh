@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Today's desktops, under Xvfb with a session bus of the test's own: the notification area as
 # a StatusNotifierItem (a fake panel and notification server, tests/e2e/fake_panel.py),
-# global keys through the desktop portal, and the hand-over from a start without a display.
+# global keys and the colour scheme through the desktop portal, the hand-over from a start
+# without a display, and the X11 key grab across changes of the keyboard map.
 #   run_e2e_desktops.sh PATH/TO/jotwell
 set -u
 bin="$(readlink -f "${1:?path to jotwell}")"
@@ -102,8 +103,9 @@ close_editor
 kill "$app"
 check "Jotwell ends on SIGTERM" wait_for 10 eval '! running "$app"'
 mkdir -p "$scratch/portals"
-printf '[portal]\nDBusName=org.freedesktop.impl.portal.desktop.fake\nInterfaces=%s;\nUseIn=fake\n' \
-    org.freedesktop.impl.portal.GlobalShortcuts > "$scratch/portals/fake.portal"
+printf '[portal]\nDBusName=org.freedesktop.impl.portal.desktop.fake\nInterfaces=%s;%s;\nUseIn=fake\n' \
+    org.freedesktop.impl.portal.GlobalShortcuts org.freedesktop.impl.portal.Settings \
+    > "$scratch/portals/fake.portal"
 backend_log="$scratch/backend.log"
 /usr/bin/python3 "$here/fake_portal_backend.py" "$backend_log" >"$scratch/backend.out" 2>&1 &
 pids+=($!)
@@ -118,6 +120,20 @@ portal_up() {
         version >/dev/null 2>&1
 }
 check "the desktop portal offers global shortcuts" wait_for 10 portal_up
+# The desktop prefers the light look: nothing else here says light (Qt's own palette, no
+# GTK_THEME, no icon theme of the session's).
+gdbus call --session --dest org.freedesktop.impl.portal.desktop.fake \
+    --object-path /org/freedesktop/portal/desktop \
+    --method org.example.FakeSettings.SetColorScheme 2 >/dev/null
+# Whether a window is drawn light: the mean grey of its bottom left corner (the window's
+# background, beside the buttons) in a screenshot, above half.
+light_window() { # window
+    local mean
+    import -window "$1" "$scratch/look.png" 2>/dev/null || return 1
+    mean=$(/usr/bin/convert "$scratch/look.png" -gravity southwest -crop 200x40+10+2 +repage \
+        -colorspace Gray -format '%[fx:int(mean*100)]' info:- 2>/dev/null)
+    [ "${mean:-0}" -ge 50 ]
+}
 XDG_SESSION_TYPE=wayland "$bin" >"$scratch/portal-jotwell.log" 2>&1 &
 app=$!
 pids+=($app)
@@ -133,6 +149,8 @@ press() {
 }
 press jotwell-111005
 check "the portal's Activated for Add Note opens the editor" wait_for 10 editor_open
+check "... in the light look the desktop portal's colour scheme prefers" \
+    wait_for 5 light_window "$(editor_window)"
 close_editor
 printf 'taken while another program had the focus' | xclip -selection clipboard -i 2>/dev/null
 press jotwell-111006
@@ -168,6 +186,34 @@ trayer --edge top --align right --widthtype request --height 24 --transparent fa
     --tint 0x333333 >/dev/null 2>&1 &
 pids+=($!)
 check "an XEmbed tray that starts later gets the icon" wait_for 10 eval 'tray_window "$app" >/dev/null'
+
+# --- the X11 key grab follows the keyboard map ----------------------------------------------
+# Every key code that makes the hot key's letter is grabbed, with the NumLock modifier the
+# modifier map names, and grabbed again when the map changes (a layout, xmodmap).
+press_hot_key() { # keys: pressed until the editor opens, at most 10 times (the grab follows a
+                  # change of the map a moment later)
+    local i
+    for i in $(seq 10); do
+        xdotool key "$1"
+        wait_for 1 editor_open && return 0
+    done
+    return 1
+}
+kill "$app"
+wait_for 10 eval '! running "$app"'
+xmodmap -e "keycode 200 = a A"
+start_jotwell x11keys.log
+check "the hot key's letter on a second key code is heard there too" press_hot_key ctrl+super+200
+close_editor
+xmodmap -e "clear mod2" -e "add mod3 = Num_Lock"
+xdotool key Num_Lock
+check "with NumLock on, and moved to another modifier, the hot key is heard" \
+    press_hot_key ctrl+super+a
+close_editor
+xdotool key Num_Lock
+xmodmap -e "keycode 38 = b B" -e "keycode 200 = NoSymbol" -e "keycode 201 = a A"
+check "the hot key's letter moved to another key code is heard there" press_hot_key ctrl+super+a
+close_editor
 
 echo "e2e desktops: $passed passed, $failed failed"
 [ "$failed" = 0 ]
