@@ -8,7 +8,7 @@ packages=(
     libxcb1-dev libxcb-keysyms1-dev libcurl4-openssl-dev
     fonts-dejavu-core python3 libssl3 ca-certificates
     breeze-icon-theme libqt6svg6
-    xvfb xauth openbox trayer xdotool xclip x11-utils wmctrl imagemagick
+    xvfb xauth openbox trayer xdotool xclip x11-utils x11-xserver-utils wmctrl imagemagick
     desktop-file-utils xdg-utils shared-mime-info dpkg-dev libglib2.0-bin python3-gi
     gir1.2-glib-2.0 appstream man-db lintian
     dbus-daemon xdg-desktop-portal weston qt6-wayland xwayland wl-clipboard
