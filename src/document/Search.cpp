@@ -95,6 +95,7 @@ public:
         for (size_t raw = 0; raw < m_hit.size(); ++raw)
             if (m_hit[raw])
                 names.Add(doc.RawSectionName(qsizetype(raw)));
+        names.Build();
         for (const int i : unsure)
             if (names.Contains(SectionOfRow(rows[size_t(i)].CellBytes(cellId), doc)))
                 selected << i;

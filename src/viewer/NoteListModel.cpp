@@ -242,6 +242,7 @@ QList<int> TNoteListModel::RowsOfIds(const QStringList& ids) const {
     TNameSet wanted;
     for (const QString& id : ids)
         wanted.Add(TUtf8(id));
+    wanted.Build();
     QSet<QString> texts; // made when a row needs it
     QList<int> rows;
     for (int row = 0; row < rowCount(); ++row) {
