@@ -1,10 +1,10 @@
 // Clipping web pages through the real editor, against a small HTTP server on 127.0.0.1
-// that this test runs: the messages, the question, the body, the remark, the encodings, the
-// failures (404, a stalled server, a body too large, an unsafe redirect) and the temporary
-// file, which is gone afterwards. Then AutoClip through an add from the clipboard.
+// that this test runs: the messages, the question, the body, the remark, the encodings, a
+// failed download's warning, a cancelled one, and the temporary file, which is gone
+// afterwards. Then AutoClip through an add from the clipboard. What a download says of each
+// hostile server is tests/net/tst_download.cpp.
 
 #include "dialogs/Download.h"
-#include "dialogs/DownloadRelay.h"
 #include "dialogs/uAsk.h"
 #include "dialogs/uWarning.h"
 #include "document/AppFolders.h"
@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
@@ -46,63 +45,14 @@ const QString PageBody =
 const QString ReadablePageBody =
     QStringLiteral("T\n\nClipped page\n\nLess: < and more\n\nafter three blank lines");
 
-const QByteArray& LargePage() {
-    static const QByteArray page = [] {
-        QByteArray bytes;
-        for (int i = 0; bytes.size() < (6 << 20); ++i)
-            bytes += "<p>line " + QByteArray::number(i) + "</p>\n";
-        return bytes;
-    }();
-    return page;
-}
-
-// 64 MiB of zeros in a few dozen kilobytes, a zlib stream (made once, before the tests: made
-// while a download waits, it would stall the server).
-const QByteArray& Bomb() {
-    static const QByteArray packed = qCompress(QByteArray(64 << 20, '\0'), 9).mid(4);
-    return packed;
-}
-
-// Answers each GET by its path; a stalled answer sends its head and then nothing, an endless
-// one header lines without end. Connections the client closed are counted.
+// Answers each GET by its path; a stalled answer sends its head and then nothing.
 class TPageServer : public TLocalServer {
 public:
-    TPageServer() {
-        Answer = [this](QTcpSocket* s, const QByteArray& path) {
-            connect(s, &QTcpSocket::disconnected, this, [this] { ++Closed; });
-            answer(s, path);
-        };
-    }
-    int Closed = 0;
+    TPageServer() { Answer = answer; }
 
 private:
     static void answer(QTcpSocket* s, const QByteArray& path) {
         const QByteArray length = "Content-Length: ";
-        if (path == "/endless-head") {
-            s->write("HTTP/1.1 200 OK\r\n");
-            auto* drip = new QTimer(s);
-            connect(drip, &QTimer::timeout, s, [s] {
-                if (s->bytesToWrite() < (1 << 20))
-                    s->write(QByteArray("X-Filler: more and more\r\n").repeated(4000));
-            });
-            drip->start(5);
-            return;
-        }
-        if (path == "/bomb") {
-            const QByteArray& packed = Bomb();
-            Send(s, "200 OK",
-                 "Content-Type: text/html\r\nContent-Encoding: deflate\r\n" + length +
-                     QByteArray::number(packed.size()) + "\r\n",
-                 packed);
-            return;
-        }
-        if (path == "/large") { // more than any socket buffer holds, and then the close
-            Send(s, "200 OK",
-                 "Content-Type: text/html\r\n" + length + QByteArray::number(LargePage().size()) +
-                     "\r\n",
-                 LargePage());
-            return;
-        }
         if (path == "/page")
             Send(s, "200 OK",
                  "Content-Type: text/html\r\n" + length + QByteArray::number(Page.size()) + "\r\n",
@@ -121,10 +71,6 @@ private:
             Send(s, "200 OK", "Content-Type: text/html\r\nContent-Length: 0\r\n", "");
         else if (path == "/stall")
             Send(s, "200 OK", "Content-Type: text/html\r\n", "<p>partial", false);
-        else if (path == "/huge")
-            Send(s, "200 OK", "Content-Type: text/html\r\n", QByteArray(5000, 'x'));
-        else if (path == "/to-http-from-https")
-            Send(s, "302 Found", "Location: http://127.0.0.1/\r\n", "");
         else
             Send(s, "404 Not Found", "Content-Length: 9\r\n", "not found");
     }
@@ -150,8 +96,6 @@ private slots:
         qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
         QVERIFY(m_server.isListening());
         SetDownloadLimitsForTesting({700, 1000});
-        Bomb();
-        LargePage();
     }
     void init() { m_home = UseFreshHome(); }
 
@@ -181,14 +125,6 @@ private slots:
             << m_server.Url("/meta") << none << none << true << QStringLiteral("\u20ac 5");
         QTest::newRow("404") << m_server.Url("/missing") << "Download Error!"
                              << "Not Found" << false << "kept";
-        QTest::newRow("stalled server") << m_server.Url("/stall") << "Download Error!"
-                                        << "sent nothing for 0.7 seconds" << false << "kept";
-        QTest::newRow("body too large") << m_server.Url("/huge") << "Download Error!"
-                                        << "larger than" << false << "kept";
-        QTest::newRow("endless header lines") << m_server.Url("/endless-head") << "Download Error!"
-                                              << "sent a head without end" << false << "kept";
-        QTest::newRow("decompression bomb") << m_server.Url("/bomb") << "Download Error!"
-                                            << "Decompression failed: " << false << "kept";
         QTest::newRow("nothing received") << m_server.Url("/empty") << none << none << true << "";
         QTest::newRow("nothing received, readable")
             << m_server.Url("/empty") << none << none << true << "";
@@ -292,52 +228,6 @@ private slots:
         QCOMPARE(lines.last(), QStringLiteral("line %1").arg(lines.size() / 2));
     }
 
-    // A page larger than the sockets' buffers arrives whole, up to its last byte, also when
-    // the server closes right after sending it.
-    void largeDownloadWhole() {
-        SetDownloadLimitsForTesting({10000, 32 << 20});
-        QTemporaryDir dir;
-        const QString target = dir.filePath(QStringLiteral("page.html"));
-        const TDownloadResult result =
-            DownloadURLToFile(m_server.Url("/large"), target, nullptr, TDownloadFailures::Quiet);
-        SetDownloadLimitsForTesting({700, 1000});
-        QVERIFY(result.Ok);
-        QCOMPARE(ReadBytes(target).size(), LargePage().size());
-        QVERIFY(ReadBytes(target) == LargePage());
-    }
-
-    // The download's relay serves only the download: a client without its password, or
-    // one that offers no password at all, is turned away before any connection is made.
-    void relayWantsItsPassword() {
-        TDownloadRelay relay;
-        QVERIFY(relay.IsListening());
-        const auto answerTo = [&](const QList<QByteArray>& steps) {
-            QTcpSocket client;
-            client.connectToHost(QHostAddress::LocalHost, relay.Proxy().port());
-            if (!client.waitForConnected(2000))
-                return QByteArray("no connection");
-            QByteArray answers;
-            for (const QByteArray& step : steps) {
-                client.write(step);
-                (void)QTest::qWaitFor(
-                    [&] {
-                        return client.bytesAvailable() >= 2 ||
-                               client.state() != QAbstractSocket::ConnectedState;
-                    },
-                    2000);
-                answers += client.readAll();
-            }
-            return answers;
-        };
-        QCOMPARE(answerTo({QByteArray("\x05\x01\x00", 3)}), QByteArray("\x05\xFF", 2));
-        QCOMPARE(answerTo({QByteArray("\x05\x01\x02", 3), QByteArray("\x01\x07jotwell\x05guess")}),
-                 QByteArray("\x05\x02\x01\x01", 4));
-        const QByteArray password = relay.Proxy().password().toLatin1();
-        QCOMPARE(answerTo({QByteArray("\x05\x01\x02", 3),
-                           QByteArray("\x01\x07jotwell") + char(password.size()) + password}),
-                 QByteArray("\x05\x02\x01\x00", 4));
-    }
-
     // No keeps the note, and so does Enter when the user ticked "Questions that delete or
     // overwrite default to No"; a remark already there stays; a second clip asks again, and
     // Enter is Yes once the box is off.
@@ -385,12 +275,10 @@ private slots:
         driver.Answer("QProgressDialog", QString(),
                       [](QWidget* w) { ModalDriver::ClickButton(w, QStringLiteral("Cancel")); });
         driver.Forbid();
-        QElapsedTimer timer;
-        timer.start();
+        // Ended by the click: the stall limit's end would warn, which the driver forbids.
         editor.btnClipToNotes->click();
         QVERIFY2(driver.Finish(), qPrintable(driver.Failure()));
         SetDownloadLimitsForTesting({700, 1000});
-        QVERIFY(timer.elapsed() < 9000); // ended by the click, not by the stall limit
         QCOMPARE(editor.BodyLines(), QStringList{"kept"});
         QCOMPARE(editor.FieldText(editor.txtRemarks), QString());
         QCOMPARE(tempFiles(), QStringList());

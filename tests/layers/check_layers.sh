@@ -1,21 +1,23 @@
 #!/bin/bash
 # Every folder of src/ includes only from the folders its layer may use: the core floor
-# (storage, document) from itself, the desktop layers and the dialogs from the floor, the
-# exports only from the windows that offer them (viewer, main form, command line), and only
-# the program's start from the main form. A new include across the order fails here.
+# (storage, document) from itself, the downloads (net) from the floor, the desktop layers from
+# the floor, the dialogs and the windows from the floor and the downloads, the exports only
+# from the windows that offer them (viewer, main form, command line), and only the program's
+# start from the main form. A new include across the order fails here.
 set -u
 src=${1:?usage: check_layers.sh SRC_DIR}
 floor="storage document"
 declare -A allowed=(
     [storage]="storage"
     [document]="storage document"
+    [net]="$floor net"
     [export]="$floor export"
     [platform]="$floor platform"
-    [dialogs]="$floor platform dialogs"
-    [editing]="$floor platform dialogs editing"
-    [viewer]="$floor export platform dialogs editing viewer"
-    [shell]="$floor export platform dialogs editing viewer shell"
-    [app]="$floor export platform dialogs editing viewer shell app"
+    [dialogs]="$floor net platform dialogs"
+    [editing]="$floor net platform dialogs editing"
+    [viewer]="$floor net export platform dialogs editing viewer"
+    [shell]="$floor net export platform dialogs editing viewer shell"
+    [app]="$floor net export platform dialogs editing viewer shell app"
 )
 status=0
 for folder in "$src"/*/; do
