@@ -325,9 +325,7 @@ private slots:
                    "<html><head><link rel=\"stylesheet\" href=\"fifo\"></head><body>"
                    "<p>Index page</p><img src=\"/dev/zero\"><img src=\"fifo\">"
                    "<img src=\"/etc/passwd\"></body></html>");
-        QByteArray deep = "<p>deep</p>";
-        for (int i = 0; i < 200'000; ++i)
-            deep = "<div>" + deep;
+        const QByteArray deep = QByteArray("<div>").repeated(200'000) + "<p>deep</p>";
         WriteBytes(help + QStringLiteral("deep.html"), deep);
         WriteBytes(help + QStringLiteral("huge.html"), "<p>huge</p>" + QByteArray(5 << 20, 'x'));
 

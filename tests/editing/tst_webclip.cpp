@@ -25,6 +25,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 
@@ -265,6 +266,8 @@ private slots:
     // Cancel on the progress of a slow download: nothing is said or asked, nothing changes.
     void cancelledDownload() {
         SetDownloadLimitsForTesting({10000, 1000});
+        // The test's limits come back also when a check below fails.
+        const auto restore = qScopeGuard([] { SetDownloadLimitsForTesting({700, 1000}); });
         TfrmDLGEditor editor;
         NoteRecord note;
         note.Title = QStringLiteral("title");

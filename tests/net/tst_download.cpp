@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSslKey>
 #include <QTemporaryDir>
 #include <QTest>
@@ -385,6 +386,8 @@ private slots:
     // the server closes right after sending it; the progress saw all of it.
     void largePageWhole() {
         SetDownloadLimitsForTesting({10000, 32 << 20});
+        // The test's limits come back also when a check below fails.
+        const auto restore = qScopeGuard([] { SetDownloadLimitsForTesting(TestLimits); });
         TDownload download(m_server.Url("/large"), target());
         QTRY_VERIFY_WITH_TIMEOUT(download.IsFinished(), 20000);
         SetDownloadLimitsForTesting(TestLimits);
@@ -412,6 +415,7 @@ private slots:
         QFETCH(bool, dropped);
         // Limits far beyond the test's waits: only the cancel ends it in time.
         SetDownloadLimitsForTesting({20000, 256 << 20, 128 << 10});
+        const auto restore = qScopeGuard([] { SetDownloadLimitsForTesting(TestLimits); });
         const int closedBefore = m_server.Closed;
         const int requestsBefore = m_server.Requests;
         WriteBytes("old");
