@@ -5,6 +5,7 @@
 #include "dialogs/ModalResults.h"
 #include "dialogs/uAsk.h"
 #include "dialogs/uDLGTags.h"
+#include "dialogs/uErrors.h"
 #include "editing/uDLGMeta.h"
 #include "platform/ColorButton.h"
 #include "platform/DesktopOpen.h"
@@ -191,18 +192,22 @@ void TfrmDLGEditor::btnNewClick() {
     memNote->setFocus();
 }
 
+// A file that cannot be read or written is the standard error report's, said here: the
+// command is a slot, and nothing throws through the toolkit's signals.
 void TfrmDLGEditor::btnOpenClick() {
     const QString name = AskOpenFileName(this, QStringLiteral("Load existing file..."), TextFilter);
     if (!name.isEmpty()) {
         QFile file(name);
-        if (!file.open(QIODevice::ReadOnly))
-            throw EInOutError(
+        QByteArray bytes;
+        if (!file.open(QIODevice::ReadOnly)) {
+            ShowErrorMessage(
                 QStringLiteral("Cannot open \"%1\": %2").arg(name, file.errorString()));
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw EInOutError(
+        } else if (bytes = file.readAll(); file.error() != QFileDevice::NoError) {
+            ShowErrorMessage(
                 QStringLiteral("Cannot read \"%1\": %2").arg(name, file.errorString()));
-        memNote->setPlainText(SplitLines(QString::fromUtf8(bytes)).join(QLatin1Char('\n')));
+        } else {
+            memNote->setPlainText(SplitLines(QString::fromUtf8(bytes)).join(QLatin1Char('\n')));
+        }
     }
     memNote->setFocus();
 }
@@ -216,7 +221,7 @@ void TfrmDLGEditor::btnSaveAsClick() {
         for (const QString& line : SplitLines(memNote->toPlainText()))
             bytes += line.toUtf8() + '\n';
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw EInOutError(
+            ShowErrorMessage(
                 QStringLiteral("Cannot save \"%1\": %2").arg(name, file.errorString()));
     }
     memNote->setFocus();

@@ -30,6 +30,7 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -604,10 +605,19 @@ private slots:
         QVERIFY(!requests[1].Save);
         QCOMPARE(requests[1].Title, QStringLiteral("Load existing file..."));
 
-        // A file that cannot be read is an error the application reports; the body stays.
+        // A file that cannot be read is reported in the standard error report; the body stays.
         editor.memNote->setPlainText(QStringLiteral("kept"));
         SetFileDialogAnswerForTesting([&](const FileDialogRequest&) { return dir.path(); });
-        QVERIFY_THROWS_EXCEPTION(EInOutError, editor.actNoteOpen->trigger());
+        QString reported;
+        ModalDriver errors;
+        errors.Answer("QMessageBox", QStringLiteral("ErrorMessage"), [&reported](QWidget* w) {
+            reported = static_cast<QMessageBox*>(w)->text();
+            w->close();
+        });
+        errors.Forbid();
+        editor.actNoteOpen->trigger();
+        QVERIFY2(errors.Finish(), qPrintable(errors.Failure()));
+        QVERIFY2(reported.contains(QStringLiteral("Cannot")), qPrintable(reported));
         QCOMPARE(editor.memNote->toPlainText(), QStringLiteral("kept"));
     }
 
