@@ -139,10 +139,10 @@ void TfrmMain::AskAboutIncompleteDocument() {
         return;
     m_incompleteAsked = true;
     const QString name = QFileInfo(DocumentFile).fileName();
-    if (AskYesNo(QStringLiteral("%1 has been incomplete for a minute: the program that was "
-                                "writing it may have stopped halfway. Jotwell keeps showing the "
-                                "version read last.\n\nKeep the notes as Jotwell has them in a "
-                                "copy beside it?")
+    // Short enough for the question's three lines.
+    if (AskYesNo(QStringLiteral("%1 has been incomplete for a minute: another program may have "
+                                "stopped writing it halfway. Keep Jotwell's notes in a copy "
+                                "beside it?")
                      .arg(name)) == mrYes)
         KeepVersionAsCopy();
 }
