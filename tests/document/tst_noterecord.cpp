@@ -1,6 +1,7 @@
 #include "document/NoteRecord.h"
 #include "document/NoteRows.h"
 #include "document/RegionalFormats.h"
+#include "support/StampCases.h"
 
 #include <QFile>
 #include <QLocale>
@@ -303,20 +304,7 @@ private slots:
     // its creation stamp stays as stored, all three keys, whether or not this region can
     // read the regional texts. The reader's moment is the ISO key's, else the one moment
     // the texts name, else (ambiguous) the fallback.
-    void stampsKeptAcrossRegions_data() {
-        QTest::addColumn<QString>("reader");
-        QTest::addColumn<QDateTime>("created");
-        QTest::addColumn<bool>("iso");
-        QTest::addColumn<bool>("readable");                            // without the ISO key
-        const QDateTime ambiguous(QDate(2027, 3, 5), QTime(21, 5, 7)); // 05/03/2027
-        const QDateTime clear(QDate(2027, 3, 25), QTime(9, 0, 0));     // 25/03/2027
-        for (const char* reader : {"ja_JP", "de_DE", "en_US"})
-            for (const bool iso : {true, false}) {
-                const QByteArray tag = QByteArray(reader) + (iso ? ", ISO" : ", regional only");
-                QTest::newRow(tag + ", day or month") << reader << ambiguous << iso << false;
-                QTest::newRow(tag + ", a day past twelve") << reader << clear << iso << true;
-            }
-    }
+    void stampsKeptAcrossRegions_data() { AddCrossRegionStampRows(); }
     void stampsKeptAcrossRegions() {
         QFETCH(QString, reader);
         QFETCH(QDateTime, created);

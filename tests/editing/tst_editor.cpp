@@ -16,6 +16,7 @@
 #include "storage/Errors.h"
 #include "storage/uHelpers.h"
 #include "support/ModalDriver.h"
+#include "support/StampCases.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -175,20 +176,7 @@ private slots:
     // creation stamp (the moment where the keys read as one, else the stored texts as they
     // stand, never today), OK keeps the stored keys, and the edit's own moment is written
     // anew as the modification.
-    void editKeepsAnotherRegionsCreation_data() {
-        QTest::addColumn<QString>("reader");
-        QTest::addColumn<QDateTime>("created");
-        QTest::addColumn<bool>("iso");
-        QTest::addColumn<bool>("readable");                            // without the ISO key
-        const QDateTime ambiguous(QDate(2027, 3, 5), QTime(21, 5, 7)); // 05/03/2027
-        const QDateTime clear(QDate(2027, 3, 25), QTime(9, 0, 0));     // 25/03/2027
-        for (const char* reader : {"ja_JP", "de_DE", "en_US"})
-            for (const bool iso : {true, false}) {
-                const QByteArray tag = QByteArray(reader) + (iso ? ", ISO" : ", regional only");
-                QTest::newRow(tag + ", day or month") << reader << ambiguous << iso << false;
-                QTest::newRow(tag + ", a day past twelve") << reader << clear << iso << true;
-            }
-    }
+    void editKeepsAnotherRegionsCreation_data() { AddCrossRegionStampRows(); }
     void editKeepsAnotherRegionsCreation() {
         QFETCH(QString, reader);
         QFETCH(QDateTime, created);
